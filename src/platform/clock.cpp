@@ -1,0 +1,81 @@
+// The delay chain, the time of day and the pseudo-random generator.
+#include "clock.h"
+
+#include "backend.h"
+#include "poll.h"
+
+namespace {
+// A delay that starts within this time of the previous deadline continues
+// from that deadline, so a present or a short piece of work between two
+// steps is caught up instead of stretching the sequence.
+constexpr uint64_t chain_slack_us = 10000;
+
+bool chain_valid = false;
+uint64_t chain_deadline_us = 0;
+uint64_t rng_state = 0x853c49e6748fea9bULL;
+}  // namespace
+
+void restart_delay_chain() {
+    chain_valid = true;
+    chain_deadline_us = backend_now_us();
+}
+
+void delay(unsigned ms) {
+    note_timed_wait();
+    uint64_t now = backend_now_us();
+    if (take_idle_break()) chain_valid = false;
+    uint64_t length = uint64_t(ms) * 1000;
+    uint64_t deadline;
+    if (chain_valid && now <= chain_deadline_us + chain_slack_us) {
+        deadline = chain_deadline_us + length;
+    } else {
+        deadline = now + length;
+    }
+    chain_valid = true;
+    chain_deadline_us = deadline;
+    if (deadline > now) backend_wait_until(deadline);
+    else backend_pump();
+    note_timed_wait_end();
+}
+
+void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+    constexpr uint64_t day_us = 24ULL * 3600 * 1000000;
+    uint64_t t = (backend_time_of_day_at_zero_us() + backend_now_us()) % day_us;
+    uint64_t h = t / 10000;  // hundredths since midnight
+    hour = static_cast<uint16_t>(h / 360000);
+    minute = static_cast<uint16_t>(h / 6000 % 60);
+    second = static_cast<uint16_t>(h / 100 % 60);
+    hundredths = static_cast<uint16_t>(h % 100);
+}
+
+void get_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week) {
+    backend_date(year, month, day, day_of_week);
+}
+
+// splitmix64: small, fast, and good enough for trial orders and fore-periods.
+static uint64_t next_random() {
+    uint64_t z = (rng_state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+void random_seed(uint64_t seed) { rng_state = seed; }
+
+void randomize() { random_seed(backend_time_of_day_at_zero_us() + backend_now_us()); }
+
+int random(int n) {
+    if (n <= 0) return 0;
+    // Rejection keeps every value equally likely.
+    uint64_t range = uint64_t(n);
+    uint64_t limit = UINT64_MAX - UINT64_MAX % range;
+    uint64_t r;
+    do r = next_random(); while (r >= limit);
+    return static_cast<int>(r % range);
+}
+
+void clock_reset() {
+    chain_valid = false;
+    chain_deadline_us = 0;
+    rng_state = 0x853c49e6748fea9bULL;
+}

@@ -1,0 +1,9 @@
+// The text console, used while graphics is closed. Texts are code page 437
+// bytes; they are converted to UTF-8 on the way out and from it on the way in.
+#pragma once
+
+#include <string>
+
+void console_write_line(const std::string& cp437);
+// Reads one line (without its end); false at the end of input.
+bool console_read_line(std::string& cp437);

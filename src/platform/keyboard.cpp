@@ -1,0 +1,73 @@
+// The type-ahead buffer and the SHIFT flags.
+#include "keyboard.h"
+
+#include "poll.h"
+
+namespace {
+struct key_entry {
+    uint8_t character;  // 0 for an extended key
+    uint8_t scan;
+};
+key_entry buffer[key_buffer_size];
+int head = 0;   // next entry to read
+int count = 0;
+bool scan_pending = false;  // the scan code of an extended key is next
+uint8_t pending_scan = 0;
+uint8_t shift_state = 0;
+uint8_t shift_latched = 0;  // pressed since the program last waited
+}  // namespace
+
+static void put(uint8_t character, uint8_t scan) {
+    note_input();
+    if (count == key_buffer_size) return;  // full: the key is lost, as on a PC
+    buffer[(head + count) % key_buffer_size] = {character, scan};
+    ++count;
+}
+
+void keyboard_put_char(uint8_t cp437) { put(cp437, 0); }
+void keyboard_put_extended(uint8_t scan) { put(0, scan); }
+
+void keyboard_set_shift(uint8_t flag, bool down) {
+    note_input();
+    if (down) {
+        shift_state |= flag;
+        shift_latched |= flag;
+    } else {
+        shift_state &= static_cast<uint8_t>(~flag);
+    }
+}
+
+void keyboard_clear_latches() { shift_latched = 0; }
+
+bool key_pressed() {
+    poll_input();
+    return scan_pending || count > 0;
+}
+
+uint8_t read_key() {
+    while (!scan_pending && count == 0) poll_input();
+    if (scan_pending) {
+        scan_pending = false;
+        return pending_scan;
+    }
+    key_entry e = buffer[head];
+    head = (head + 1) % key_buffer_size;
+    --count;
+    if (e.character == 0) {
+        scan_pending = true;
+        pending_scan = e.scan;
+    }
+    return e.character;
+}
+
+uint8_t shift_flags() {
+    poll_input();
+    return static_cast<uint8_t>(shift_state | shift_latched);
+}
+
+void keyboard_reset() {
+    head = count = 0;
+    scan_pending = false;
+    pending_scan = 0;
+    shift_state = shift_latched = 0;
+}

@@ -1,0 +1,34 @@
+// The keyboard as a PC BIOS keeps it: a type-ahead buffer of characters
+// (code page 437 bytes; an extended key is 0 followed by its scan code) and
+// the SHIFT flags, which are read directly and never enter the buffer.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint8_t right_shift_flag = 1;  // bit 0
+constexpr uint8_t left_shift_flag = 2;   // bit 1
+
+constexpr int key_buffer_size = 64;  // keys, not counting the scan-code halves
+
+// Scan codes of the extended keys.
+constexpr uint8_t scan_f1 = 59;  // F1..F10 are 59..68
+constexpr uint8_t scan_home = 71;
+constexpr uint8_t scan_up = 72;
+constexpr uint8_t scan_pgup = 73;
+constexpr uint8_t scan_left = 75;
+constexpr uint8_t scan_right = 77;
+constexpr uint8_t scan_end = 79;
+constexpr uint8_t scan_down = 80;
+constexpr uint8_t scan_pgdn = 81;
+constexpr uint8_t scan_insert = 82;
+constexpr uint8_t scan_delete = 83;
+
+bool key_pressed();      // a key is waiting (fresh input is taken first)
+uint8_t read_key();      // waits for a key and takes one byte of it
+uint8_t shift_flags();   // the SHIFT state now; a press is seen by one read at least
+
+// Fed by the backends.
+void keyboard_put_char(uint8_t cp437);
+void keyboard_put_extended(uint8_t scan);
+void keyboard_set_shift(uint8_t flag, bool down);
+void keyboard_reset();

@@ -1,0 +1,13 @@
+#include "platform.h"
+
+#include "poll.h"
+#include "screen.h"
+
+void platform_reset() {
+    graphics_reset();
+    keyboard_reset();
+    mouse_reset_state();
+    clock_reset();
+    tone_reset();
+    poll_reset();
+}

@@ -1,0 +1,80 @@
+#include "poll.h"
+
+#include "backend.h"
+#include "mouse_driver.h"
+#include "screen.h"
+
+// After this long without news a poll waits for input.
+static constexpr uint64_t idle_after_us = 2000;
+static constexpr uint64_t idle_wait_us = 1000;
+
+static bool news = false;
+static uint64_t last_news_us = 0;
+static uint64_t last_present_us = 0;
+static bool idle_break = false;
+static bool pointer_was_visible = false;
+static bool pointer_moved = false;
+
+void note_input() {
+    news = true;
+    pointer_moved = true;
+}
+
+static bool display_pending() {
+    bool visible = mouse_pointer_visible();
+    bool pending = graph.dirty || visible != pointer_was_visible || (visible && pointer_moved);
+    return pending;
+}
+
+void present_now() {
+    if (!graph.open) return;
+    backend_present();
+    graph.dirty = false;
+    pointer_was_visible = mouse_pointer_visible();
+    pointer_moved = false;
+    last_present_us = backend_now_us();
+}
+
+static void present_if_due(uint64_t now) {
+    if (!graph.open || !display_pending()) return;
+    if (now - last_present_us < backend_refresh_interval_us()) return;
+    present_now();
+}
+
+void poll_input() {
+    news = false;
+    backend_pump();
+    uint64_t now = backend_now_us();
+    if (news) last_news_us = now;
+    present_if_due(now);
+    if (!news && now - last_news_us >= idle_after_us) {
+        keyboard_clear_latches();
+        mouse_clear_latches();
+        idle_break = true;
+        backend_wait_input(idle_wait_us);
+        if (news) last_news_us = backend_now_us();
+    }
+}
+
+void note_timed_wait() {
+    keyboard_clear_latches();
+    mouse_clear_latches();
+    last_news_us = backend_now_us();
+}
+
+void note_timed_wait_end() { last_news_us = backend_now_us(); }
+
+bool take_idle_break() {
+    bool b = idle_break;
+    idle_break = false;
+    return b;
+}
+
+void poll_reset() {
+    news = false;
+    last_news_us = 0;
+    last_present_us = 0;
+    idle_break = false;
+    pointer_was_visible = false;
+    pointer_moved = false;
+}

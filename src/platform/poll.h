@@ -1,0 +1,27 @@
+// The heartbeat of every input poll. Internal to the front.
+#pragma once
+
+#include <cstdint>
+
+// One poll of the program: takes the input that has arrived, shows pending
+// drawing at the display's pace, and when nothing has happened for a while
+// waits up to 1 ms for input, so an idle program does not burn a core.
+void poll_input();
+// The input front tells the poll that something arrived.
+void note_input();
+// A timed wait begins: the program is not idle, and presses seen so far
+// have had their reads.
+void note_timed_wait();
+// ... and has ended: the program is busy, not idle.
+void note_timed_wait_end();
+// Presents now if anything is pending, whatever the pace.
+void present_now();
+// True once the program has polled without news long enough to idle; the
+// delay chain is broken by that.
+bool take_idle_break();
+void poll_reset();
+
+// Keyboard and mouse keep a press visible to every read until the program
+// next waits, so a press and release between two polls is never lost.
+void keyboard_clear_latches();
+void mouse_clear_latches();

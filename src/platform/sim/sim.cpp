@@ -1,0 +1,292 @@
+// The simulated machine: backend functions over a virtual clock and a script.
+#include "sim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <map>
+#include <unistd.h>
+
+#include "backend.h"
+#include "display.h"
+#include "keyboard.h"
+#include "mouse_driver.h"
+#include "platform.h"
+#include "screen.h"
+
+namespace {
+constexpr uint64_t poll_cost_us = 1;
+
+struct onset_group {
+    int colour;  // fills only
+    std::vector<sim_step> steps;
+};
+
+struct machine {
+    sim_options options;
+    uint64_t clock_us = 0;
+    uint64_t last_activity_us = 0;
+    std::multimap<uint64_t, sim_event> timed;  // equal times keep their order
+    std::deque<onset_group> fill_groups;
+    std::deque<onset_group> tone_groups;
+    std::deque<std::string> console_input;
+    std::vector<sim_tone_record> tones;
+    std::vector<sim_port_record> port_writes;
+    std::vector<sim_fill_record> fills;
+    std::vector<std::string> console_output;
+    unsigned current_hz = 0;
+    int presents = 0;
+    int opens = 0;
+    int failures_left = 0;
+    bool display_open = false;
+    long long disk_free = -1;
+};
+
+machine sim;
+
+void schedule(uint64_t time_us, const sim_event& e) {
+    sim.timed.emplace(time_us, e);
+    sim.last_activity_us = std::max(sim.last_activity_us, sim.clock_us);
+}
+
+void apply(const sim_event& e) {
+    switch (e.kind) {
+    case sim_input::key_char: keyboard_put_char(static_cast<uint8_t>(e.a)); break;
+    case sim_input::key_extended: keyboard_put_extended(static_cast<uint8_t>(e.a)); break;
+    case sim_input::shift_down: keyboard_set_shift(static_cast<uint8_t>(e.a), true); break;
+    case sim_input::shift_up: keyboard_set_shift(static_cast<uint8_t>(e.a), false); break;
+    case sim_input::mouse_move: mouse_moved(e.a, e.b); break;
+    case sim_input::mouse_down: mouse_button(static_cast<uint16_t>(e.a), true); break;
+    case sim_input::mouse_up: mouse_button(static_cast<uint16_t>(e.a), false); break;
+    }
+}
+
+// Applies every event due by `until_us`, moving the clock to each in turn.
+bool apply_due(uint64_t until_us) {
+    bool any = false;
+    while (!sim.timed.empty() && sim.timed.begin()->first <= until_us) {
+        auto it = sim.timed.begin();
+        sim.clock_us = std::max(sim.clock_us, it->first);
+        sim_event e = it->second;
+        sim.timed.erase(it);
+        apply(e);
+        sim.last_activity_us = sim.clock_us;
+        any = true;
+    }
+    sim.clock_us = std::max(sim.clock_us, until_us);
+    return any;
+}
+
+bool nothing_scripted() {
+    return sim.timed.empty() && sim.fill_groups.empty() && sim.tone_groups.empty();
+}
+
+void check_stall() {
+    uint64_t limit_us = sim.options.time_limit_ms * 1000;
+    if (sim.clock_us > limit_us) {
+        throw sim_stall("virtual time limit of " + std::to_string(sim.options.time_limit_ms) +
+                        " ms passed; the program is still waiting");
+    }
+    if (nothing_scripted() && sim.clock_us - sim.last_activity_us > sim.options.stall_after_ms * 1000) {
+        throw sim_stall("the program waits for input at t=" + std::to_string(sim.clock_us / 1000) +
+                        " ms and the script holds nothing more");
+    }
+}
+
+void start_group(const onset_group& g) {
+    for (const auto& s : g.steps) schedule(sim.clock_us + s.offset_ms * 1000, s.event);
+}
+}  // namespace
+
+// ---- backend ----
+
+uint64_t backend_now_us() { return sim.clock_us; }
+
+void backend_wait_until(uint64_t deadline_us) {
+    apply_due(deadline_us);
+    check_stall();
+}
+
+bool backend_pump() { return apply_due(sim.clock_us + poll_cost_us); }
+
+void backend_wait_input(uint64_t timeout_us) {
+    uint64_t target = sim.clock_us + timeout_us;
+    if (!sim.timed.empty()) target = std::min(target, std::max(sim.timed.begin()->first, sim.clock_us));
+    apply_due(target);
+    check_stall();
+}
+
+uint64_t backend_time_of_day_at_zero_us() { return sim.options.start_time_of_day_ms * 1000; }
+
+void backend_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week) {
+    year = sim.options.year;
+    month = sim.options.month;
+    day = sim.options.day;
+    day_of_week = sim.options.day_of_week;
+}
+
+void backend_note_full_screen_fill(int colour) {
+    sim.fills.push_back({sim.clock_us, colour});
+    for (auto it = sim.fill_groups.begin(); it != sim.fill_groups.end(); ++it) {
+        if (it->colour == sim_any_colour || it->colour == colour) {
+            onset_group g = *it;
+            sim.fill_groups.erase(it);
+            start_group(g);
+            return;
+        }
+    }
+}
+
+bool backend_open_display() {
+    ++sim.opens;
+    if (!sim.options.display) return false;
+    if (sim.failures_left > 0) {
+        --sim.failures_left;
+        return false;
+    }
+    sim.display_open = true;
+    return true;
+}
+
+void backend_close_display() { sim.display_open = false; }
+void backend_present() { ++sim.presents; }
+uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
+
+bool backend_registration_works(const char* image_name) {
+    const auto& f = sim.options.failing_images;
+    return std::find(f.begin(), f.end(), image_name) == f.end();
+}
+
+unsigned long backend_max_avail() { return sim.options.max_avail; }
+
+void backend_tone(unsigned hz) {
+    bool starts = hz != 0 && sim.current_hz == 0;
+    sim.current_hz = hz;
+    sim.tones.push_back({sim.clock_us, hz});
+    if (starts && !sim.tone_groups.empty()) {
+        onset_group g = sim.tone_groups.front();
+        sim.tone_groups.pop_front();
+        start_group(g);
+    }
+}
+
+bool backend_port_present() { return sim.options.port; }
+void backend_port_write(uint8_t value) { sim.port_writes.push_back({sim.clock_us, value}); }
+
+void backend_console_write(const std::string& utf8_line) { sim.console_output.push_back(utf8_line); }
+
+bool backend_console_read(std::string& utf8_line) {
+    if (sim.console_input.empty()) return false;
+    utf8_line = sim.console_input.front();
+    sim.console_input.pop_front();
+    return true;
+}
+
+bool backend_file_write(int fd, const void* data, size_t n, int& io_error) {
+    size_t allowed = n;
+    if (sim.disk_free >= 0 && static_cast<long long>(n) > sim.disk_free) allowed = size_t(sim.disk_free);
+    const auto* p = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < allowed) {
+        ssize_t w = ::write(fd, p + done, allowed - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) {
+            io_error = (errno == EBADF || errno == EACCES || errno == EPERM) ? 5 : 101;
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    if (sim.disk_free >= 0) sim.disk_free -= static_cast<long long>(done);
+    if (done < n) {
+        io_error = 101;  // the disk is full
+        return false;
+    }
+    return true;
+}
+
+void backend_halt(int code) { throw sim_halt{code}; }
+
+// ---- the test's side ----
+
+void sim_start(const sim_options& options) {
+    sim = machine{};
+    sim.options = options;
+    sim.failures_left = options.display_failures;
+    sim.disk_free = options.disk_free_bytes;
+    for (const auto& line : options.console_input) sim.console_input.push_back(line);
+    platform_reset();
+    mouse_set_present(options.mouse);
+}
+
+const sim_options& sim_config() { return sim.options; }
+uint64_t sim_now_us() { return sim.clock_us; }
+uint64_t sim_now_ms() { return sim.clock_us / 1000; }
+
+sim_event sim_key(uint8_t cp437) { return {sim_input::key_char, cp437, 0}; }
+sim_event sim_extended(uint8_t scan) { return {sim_input::key_extended, scan, 0}; }
+sim_event sim_shift_down(uint8_t flag) { return {sim_input::shift_down, flag, 0}; }
+sim_event sim_shift_up(uint8_t flag) { return {sim_input::shift_up, flag, 0}; }
+sim_event sim_move(int x, int y) { return {sim_input::mouse_move, x, y}; }
+sim_event sim_button_down(uint16_t bit) { return {sim_input::mouse_down, bit, 0}; }
+sim_event sim_button_up(uint16_t bit) { return {sim_input::mouse_up, bit, 0}; }
+
+void sim_at(uint64_t time_ms, const sim_event& event) { schedule(time_ms * 1000, event); }
+
+void sim_at(uint64_t time_ms, const std::vector<sim_step>& steps) {
+    for (const auto& s : steps) schedule((time_ms + s.offset_ms) * 1000, s.event);
+}
+
+void sim_type(uint64_t time_ms, const std::string& cp437, uint64_t gap_ms) {
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        sim_at(time_ms + i * gap_ms, sim_key(static_cast<uint8_t>(cp437[i])));
+    }
+}
+
+void sim_click(uint64_t time_ms, int x, int y, uint16_t bit) {
+    sim_at(time_ms, sim_move(x, y));
+    sim_at(time_ms + 10, sim_button_down(bit));
+    sim_at(time_ms + 60, sim_button_up(bit));
+}
+
+void sim_after_fill(int colour, const std::vector<sim_step>& steps) {
+    sim.fill_groups.push_back({colour, steps});
+    sim.last_activity_us = sim.clock_us;
+}
+
+void sim_after_tone(const std::vector<sim_step>& steps) {
+    sim.tone_groups.push_back({0, steps});
+    sim.last_activity_us = sim.clock_us;
+}
+
+std::vector<sim_step> sim_shift_press(uint8_t flags, uint64_t after_ms, uint64_t hold_ms) {
+    std::vector<sim_step> steps;
+    for (uint8_t f : {uint8_t(1), uint8_t(2)}) {
+        if (flags & f) steps.push_back({after_ms, sim_shift_down(f)});
+    }
+    for (uint8_t f : {uint8_t(1), uint8_t(2)}) {
+        if (flags & f) steps.push_back({after_ms + hold_ms, sim_shift_up(f)});
+    }
+    return steps;
+}
+
+bool sim_script_done() { return nothing_scripted(); }
+
+const std::vector<sim_tone_record>& sim_tones() { return sim.tones; }
+const std::vector<sim_port_record>& sim_port_writes() { return sim.port_writes; }
+const std::vector<sim_fill_record>& sim_fills() { return sim.fills; }
+const std::vector<std::string>& sim_console_output() { return sim.console_output; }
+int sim_presents() { return sim.presents; }
+int sim_display_opens() { return sim.opens; }
+bool sim_display_is_open() { return sim.display_open; }
+
+uint8_t sim_pixel(int x, int y) { return static_cast<uint8_t>(get_pixel(x, y)); }
+
+uint32_t sim_rgb(int x, int y, bool with_pointer) {
+    static std::vector<uint32_t> frame(screen_width * screen_height);
+    compose_frame(frame.data(), with_pointer);
+    return frame[static_cast<size_t>(y) * screen_width + x];
+}
+
+std::vector<uint8_t> sim_frame() {
+    return std::vector<uint8_t>(&graph.pixels[0][0], &graph.pixels[0][0] + screen_width * screen_height);
+}

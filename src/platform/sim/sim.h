@@ -1,0 +1,130 @@
+// The simulated machine of the tests: a virtual clock, a script of timed
+// input, and records of everything that leaves the machine.
+//
+// Time passes only in the simulation: a delay moves the clock to its
+// deadline, a poll costs one microsecond, an idle poll jumps ahead by up to
+// 1 ms or to the next scripted event. Long waits cost no real time. When the
+// program waits and the script holds nothing more, sim_stall is thrown
+// instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Thrown by halt(code): the program has ended.
+struct sim_halt {
+    int code;
+};
+
+// Thrown when the program waits for input that the script will never give,
+// or when the virtual clock passes the time limit.
+struct sim_stall : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct sim_options {
+    bool display = true;        // a screen can be opened at all
+    int display_failures = 0;   // so many opens fail before one succeeds
+    bool mouse = true;
+    bool port = true;
+    std::vector<std::string> failing_images;  // "TRIP", "LITT", "EGAVGA"
+    std::vector<std::string> console_input;   // UTF-8 lines, then end of input
+    unsigned long max_avail = 64ul << 20;
+    long long disk_free_bytes = -1;           // -1: unlimited
+    uint64_t start_time_of_day_ms = 10ull * 3600 * 1000;  // 10:00:00.00
+    uint16_t year = 2026, month = 12, day = 22, day_of_week = 2;
+    uint64_t stall_after_ms = 60000;          // idle with an empty script
+    uint64_t time_limit_ms = 3600000;         // virtual time of one run
+    uint64_t refresh_interval_us = 16667;
+};
+
+// A fresh machine: every part of the platform back to its start state.
+void sim_start(const sim_options& options = {});
+const sim_options& sim_config();
+
+uint64_t sim_now_us();
+uint64_t sim_now_ms();
+
+// ---- the script ----
+
+enum class sim_input { key_char, key_extended, shift_down, shift_up, mouse_move, mouse_down, mouse_up };
+
+struct sim_event {
+    sim_input kind;
+    int a = 0;  // character, scan code, shift flag, x, button bit
+    int b = 0;  // y
+};
+
+sim_event sim_key(uint8_t cp437);
+sim_event sim_extended(uint8_t scan);
+sim_event sim_shift_down(uint8_t flag);  // right_shift_flag or left_shift_flag
+sim_event sim_shift_up(uint8_t flag);
+sim_event sim_move(int x, int y);
+sim_event sim_button_down(uint16_t bit);
+sim_event sim_button_up(uint16_t bit);
+
+struct sim_step {
+    uint64_t offset_ms;
+    sim_event event;
+};
+
+// At an absolute virtual time.
+void sim_at(uint64_t time_ms, const sim_event& event);
+void sim_at(uint64_t time_ms, const std::vector<sim_step>& steps);  // offsets from time_ms
+// Types code page 437 text, one key every gap_ms from time_ms.
+void sim_type(uint64_t time_ms, const std::string& cp437, uint64_t gap_ms = 20);
+// Move to (x, y), press the left button 10 ms later, release 50 ms after that.
+void sim_click(uint64_t time_ms, int x, int y, uint16_t bit = 1);
+
+// Relative to an onset the program produces. Groups wait in order: each
+// onset starts the first group still waiting for that kind of onset.
+constexpr int sim_any_colour = -1;
+void sim_after_fill(int colour, const std::vector<sim_step>& steps);  // full-screen fill
+void sim_after_tone(const std::vector<sim_step>& steps);              // a tone starts from silence
+// A SHIFT press of `hold_ms` starting `after_ms` after the onset.
+std::vector<sim_step> sim_shift_press(uint8_t flags, uint64_t after_ms, uint64_t hold_ms = 80);
+
+bool sim_script_done();  // nothing scripted is left
+
+// ---- what left the machine ----
+
+struct sim_tone_record {
+    uint64_t time_us;
+    unsigned hz;  // 0: silence
+};
+struct sim_port_record {
+    uint64_t time_us;
+    uint8_t value;
+};
+struct sim_fill_record {
+    uint64_t time_us;
+    int colour;
+};
+
+const std::vector<sim_tone_record>& sim_tones();
+const std::vector<sim_port_record>& sim_port_writes();
+const std::vector<sim_fill_record>& sim_fills();
+const std::vector<std::string>& sim_console_output();  // UTF-8 lines
+int sim_presents();
+int sim_display_opens();  // attempts to open the screen
+bool sim_display_is_open();
+
+// The frame: palette indices, and RGB as the display shows it.
+uint8_t sim_pixel(int x, int y);
+uint32_t sim_rgb(int x, int y, bool with_pointer = false);
+std::vector<uint8_t> sim_frame();  // 640 x 480 palette indices
+bool sim_save_png(const std::string& path, bool with_pointer = true);
+
+// Runs a program body on the machine; returns its exit code (from halt), or
+// -1 when it returned without halting.
+template <class F>
+int sim_run(F&& body) {
+    try {
+        body();
+    } catch (const sim_halt& h) {
+        return h.code;
+    }
+    return -1;
+}

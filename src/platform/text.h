@@ -1,0 +1,13 @@
+// Text output of the graphics library (fonts 0 to 3). Internal to the front.
+#pragma once
+
+#include <string>
+
+// Loads font 3 from `directory` (empty = current directory); false when its
+// file is missing, unreadable or corrupt, in which case font 3 draws as font
+// 0 at size 1.
+bool load_sans_serif_font(const std::string& directory);
+void fonts_reset();
+
+// File name of font 3 in the driver-and-font directory.
+extern const char* const sans_serif_font_file;

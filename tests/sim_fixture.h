@@ -1,0 +1,35 @@
+// A fresh simulated machine in a scratch directory for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform.h"
+#include "sim/sim.h"
+
+class sim_test : public ::testing::Test {
+protected:
+    void SetUp() override { start({}); }
+
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::current_path(old_dir_, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+
+    // Restarts the machine with other options, in the same scratch directory.
+    void start(const sim_options& options) {
+        if (dir_.empty()) {
+            old_dir_ = std::filesystem::current_path();
+            std::string tmpl = (std::filesystem::temp_directory_path() / "pptb-test-XXXXXX").string();
+            dir_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+            std::filesystem::current_path(dir_);
+        }
+        sim_start(options);
+    }
+
+    std::filesystem::path dir_;
+    std::filesystem::path old_dir_;
+};

@@ -1,0 +1,62 @@
+// Console text, the run-time error report and the file primitives.
+#include <fstream>
+
+#include "cp437.h"
+#include "sim_fixture.h"
+#include "ui/graphics_start.h"
+
+namespace {
+class console_files_test : public sim_test {};
+}  // namespace
+
+TEST(cp437_text, round_trips_every_printable_byte_through_utf8) {
+    for (int b = 32; b < 256; ++b) {
+        std::string s(1, static_cast<char>(b));
+        EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(s)), s) << b;
+    }
+    EXPECT_EQ(cp437_to_utf8("M\x84lu"), "Mälu");
+    EXPECT_EQ(utf8_to_cp437("Müller €"), "M\x81ller ");  // no byte for the euro sign
+}
+
+TEST_F(console_files_test, runtime_error_report_closes_graphics_and_exits_with_the_code) {
+    init_graphics();
+    EXPECT_EQ(sim_run([] { runtime_error_report(101, "append_visit"); }), 101);
+    EXPECT_FALSE(sim_display_is_open());
+    EXPECT_EQ(sim_console_output(), (std::vector<std::string>{"Runtime error 101 at append_visit"}));
+}
+
+TEST_F(console_files_test, opening_reports_error_numbers) {
+    data_file f;
+    EXPECT_EQ(file_open_existing(f, "missing.dat", 1, file_access::read_only), io_file_not_found);
+    EXPECT_EQ(file_open_existing(f, "nodir/x.dat", 1, file_access::read_only), io_path_not_found);
+    std::filesystem::create_directory("adir");
+    EXPECT_EQ(file_open_existing(f, "adir", 1, file_access::read_only), io_access_denied);
+}
+
+TEST_F(console_files_test, a_short_record_is_read_error_100) {
+    std::ofstream("five.dat") << "abcde";
+    data_file f;
+    ASSERT_EQ(file_open_existing(f, "five.dat", 3, file_access::read_only), 0);
+    char rec[3];
+    file_read_record(f, rec, "first");
+    EXPECT_FALSE(file_at_end(f, "x"));
+    EXPECT_EQ(sim_run([&] { file_read_record(f, rec, "second"); }), 100);
+    EXPECT_EQ(sim_console_output().back(), "Runtime error 100 at second");
+    file_close(f, "close");
+}
+
+TEST_F(console_files_test, a_full_disk_is_write_error_101_after_what_fitted) {
+    sim_options o;
+    o.disk_free_bytes = 10;
+    start(o);
+    data_file f;
+    file_rewrite(f, "out.dat", 1, "rewrite");
+    file_write_bytes(f, "0123456", 7, "first");
+    int error = 0;
+    EXPECT_FALSE(file_try_write(f, "789ab", 5, error));
+    EXPECT_EQ(error, 101);
+    EXPECT_EQ(file_size_bytes(f, "size"), 10);
+    file_truncate_bytes(f, 7, "cut");
+    EXPECT_EQ(file_size_bytes(f, "size"), 7);
+    file_close(f, "close");
+}
