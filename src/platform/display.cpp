@@ -7,7 +7,7 @@
 #include "screen.h"
 
 void flush_display() {
-    present_now();
+    present_if_pending();
     restart_delay_chain();
 }
 

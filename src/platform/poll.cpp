@@ -35,6 +35,10 @@ void present_now() {
     last_present_us = backend_now_us();
 }
 
+void present_if_pending() {
+    if (graph.open && display_pending()) present_now();
+}
+
 static void present_if_due(uint64_t now) {
     if (!graph.open || !display_pending()) return;
     if (now - last_present_us < backend_refresh_interval_us()) return;

@@ -14,8 +14,10 @@ void note_input();
 void note_timed_wait();
 // ... and has ended: the program is busy, not idle.
 void note_timed_wait_end();
-// Presents now if anything is pending, whatever the pace.
+// Presents now, whatever the pace.
 void present_now();
+// Presents now if any drawing, palette change or pointer change is pending.
+void present_if_pending();
 // True once the program has polled without news long enough to idle; the
 // delay chain is broken by that.
 bool take_idle_break();

@@ -1,11 +1,15 @@
 #include "tone.h"
 
 #include "backend.h"
+#include "poll.h"
 
 static unsigned current_hz = 0;
 
 void sound(unsigned hz) {
     if (hz <= 18) return;  // the speaker cannot sound so low: nothing changes
+    // What was drawn before the tone is shown first, so the tone and a count
+    // that follows it start together.
+    present_if_pending();
     current_hz = hz;
     backend_tone(hz);
 }

@@ -1,0 +1,15 @@
+// Answers with the SHIFT keys, timed in steps of the 1 ms delay.
+#pragma once
+
+#include <cstdint>
+
+// Waits for a SHIFT key; choice := 0 for right, 1 for left (right wins when
+// both are down). Returns the number of 1 ms steps until it was down (at
+// least 1), after both keys are up again.
+int32_t wait_choice(uint8_t& choice);
+// One look: false at once when no SHIFT key is down (choice untouched);
+// otherwise choice as above, and true once both keys are up again.
+bool poll_choice(uint8_t& choice);
+// Counts the steps until each hand's SHIFT key is down; returns after both
+// have been down and both are up again.
+void wait_both_hands(int32_t& left_count, int32_t& right_count);

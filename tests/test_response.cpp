@@ -1,0 +1,134 @@
+// SHIFT-key answers counted in 1 ms steps, and the printer-port trigger.
+#include "input/response.h"
+#include "input/trigger.h"
+#include "sim_fixture.h"
+#include "ui/graphics_start.h"
+
+namespace {
+class response_test : public sim_test {
+protected:
+    void SetUp() override {
+        sim_test::SetUp();
+        init_graphics();
+    }
+    // A full-screen stimulus, as the tests draw it.
+    static void show_stimulus() {
+        set_fill_style(solid_fill, 3);
+        bar(0, 0, get_max_x(), get_max_y());
+    }
+};
+}  // namespace
+
+TEST_F(response_test, wait_choice_counts_from_the_onset_and_names_the_key) {
+    struct case_t { uint8_t keys; uint64_t after_ms; int32_t count; uint8_t choice; };
+    const case_t cases[] = {
+        {right_shift_flag, 523, 523, 0},
+        {left_shift_flag, 180, 180, 1},
+        {right_shift_flag | left_shift_flag, 300, 300, 0},  // both: right
+    };
+    for (const auto& c : cases) {
+        sim_after_fill(3, sim_shift_press(c.keys, c.after_ms, 120));
+        delay(400);
+        show_stimulus();
+        uint8_t choice = 7;
+        int32_t count = wait_choice(choice);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(choice, c.choice);
+        EXPECT_EQ(shift_flags(), 0);  // returned after the release
+        EXPECT_GE(sim_now_ms() - sim_fills().back().time_us / 1000, c.after_ms + 120);
+    }
+}
+
+TEST_F(response_test, a_key_held_before_the_call_gives_1) {
+    sim_at(10, sim_shift_down(left_shift_flag));
+    sim_at(900, sim_shift_up(left_shift_flag));
+    delay(50);
+    uint8_t choice = 0;
+    EXPECT_EQ(wait_choice(choice), 1);
+    EXPECT_EQ(choice, 1);
+    EXPECT_GE(sim_now_ms(), 900u);
+
+    sim_at(1000, sim_shift_down(right_shift_flag | left_shift_flag));
+    sim_at(1000, sim_shift_down(left_shift_flag));
+    sim_at(1100, sim_shift_up(right_shift_flag));
+    sim_at(1100, sim_shift_up(left_shift_flag));
+    delay(150);
+    int32_t left = 0, right = 0;
+    wait_both_hands(left, right);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 1);
+}
+
+TEST_F(response_test, both_hands_are_counted_separately) {
+    sim_after_fill(3, {{180, sim_shift_down(left_shift_flag)},
+                       {250, sim_shift_up(left_shift_flag)},
+                       {420, sim_shift_down(right_shift_flag)},
+                       {500, sim_shift_up(right_shift_flag)}});
+    delay(1000);
+    show_stimulus();
+    int32_t left = 0, right = 0;
+    wait_both_hands(left, right);
+    EXPECT_EQ(left, 180);
+    EXPECT_EQ(right, 420);
+}
+
+TEST_F(response_test, poll_choice_looks_once) {
+    uint8_t choice = 2;
+    EXPECT_FALSE(poll_choice(choice));
+    EXPECT_EQ(choice, 2);  // untouched without a key
+    sim_at(10, sim_shift_down(right_shift_flag | left_shift_flag));
+    sim_at(10, sim_shift_down(left_shift_flag));
+    sim_at(60, sim_shift_up(right_shift_flag));
+    sim_at(70, sim_shift_up(left_shift_flag));
+    delay(20);
+    EXPECT_TRUE(poll_choice(choice));
+    EXPECT_EQ(choice, 0);
+    EXPECT_GE(sim_now_ms(), 70u);
+}
+
+TEST_F(response_test, a_tap_during_the_fore_period_is_not_seen) {
+    sim_at(100, sim_shift_down(left_shift_flag));
+    sim_at(150, sim_shift_up(left_shift_flag));
+    sim_after_fill(3, sim_shift_press(left_shift_flag, 200));
+    delay(400);
+    show_stimulus();
+    uint8_t choice = 0;
+    EXPECT_EQ(wait_choice(choice), 200);
+}
+
+TEST_F(response_test, other_keys_stay_in_the_buffer) {
+    sim_after_fill(3, {{50, sim_key('x')}, {60, sim_key(27)}});
+    sim_after_fill(3, {});
+    show_stimulus();
+    sim_at(sim_now_ms() + 100, sim_shift_press(right_shift_flag | left_shift_flag, 0));
+    int32_t left, right;
+    wait_both_hands(left, right);
+    EXPECT_EQ(left, 100);
+    ASSERT_TRUE(key_pressed());
+    EXPECT_EQ(read_key(), 'x');
+    EXPECT_EQ(read_key(), 27);
+}
+
+TEST_F(response_test, the_stimulus_is_on_the_display_when_the_count_starts) {
+    sim_after_fill(3, sim_shift_press(right_shift_flag, 100));
+    delay(400);
+    show_stimulus();
+    int before = sim_presents();
+    uint8_t choice;
+    wait_choice(choice);
+    EXPECT_EQ(sim_presents(), before + 1);
+}
+
+TEST_F(response_test, trigger_writes_sixteen_levels_to_lpt1) {
+    trigger_high();
+    trigger_low();
+    trigger_low();  // low after low: no edge
+    ASSERT_EQ(sim_port_writes().size(), 48u);
+    for (size_t i = 0; i < 48; ++i) EXPECT_EQ(sim_port_writes()[i].value, i < 16 ? 255 : 0) << i;
+
+    sim_options o;
+    o.port = false;
+    start(o);
+    trigger_high();
+    EXPECT_TRUE(sim_port_writes().empty());
+}
