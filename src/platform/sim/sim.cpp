@@ -34,6 +34,7 @@ struct machine {
     std::vector<sim_port_record> port_writes;
     std::vector<sim_fill_record> fills;
     std::vector<std::string> console_output;
+    std::vector<std::function<void()>> looks;
     unsigned current_hz = 0;
     int presents = 0;
     int opens = 0;
@@ -58,6 +59,7 @@ void apply(const sim_event& e) {
     case sim_input::mouse_move: mouse_moved(e.a, e.b); break;
     case sim_input::mouse_down: mouse_button(static_cast<uint16_t>(e.a), true); break;
     case sim_input::mouse_up: mouse_button(static_cast<uint16_t>(e.a), false); break;
+    case sim_input::inspect: sim.looks[static_cast<size_t>(e.a)](); break;
     }
 }
 
@@ -267,6 +269,11 @@ std::vector<sim_step> sim_shift_press(uint8_t flags, uint64_t after_ms, uint64_t
         if (flags & f) steps.push_back({after_ms + hold_ms, sim_shift_up(f)});
     }
     return steps;
+}
+
+void sim_inspect(uint64_t time_ms, std::function<void()> look) {
+    sim.looks.push_back(std::move(look));
+    schedule(time_ms * 1000, {sim_input::inspect, static_cast<int>(sim.looks.size() - 1), 0});
 }
 
 bool sim_script_done() { return nothing_scripted(); }

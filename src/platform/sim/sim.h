@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ uint64_t sim_now_ms();
 
 // ---- the script ----
 
-enum class sim_input { key_char, key_extended, shift_down, shift_up, mouse_move, mouse_down, mouse_up };
+enum class sim_input { key_char, key_extended, shift_down, shift_up, mouse_move, mouse_down, mouse_up, inspect };
 
 struct sim_event {
     sim_input kind;
@@ -85,6 +86,10 @@ void sim_after_fill(int colour, const std::vector<sim_step>& steps);  // full-sc
 void sim_after_tone(const std::vector<sim_step>& steps);              // a tone starts from silence
 // A SHIFT press of `hold_ms` starting `after_ms` after the onset.
 std::vector<sim_step> sim_shift_press(uint8_t flags, uint64_t after_ms, uint64_t hold_ms = 80);
+
+// Runs `look` at that virtual time, from inside whatever wait the program is
+// in: a test looks at the screen or the files as they are at that moment.
+void sim_inspect(uint64_t time_ms, std::function<void()> look);
 
 bool sim_script_done();  // nothing scripted is left
 
