@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "convert.h"
 #include "display.h"
 #include "files.h"
 #include "graph.h"

@@ -1,0 +1,23 @@
+// people.dat, the register: a plain sequence of 206-byte visit records in
+// the order in which the visits were stored. Records are only ever appended.
+#pragma once
+
+#include <cstdint>
+
+#include "register/person_record.h"
+
+constexpr const char* people_file = "people.dat";
+constexpr int page_records_count = 10;  // records to a page of the browser
+
+// Stores current_person as a new record at the end of people.dat (created
+// when missing): upper-cases name and group (a..z only), numbers the visit
+// among the records of the same name. An empty name writes nothing. The
+// record goes to the disk in one write; when that fails, the file is cut back
+// to its former length before the run-time error report.
+void append_visit();
+
+// Reads page `page` (1 for the first) of people.dat into page_records and
+// sets count to the number of records on it; the elements from count on are
+// empty (all zero). A missing people.dat ends the program with a message and
+// exit code 0. Length bytes over 25 come back as 25.
+void loe_lehekylg(int16_t page, uint8_t& count, person_record (&page_records)[page_records_count]);
