@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libsdl2-dev
+    libsdl2-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
     googletest libgtest-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev xdotool x11-utils
