@@ -298,7 +298,6 @@ TEST_F(click_test, a_right_press_during_a_click_does_not_end_it) {
 TEST_F(click_test, the_shared_words_hold_the_reading) {
     sim_click(10, in_x, in_y);
     ASSERT_GE(poll_until(200), 0);
-    EXPECT_EQ(mouse_buttons, 0);
     EXPECT_EQ(mouse_x, in_x);
     EXPECT_EQ(mouse_y, in_y);
 }

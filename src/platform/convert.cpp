@@ -12,18 +12,13 @@ std::string real_to_text(double value, int width, int decimals) {
     char buf[64];
     if (decimals < 0) decimals = 0;
     if (decimals > 20) decimals = 20;
+    // A negative value that rounds to zero is shown as zero.
+    double limit = 0.5;
+    for (int i = 0; i < decimals; ++i) limit /= 10;
+    if (value < 0 && -value < limit) value = 0;
     int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
     if (n < 0 || n >= int(sizeof buf)) return "?";
-    // A negative value that rounds to zero is shown as zero.
-    std::string s = buf;
-    if (s.find_first_of("123456789") == std::string::npos) {
-        size_t minus = s.find('-');
-        if (minus != std::string::npos) {
-            s.erase(minus, 1);
-            if (int(s.size()) < width) s.insert(0, " ");
-        }
-    }
-    return s;
+    return buf;
 }
 
 bool text_to_integer(const std::string& text, int32_t& value) {

@@ -1,12 +1,18 @@
 #include "poll.h"
 
+#include <algorithm>
+
 #include "backend.h"
 #include "mouse_driver.h"
 #include "screen.h"
 
-// After this long without news a poll waits for input.
+// After this long without news a poll waits for input: 1 ms at a time, and
+// 10 ms once the program has been idle for long. Input ends a wait at once;
+// pending drawing is shown at its time.
 static constexpr uint64_t idle_after_us = 2000;
 static constexpr uint64_t idle_wait_us = 1000;
+static constexpr uint64_t long_idle_after_us = 100000;
+static constexpr uint64_t long_idle_wait_us = 10000;
 
 static bool news = false;
 static uint64_t last_news_us = 0;
@@ -55,7 +61,12 @@ void poll_input() {
         keyboard_clear_latches();
         mouse_clear_latches();
         idle_break = true;
-        backend_wait_input(idle_wait_us);
+        uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
+        if (graph.open && display_pending()) {
+            uint64_t due = last_present_us + backend_refresh_interval_us();
+            wait = std::min(wait, due > now ? due - now : idle_wait_us);
+        }
+        backend_wait_input(wait);
         if (news) last_news_us = backend_now_us();
     }
 }

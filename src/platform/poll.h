@@ -5,7 +5,8 @@
 
 // One poll of the program: takes the input that has arrived, shows pending
 // drawing at the display's pace, and when nothing has happened for a while
-// waits up to 1 ms for input, so an idle program does not burn a core.
+// waits a little for input (1 ms, 10 ms after a long idle spell), so an idle
+// program does not burn a core; input ends the wait at once.
 void poll_input();
 // The input front tells the poll that something arrived.
 void note_input();

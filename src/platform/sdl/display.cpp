@@ -1,0 +1,137 @@
+// The screen of the real machine: one SDL window, desktop full screen by
+// default (Alt+Enter switches to a window and back), showing the 640x480
+// frame scaled to the screen by nearest neighbour with its aspect kept.
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/graph.h"
+#include "platform/mouse_driver.h"
+#include "platform/sdl/sdl_machine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+uint64_t refresh_interval_us = 1000000 / 60;
+std::vector<uint32_t> frame(static_cast<size_t>(screen_width) * screen_height);
+
+// SDL falls back to drivers that show nothing when no display can be
+// reached (with no DISPLAY it silently picks "offscreen").
+bool driver_shows_something(const char* driver) {
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
+// SDL 2 does not list pointer devices. Under X11 and Wayland the server
+// always has a core pointer; elsewhere (KMS/DRM) look for the kernel's mice.
+bool pointer_present(const char* driver) {
+    if (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0) return true;
+    return access("/dev/input/mice", F_OK) == 0;
+}
+
+void destroy() {
+    sdl_events_window_closed();
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+bool fail() {
+    destroy();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+}
+
+}  // namespace
+
+bool sdl_display_is_open() { return window != nullptr; }
+SDL_Window* sdl_window() { return window; }
+
+void sdl_toggle_full_screen() {
+    if (!window) return;
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    backend_present();
+}
+
+bool backend_open_display() {
+    if (window) return true;
+    // Ctrl-C in the terminal keeps ending the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Without any trace of a Wayland session, trying Wayland only prints an
+    // error on the terminal; SDL_VIDEODRIVER, when set, still decides.
+    if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver_shows_something(driver)) return fail();
+
+    window = SDL_CreateWindow("pptb", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width, screen_height,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!window) return fail();
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return fail();
+    SDL_RenderSetLogicalSize(renderer, screen_width, screen_height);
+    // 32-bit pixels 0x00RRGGBB as compose_frame writes them; the top byte is
+    // not alpha.
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screen_width,
+                                screen_height);
+    if (!texture) return fail();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    refresh_interval_us = 1000000 / 60;
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        refresh_interval_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+
+    // The front draws the pointer into the shown frame.
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    mouse_set_present(pointer_present(driver));
+    sdl_audio_open();
+    backend_present();
+    return true;
+}
+
+void backend_close_display() {
+    if (!window) return;
+    SDL_StopTextInput();
+    destroy();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void backend_present() {
+    if (!renderer) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        if (pitch == screen_width * 4) {
+            compose_frame(static_cast<uint32_t*>(pixels), true);
+        } else {
+            compose_frame(frame.data(), true);
+            for (int y = 0; y < screen_height; ++y)
+                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
+                            frame.data() + static_cast<size_t>(y) * screen_width, screen_width * 4);
+        }
+        SDL_UnlockTexture(texture);
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+uint64_t backend_refresh_interval_us() { return refresh_interval_us; }

@@ -1,0 +1,224 @@
+// Input of the real machine: SDL's keyboard and mouse events, handed to the
+// front's key buffer, SHIFT flags and mouse driver.
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/graph.h"
+#include "platform/cp437.h"
+#include "platform/sdl/sdl_machine.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <sys/poll.h>  // <poll.h> would find the front's poll.h
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Keys that put a plain character into the buffer.
+uint8_t plain_key(SDL_Scancode scancode) {
+    switch (scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    default: return 0;
+    }
+}
+
+// Keys that put 0 and a scan code into the buffer. The keypad's digits act
+// as these keys while Num Lock is off.
+uint8_t extended_key(SDL_Scancode scancode, bool num_lock) {
+    switch (scancode) {
+    case SDL_SCANCODE_UP: return scan_up;
+    case SDL_SCANCODE_DOWN: return scan_down;
+    case SDL_SCANCODE_LEFT: return scan_left;
+    case SDL_SCANCODE_RIGHT: return scan_right;
+    case SDL_SCANCODE_DELETE: return scan_delete;
+    case SDL_SCANCODE_HOME: return scan_home;
+    case SDL_SCANCODE_END: return scan_end;
+    case SDL_SCANCODE_PAGEUP: return scan_pgup;
+    case SDL_SCANCODE_PAGEDOWN: return scan_pgdn;
+    case SDL_SCANCODE_INSERT: return scan_insert;
+    default: break;
+    }
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
+        return static_cast<uint8_t>(scan_f1 + (scancode - SDL_SCANCODE_F1));
+    if (num_lock) return 0;
+    switch (scancode) {
+    case SDL_SCANCODE_KP_8: return scan_up;
+    case SDL_SCANCODE_KP_2: return scan_down;
+    case SDL_SCANCODE_KP_4: return scan_left;
+    case SDL_SCANCODE_KP_6: return scan_right;
+    case SDL_SCANCODE_KP_7: return scan_home;
+    case SDL_SCANCODE_KP_1: return scan_end;
+    case SDL_SCANCODE_KP_9: return scan_pgup;
+    case SDL_SCANCODE_KP_3: return scan_pgdn;
+    case SDL_SCANCODE_KP_0: return scan_insert;
+    case SDL_SCANCODE_KP_PERIOD: return scan_delete;
+    default: return 0;
+    }
+}
+
+void key_event(const SDL_KeyboardEvent& key, bool down) {
+    const SDL_Scancode scancode = key.keysym.scancode;
+    if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT) {
+        if (key.repeat) return;
+        keyboard_set_shift(scancode == SDL_SCANCODE_LSHIFT ? left_shift_flag : right_shift_flag, down);
+        return;
+    }
+    if (!down) return;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)) {
+        if (!key.repeat) sdl_toggle_full_screen();
+        return;
+    }
+    if (const uint8_t c = plain_key(scancode)) {
+        keyboard_put_char(c);
+        return;
+    }
+    if (const uint8_t scan = extended_key(scancode, (key.keysym.mod & KMOD_NUM) != 0)) keyboard_put_extended(scan);
+    // Printable characters come as text input.
+}
+
+void mouse_position(int x, int y) {
+    mouse_moved(std::clamp(x, 0, screen_width - 1), std::clamp(y, 0, screen_height - 1));
+}
+
+uint16_t button_bit(uint8_t button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return mouse_left_button;
+    case SDL_BUTTON_RIGHT: return mouse_right_button;
+    case SDL_BUTTON_MIDDLE: return mouse_middle_button;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void sdl_take_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_TEXTINPUT:
+        for (const char c : utf8_to_cp437(event.text.text)) keyboard_put_char(static_cast<uint8_t>(c));
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        key_event(event.key, event.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEMOTION:
+        // The renderer's logical size has already mapped these to 640x480.
+        mouse_position(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        mouse_position(event.button.x, event.button.y);
+        if (const uint16_t bit = button_bit(event.button.button))
+            mouse_button(bit, event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_WINDOWEVENT:
+        // A window that was covered, resized or switched between full
+        // screen and window shows the frame again at once.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            backend_present();
+        break;
+    case SDL_QUIT:
+        // While graphics is open the program ends only through its own
+        // exit question.
+        break;
+    default:
+        break;
+    }
+}
+
+bool sdl_take_queued_events() {
+    bool any = false;
+    SDL_Event events[32];
+    for (;;) {
+        const int n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (n <= 0) break;
+        any = true;
+        for (int i = 0; i < n; ++i) sdl_take_event(events[i]);
+    }
+    return any;
+}
+
+bool backend_pump() {
+    if (!sdl_display_is_open()) return false;
+    SDL_PumpEvents();
+    return sdl_take_queued_events();
+}
+
+namespace {
+
+// XEventsQueued of the X library that SDL has loaded.
+using events_queued_function = int (*)(Display*, int);
+events_queued_function x11_events_queued() {
+    static const events_queued_function function = [] {
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return x11 ? reinterpret_cast<events_queued_function>(dlsym(x11, "XEventsQueued")) : nullptr;
+    }();
+    return function;
+}
+
+// The X server connection of the open window, or null on another video
+// driver; looked up once per window.
+bool x11_looked_up = false;
+Display* x11_connection = nullptr;
+
+Display* x11_display() {
+    if (!x11_looked_up) {
+        x11_looked_up = true;
+        x11_connection = nullptr;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (sdl_window() && SDL_GetWindowWMInfo(sdl_window(), &info) && info.subsystem == SDL_SYSWM_X11)
+            x11_connection = info.info.x11.display;
+    }
+    return x11_connection;
+}
+
+}  // namespace
+
+void sdl_events_window_closed() {
+    x11_looked_up = false;
+    x11_connection = nullptr;
+}
+
+// Under X11 the wait is one poll of the server connection, to the
+// microsecond: SDL_WaitEventTimeout would read the connection several times
+// per call (a few percent of a core at one wait per millisecond) and counts
+// only whole milliseconds. Other drivers use SDL's wait.
+void backend_wait_input(uint64_t timeout_us) {
+    if (!sdl_display_is_open()) {
+        sdl_sleep_until_us(backend_now_us() + timeout_us);
+        return;
+    }
+    if (Display* display = x11_display()) {
+        // Events already read from the connection (while a present waited
+        // for a reply, say) wait in the X library, not on the connection.
+        const events_queued_function events_queued = x11_events_queued();
+        const int queued = events_queued ? events_queued(display, QueuedAfterReading) : QLength(display);
+        if (queued == 0) {
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            const timespec timeout{static_cast<time_t>(timeout_us / 1000000),
+                                   static_cast<long>(timeout_us % 1000000) * 1000};
+            if (ppoll(&connection, 1, &timeout, nullptr) == 0) {
+                sdl_take_queued_events();
+                return;
+            }
+        }
+        backend_pump();
+        return;
+    }
+    const int timeout_ms = static_cast<int>(std::clamp<uint64_t>(timeout_us / 1000, 1, 1000000));
+    // The wait asks the system for events itself.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) == 1) {
+        sdl_take_event(event);
+        sdl_take_queued_events();
+    }
+}
