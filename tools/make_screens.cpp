@@ -1,6 +1,10 @@
-// Renders screens of the program on the simulated machine and saves them as
-// PNG files, for the documentation: pptb_screens DIRECTORY.
+// Renders screens of the program on the simulated machine.
+//   pptb_screens DIRECTORY           PNG files for the documentation
+//   pptb_screens --frames DIRECTORY  raw frames with the pointer at the
+//                                    robot's resting place, for comparing
+//                                    with screenshots of the real machine
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -10,31 +14,49 @@
 
 namespace {
 std::string out_dir;
+bool frames = false;
+bool failed = false;
+
+// Where the robot of the real-window tests leaves the pointer.
+constexpr int rest_x = 600, rest_y = 450;
 
 void save(const char* name) {
-    std::string path = out_dir + "/" + name + ".png";
-    if (!sim_save_png(path, false)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::string path = out_dir + "/" + name + (frames ? ".rgb" : ".png");
+    bool ok = frames ? sim_save_frame(path, true) : sim_save_png(path, false);
+    if (!ok) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        failed = true;
+    }
 }
 
 // Runs the program with a script that saves screens at the times it gives.
 void run(void (*script)()) {
     sim_start({});
+    sim_at(400, sim_move(rest_x, rest_y));
     script();
     sim_run([] { run_program(); });
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pptb_screens DIRECTORY\n");
+    frames = argc == 3 && std::string(argv[1]) == "--frames";
+    if (argc != 2 && !frames) {
+        std::fprintf(stderr, "usage: pptb_screens [--frames] DIRECTORY\n");
         return 2;
     }
-    out_dir = std::filesystem::absolute(argv[1]).string();
+    out_dir = std::filesystem::absolute(argv[argc - 1]).string();
     std::filesystem::create_directories(out_dir);
     // The program reads its settings from the current directory: use an
-    // empty scratch directory.
-    auto scratch = std::filesystem::temp_directory_path() / "pptb-screens";
-    std::filesystem::create_directories(scratch);
+    // empty scratch directory with the font file that lies beside this tool,
+    // as a lab has it.
+    std::string scratch = (std::filesystem::temp_directory_path() / "pptb-screens-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        std::fprintf(stderr, "cannot make a scratch directory\n");
+        return 1;
+    }
+    std::error_code ec;
+    auto font = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "sans.jhf";
+    std::filesystem::copy_file(font, std::filesystem::path(scratch) / "sans.jhf", ec);
     std::filesystem::current_path(scratch);
 
     run([] {
@@ -45,5 +67,7 @@ int main(int argc, char** argv) {
         sim_inspect(900, [] { save("exit_question"); });
         sim_at(1000, sim_key('j'));
     });
-    return 0;
+    std::filesystem::current_path(out_dir);
+    std::filesystem::remove_all(scratch, ec);
+    return failed ? 1 : 0;
 }

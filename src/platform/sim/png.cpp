@@ -56,3 +56,17 @@ bool sim_save_png(const std::string& path, bool with_pointer) {
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
 }
+
+// The frame as raw 8-bit R, G, B triples, row by row, for comparing with a
+// screenshot of the real machine.
+bool sim_save_frame(const std::string& path, bool with_pointer) {
+    std::vector<uint32_t> frame(screen_width * screen_height);
+    compose_frame(frame.data(), with_pointer);
+    std::vector<uint8_t> out;
+    out.reserve(frame.size() * 3);
+    for (uint32_t p : frame) out.insert(out.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}

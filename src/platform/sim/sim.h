@@ -121,6 +121,9 @@ uint8_t sim_pixel(int x, int y);
 uint32_t sim_rgb(int x, int y, bool with_pointer = false);
 std::vector<uint8_t> sim_frame();  // 640 x 480 palette indices
 bool sim_save_png(const std::string& path, bool with_pointer = true);
+// The frame as raw R, G, B bytes (640 x 480 x 3), as the real-window tests
+// compare it with a screenshot.
+bool sim_save_frame(const std::string& path, bool with_pointer = true);
 
 // Runs a program body on the machine; returns its exit code (from halt), or
 // -1 when it returned without halting.

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# One scenario of the real program on a virtual X server: a fresh lab with
+# the font file, the simulated machine's frames to compare with, the robot.
+#
+#   run_program_test.sh SCENARIO PPTB PPTB_SCREENS DRIVER
+set -u
+scenario=$1
+pptb=$2
+screens=$3
+driver=$4
+here=$(cd "$(dirname "$0")" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/lab" "$work/frames"
+cp "$(dirname "$pptb")/sans.jhf" "$work/lab/"
+"$screens" --frames "$work/frames" || { echo "pptb_screens failed"; exit 1; }
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio
+# As in the smoke test: libraries that SDL loads at run time keep memory.
+export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+WITH_XVFB_TIMEOUT=${PROGRAM_TEST_TIMEOUT:-120} "$here/../../tools/with_xvfb.sh" \
+    "$driver" "$scenario" "$pptb" "$work/lab" "$work/frames" \
+    2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
+status=$?
+if [[ $status -ne 0 && -n "${PROGRAM_TEST_KEEP:-}" ]]; then
+    mkdir -p "$PROGRAM_TEST_KEEP" && cp -r "$work/lab" "$PROGRAM_TEST_KEEP/$scenario"
+fi
+exit $status
