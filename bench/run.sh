@@ -19,3 +19,7 @@ WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "with an audio device (S
 SDL_AUDIODRIVER=none WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "without an audio device"
 echo
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio_file timeout 60 "$bin/bench_tone_latency" 2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
+echo
+"$bin/bench_append_visit"
+echo
+WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_program" "$build/pptb"
