@@ -291,13 +291,30 @@ TEST_F(person_record_test, pages_hold_ten_records_and_empty_names_after_the_last
         SCOPED_TRACE(p);
         std::memset(page, 0x55, sizeof page);
         uint8_t count = 99;
-        loe_lehekylg(static_cast<int16_t>(p), count, page);
+        loe_lehekylg(p, count, page);
         ASSERT_EQ(count, counts[p - 1]);
         for (int i = 0; i < page_records_count; ++i) {
             const std::string expected = i < count ? "P" + std::to_string(100 + 10 * (p - 1) + i + 1) : "";
             EXPECT_EQ(counted_text(page[i].name), expected) << i;
         }
     }
+}
+
+TEST_F(person_record_test, pages_beyond_16_bits_are_read) {
+    // A sparse register of 400,000 records whose last record is named.
+    constexpr long records = 400000;
+    write_file("people.dat", {});
+    std::filesystem::resize_file("people.dat", (records - 1) * sizeof(person_record));
+    person_record last{};
+    set_counted_text(last.name, "LAST");
+    std::ofstream("people.dat", std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(&last), sizeof last);
+
+    person_record page[page_records_count];
+    uint8_t count = 0;
+    loe_lehekylg(static_cast<int32_t>(records / page_records_count), count, page);
+    EXPECT_EQ(count, page_records_count);
+    EXPECT_EQ(counted_text(page[9].name), "LAST");
 }
 
 TEST_F(person_record_test, a_missing_people_dat_ends_loe_lehekylg_with_its_message_and_code_0) {

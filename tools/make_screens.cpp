@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform.h"
+#include "register/people_file.h"
+#include "register/person_record.h"
 #include "shell/main_menu.h"
 #include "sim/sim.h"
 
@@ -66,6 +68,51 @@ int main(int argc, char** argv) {
         sim_at(800, sim_key(27));
         sim_inspect(900, [] { save("exit_question"); });
         sim_at(1000, sim_key('j'));
+    });
+    run([] {
+        sim_at(500, sim_key(13));
+        sim_click(600, 320, 90);  // Person
+        sim_type(800, "Anna M\x81ller\rGroup 1\r34");
+        sim_click(1500, 365, 201);  // Female
+        sim_at(1600, sim_move(rest_x, rest_y));
+        sim_inspect(1700, [] { save("person"); });
+        sim_click(1800, 390, 230);  // OK
+        sim_at(2000, sim_key(27));
+        sim_at(2100, sim_key('j'));
+    });
+
+    // The browser and the results table of a small register.
+    sim_start({});
+    const char* names[] = {"Anna", "Bert", "Anna"};
+    for (const char* name : names) {
+        register_reset();
+        set_counted_text(current_person.name, name);
+        set_counted_text(current_person.group, "Group 1");
+        current_person.age = 34;
+        current_person.year = 2026;
+        current_person.month = 3;
+        current_person.day = 7;
+        const double times[] = {0.452, 0.398, 0.612};
+        for (int s = 0; s < 3; ++s) {
+            current_person.shade_results[s] = {static_cast<int16_t>(10 - 4 * s), to_real6(times[s])};
+            current_person.rt_colour_results[s] = {to_real6(times[s] - 0.12), to_real6(times[s] - 0.1)};
+        }
+        append_visit();
+    }
+    register_reset();
+    run([] {
+        sim_at(500, sim_key(13));
+        sim_click(600, 320, 90);    // Person
+        sim_click(800, 250, 230);   // Find..
+        sim_click(1000, 250, 127);  // the third row
+        sim_inspect(1200, [] { save("find"); });
+        sim_click(1300, 360, 230);  // Yes
+        sim_click(1500, 320, 230);  // Look..
+        sim_inspect(1700, [] { save("results"); });
+        sim_click(1800, 320, 322);  // Back
+        sim_click(2000, 390, 230);  // OK
+        sim_at(2200, sim_key(27));
+        sim_at(2300, sim_key('j'));
     });
     std::filesystem::current_path(out_dir);
     std::filesystem::remove_all(scratch, ec);

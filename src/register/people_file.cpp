@@ -2,6 +2,7 @@
 #include "register/people_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "console.h"
@@ -29,14 +30,11 @@ bool same_name(const string25& a, const string25& b) {
     return n == counted_length(b) && std::memcmp(a.chars, b.chars, static_cast<size_t>(n)) == 0;
 }
 
-// Counts the records of current_person's name in an open people.dat of
-// `size` bytes; a partial last record is a read error.
-int count_visits(data_file& f, long size, const char* place) {
-    const long whole = size / record_bytes;
-    if (size % record_bytes != 0) {
-        file_seek_bytes(f, whole * record_bytes, place);
-        file_read_record(f, chunk, place);  // the record that the file cuts short
-    }
+// Counts the records of current_person's name in an open people.dat; a
+// partial last record is a read error.
+int count_visits(data_file& f, const char* place) {
+    const long whole = people_record_total(f, place);
+    file_seek_bytes(f, 0, place);
     int found = 0;
     for (long done = 0; done < whole;) {
         const long n = std::min(chunk_records, whole - done);
@@ -51,6 +49,16 @@ int count_visits(data_file& f, long size, const char* place) {
 }
 
 }  // namespace
+
+int32_t people_record_total(data_file& f, const char* place) {
+    const long size = file_size_bytes(f, place);
+    const long whole = size / record_bytes;
+    if (size % record_bytes != 0) {
+        file_seek_bytes(f, whole * record_bytes, place);
+        file_read_record(f, chunk, place);  // the record that the file cuts short
+    }
+    return static_cast<int32_t>(std::min<long>(whole, INT32_MAX));
+}
 
 void append_visit() {
     const char* place = "people.dat (append_visit)";
@@ -67,7 +75,7 @@ void append_visit() {
         runtime_error_report(error, place);  // an existing register is never recreated
     } else {
         size = file_size_bytes(f, place);
-        visits = count_visits(f, size, place);
+        visits = count_visits(f, place);
         file_seek_bytes(f, size, place);
     }
     current_person.visit_no = static_cast<int16_t>(std::min(visits + 1, 32767));
@@ -84,7 +92,7 @@ void append_visit() {
     file_close(f, place);
 }
 
-void loe_lehekylg(int16_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
+void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
     const char* place = "people.dat (loe_lehekylg)";
     data_file f;
     if (file_open_existing(f, people_file, record_bytes, file_access::read_only) != 0) {
@@ -99,7 +107,7 @@ void loe_lehekylg(int16_t page, uint8_t& count, person_record (&page_records)[pa
     // the page lies beyond a partial last record: then reading starts at that
     // record and stops with the read error, as a reading from the start would.
     const long whole = file_size_bytes(f, place) / record_bytes;
-    const long first = static_cast<long>(page_records_count) * (std::max<int>(page, 1) - 1);
+    const long first = static_cast<long>(page_records_count) * (std::max<long>(page, 1) - 1);
     file_seek_bytes(f, std::min(first, whole) * record_bytes, place);
     while (count < page_records_count && !file_at_end(f, place)) {
         person_record& r = page_records[count];

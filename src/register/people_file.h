@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "files.h"
 #include "register/person_record.h"
 
 constexpr const char* people_file = "people.dat";
@@ -20,4 +21,9 @@ void append_visit();
 // sets count to the number of records on it; the elements from count on are
 // empty (all zero). A missing people.dat ends the program with a message and
 // exit code 0. Length bytes over 25 come back as 25.
-void loe_lehekylg(int16_t page, uint8_t& count, person_record (&page_records)[page_records_count]);
+void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]);
+
+// The number of whole records in an open people.dat. A partial last record
+// is read, so a file that is not whole records ends the program with the
+// read error.
+int32_t people_record_total(data_file& f, const char* place);

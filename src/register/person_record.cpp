@@ -27,10 +27,20 @@ void clear_results() {
     current_person.year = year;
     current_person.month = month;
     current_person.day = day;
-    // The results are the rest of the record; zero bytes are score 0 and time 0.0.
-    auto* bytes = reinterpret_cast<uint8_t*>(&current_person);
-    constexpr size_t first = offsetof(person_record, shade_results);
-    std::memset(bytes + first, 0, sizeof(person_record) - first);
+    zero_results(current_person);
+}
+
+namespace {
+constexpr size_t results_offset = offsetof(person_record, shade_results);
+constexpr size_t results_bytes = sizeof(person_record) - results_offset;
+}  // namespace
+
+// The results are the rest of the record; zero bytes are score 0 and time 0.0.
+void zero_results(person_record& r) { std::memset(reinterpret_cast<uint8_t*>(&r) + results_offset, 0, results_bytes); }
+
+void copy_results(person_record& to, const person_record& from) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&to) + results_offset,
+                reinterpret_cast<const uint8_t*>(&from) + results_offset, results_bytes);
 }
 
 void register_reset() { std::memset(&current_person, 0, sizeof current_person); }

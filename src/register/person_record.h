@@ -91,6 +91,12 @@ static_assert(offsetof(person_record, rt_sound_results) + 2 * sizeof(reaction_ti
 // The visit in memory; all zero at start.
 extern person_record current_person;
 
+// Every result of the record 0 (not tested): the bytes from shade_results
+// to the end.
+void zero_results(person_record& r);
+// The results of `from` into `to`.
+void copy_results(person_record& to, const person_record& from);
+
 // Begins a new visit: today's date, every result 0 (not tested). Name, age,
 // gender, group and visit_no stay.
 void clear_results();

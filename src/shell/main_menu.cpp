@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "platform.h"
+#include "register/person_menu.h"
 #include "settings/settings_files.h"
 #include "shell/info_windows.h"
 #include "ui/buttons.h"
@@ -48,9 +49,9 @@ static void main_loop() {
     do {
         take_last_key();
         if (clicked(information_y)) show_info();
-        // The Person, Settings and Testing screens open from here as their
-        // modules are added; their buttons already sink and rise.
-        clicked(person_y);
+        if (clicked(person_y)) person_menu();
+        // The Settings and Testing screens open from here as their modules
+        // are added; their buttons already sink and rise.
         clicked(settings_y);
         clicked(testing_y);
         if (last_key == key_esc || clicked(exit_y)) {

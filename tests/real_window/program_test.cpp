@@ -13,7 +13,20 @@
 #include <cstring>
 #include <string>
 
+#include <time.h>
+
+#include <filesystem>
+
+#include "display.h"
+#include "platform.h"
+#include "register/person_record.h"
+#include "register/real6.h"
+#include "register/results_table.h"
 #include "robot/robot.h"
+#include "shell/main_menu.h"
+#include "sim/sim.h"
+#include "ui/graphics_start.h"
+#include "ui/mouse.h"
 
 namespace {
 std::string pptb, lab, frames;
@@ -60,6 +73,198 @@ void start_and_exit() {
     expect_screen("main_menu");
     end_program();
 }
+// ---- the road of a visit ----
+
+// The signal colours of the colour reaction-time test in the lab's
+// color.dat, and how they look on the screen.
+constexpr uint8_t signal_levels[3][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}};
+constexpr uint32_t signal_rgb[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+constexpr uint32_t black = 0x000000;
+
+void write_lab_file(const char* name, const void* data, size_t size) {
+    FILE* f = std::fopen((lab + "/" + name).c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) robot_give_up(std::string("cannot write ") + name);
+}
+
+// The robot's own measure of one hand's answer: from the signal seen on
+// the screen to the press sent.
+struct hand_times {
+    double left_ms = 0, right_ms = 0;
+};
+
+// Twelve signals of one setting, each answered by both SHIFT keys at the
+// planned delays after the signal was seen.
+hand_times answer_colour_rt_setting(int setting) {
+    hand_times sum;
+    for (int trial = 0; trial < 12; ++trial) {
+        const uint64_t seen = robot_wait_pixel(320, 240, signal_rgb[setting], 10000);
+        if (!seen) robot_give_up("no signal in setting " + std::to_string(setting + 1) + ", trial " + std::to_string(trial + 1));
+        const int left_ms = 200 + 10 * trial;
+        const int right_ms = 260 + 5 * trial;
+        robot_sleep_until_us(seen + static_cast<uint64_t>(left_ms) * 1000u);
+        robot_key(robot_left_shift(), true);
+        const uint64_t left_sent = robot_now_us();
+        robot_sleep_until_us(seen + static_cast<uint64_t>(right_ms) * 1000u);
+        robot_key(robot_right_shift(), true);
+        const uint64_t right_sent = robot_now_us();
+        sum.left_ms += static_cast<double>(left_sent - seen) / 1000.0;
+        sum.right_ms += static_cast<double>(right_sent - seen) / 1000.0;
+        robot_sleep_ms(80);
+        robot_key(robot_left_shift(), false);
+        robot_key(robot_right_shift(), false);
+        if (!robot_wait_pixel(320, 240, black, 5000)) robot_give_up("the signal stayed on");
+    }
+    return {sum.left_ms / 12, sum.right_ms / 12};
+}
+
+// The visit as the simulated machine shows it: the results table of the
+// stored record, and the export.txt block that its Export button writes.
+void sim_table_and_export(const person_record& stored, std::vector<uint32_t>& table, std::vector<uint8_t>& exported) {
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(lab + "/..");
+    std::filesystem::create_directories("sim");
+    std::filesystem::current_path("sim");
+    std::filesystem::copy_file(lab + "/sans.jhf", "sans.jhf", std::filesystem::copy_options::overwrite_existing);
+    sim_start({});
+    sim_at(500, sim_move(rest_x, rest_y));
+    sim_run([] {
+        init_graphics();
+        init_mouse();
+        draw_main_menu();
+    });
+    current_person = stored;
+    sim_inspect(1000, [&table] {
+        table.resize(640 * 480);
+        compose_frame(table.data(), true);
+    });
+    sim_click(1100, 200, 322);  // Export
+    sim_click(1300, 320, 322);  // Back
+    sim_run([] { results_table(); });
+    exported = robot_read_file("export.txt");
+    std::filesystem::current_path(here);
+}
+
+// people.dat holds the one visit with the robot's reaction times, and
+// export.txt and the results table are those of the simulated machine for
+// the same record.
+void check_visit_files(const hand_times (&robot_means)[3], const std::vector<uint32_t>& table) {
+    const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
+    if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
+    person_record stored;
+    std::memcpy(&stored, people.data(), sizeof stored);
+
+    person_record want{};
+    set_counted_text(want.name, "ANNA");
+    set_counted_text(want.group, "LAB A");
+    want.age = 25;
+    want.gender = 1;
+    const time_t now = time(nullptr);
+    tm today{};
+    localtime_r(&now, &today);
+    want.year = static_cast<uint16_t>(today.tm_year + 1900);
+    want.month = static_cast<uint16_t>(today.tm_mon + 1);
+    want.day = static_cast<uint16_t>(today.tm_mday);
+    want.visit_no = 1;
+    // The stored means: the robot's own, within what its detection and the
+    // X server's delivery can add (a few ms on a loaded machine), minus the
+    // truncation to whole ms.
+    for (int s = 0; s < 3; ++s) {
+        const double left = from_real6(stored.rt_colour_results[s].left_time) * 1000.0;
+        const double right = from_real6(stored.rt_colour_results[s].right_time) * 1000.0;
+        std::printf("setting %d: left %.0f ms (robot %.1f ms), right %.0f ms (robot %.1f ms)\n", s + 1, left,
+                    robot_means[s].left_ms, right, robot_means[s].right_ms);
+        robot_check(left > robot_means[s].left_ms - 2 && left < robot_means[s].left_ms + 25,
+                    "left time of setting " + std::to_string(s + 1));
+        robot_check(right > robot_means[s].right_ms - 2 && right < robot_means[s].right_ms + 25,
+                    "right time of setting " + std::to_string(s + 1));
+        want.rt_colour_results[s] = stored.rt_colour_results[s];
+    }
+    robot_check(std::memcmp(&want, &stored, sizeof want) == 0, "people.dat differs from the visit the robot made");
+
+    std::vector<uint32_t> sim_table;
+    std::vector<uint8_t> sim_export;
+    sim_table_and_export(stored, sim_table, sim_export);
+    robot_check(table == sim_table, "the results table differs from the simulated machine's");
+    if (table != sim_table) {
+        robot_write_frame(lab + "/table.seen.rgb", table);
+        robot_write_frame(lab + "/table.sim.rgb", sim_table);
+    }
+    robot_check(robot_read_file(lab + "/export.txt") == sim_export, "export.txt differs from the simulated machine's");
+}
+
+void visit() {
+    uint8_t colours[9];
+    for (int s = 0; s < 3; ++s)
+        for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
+    write_lab_file("color.dat", colours, sizeof colours);
+
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+
+    // Person: name, group and age typed, each ended with Enter; Male
+    // clicked; OK.
+    robot_click(320, 90);
+    robot_sleep_ms(300);
+    robot_type("anna\rlab a\r25\r");
+    robot_click(300, 201);
+    robot_click(390, 230);
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+
+    // Testing, then RT colour for all three settings.
+    robot_click(320, 210);
+    robot_sleep_ms(300);
+    robot_click(320, 255);
+    hand_times robot_means[3];
+    for (int s = 0; s < 3; ++s) {
+        robot_sleep_ms(500);
+        robot_tap_sym(XK_Return);  // start prompt
+        robot_means[s] = answer_colour_rt_setting(s);
+        robot_sleep_ms(500);
+        robot_tap_sym(XK_Return);  // continue prompt
+    }
+    if (!robot_wait_pixel(5, 5, light_grey, 5000)) robot_give_up("no TESTING screen after the test");
+    robot_sleep_ms(300);
+
+    // Table, Export, Back.
+    robot_click(320, 420);
+    robot_move(rest_x, rest_y);
+    robot_sleep_ms(500);
+    const std::vector<uint32_t> table = robot_screenshot();
+    robot_click(200, 322);
+    robot_click(320, 322);
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+    end_program();
+
+    check_visit_files(robot_means, table);
+}
+// ---- a settings editor ----
+
+// The RT colour editor left with Esc in each of its three settings rewrites
+// color.dat with the values it loaded, three records of 3 bytes: a longer
+// file is cut to them.
+void editor() {
+    const uint8_t loaded[12] = {1, 2, 3, 10, 20, 30, 61, 62, 63, 7, 7, 7};
+    write_lab_file("color.dat", loaded, sizeof loaded);
+    start_program();
+    robot_tap_sym(XK_Return);
+    robot_click(320, 150);  // Settings
+    robot_sleep_ms(300);
+    robot_click(320, 270);  // RT colour
+    for (int s = 0; s < 3; ++s) {
+        robot_sleep_ms(300);
+        robot_tap_sym(XK_Escape);
+    }
+    robot_sleep_ms(300);
+    robot_click(320, 390);  // Back
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+    end_program();
+    const std::vector<uint8_t> file = robot_read_file(lab + "/color.dat");
+    robot_check(file == std::vector<uint8_t>(loaded, loaded + 9), "color.dat is not the 9 bytes it loaded");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +278,8 @@ int main(int argc, char** argv) {
     frames = argv[4];
     if (!robot_connect()) return 2;
     if (scenario == "start") start_and_exit();
+    else if (scenario == "visit") visit();
+    else if (scenario == "editor") editor();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();
     if (robot_failures == 0) std::printf("real program, %s: all checks passed\n", scenario.c_str());

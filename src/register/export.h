@@ -1,0 +1,10 @@
+// export.txt: the results of a visit as comma-separated text, one block of
+// 13 lines (CR LF) appended per export.
+#pragma once
+
+constexpr const char* export_file = "export.txt";
+
+// Appends the block of current_person to export.txt, created when missing.
+// A DOS end-of-file mark (byte 26) in the last 128 bytes of the file is cut
+// away first, together with everything after it.
+void export_results();

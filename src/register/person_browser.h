@@ -1,0 +1,15 @@
+// The Find... window: the stored visits of people.dat ten to a page, one of
+// which can be taken over into the person on the Person screen.
+#pragma once
+
+#include "register/person_record.h"
+
+// True after a stored visit was taken over with Yes, false after No; the
+// Person screen's Look.. reacts only while it is true.
+extern bool record_loaded;
+
+// Lists people.dat page by page until No (the person loses name, group, age
+// and results) or Yes / Enter (the marked visit is taken over, all but its
+// visit number). Puts the screen back and redraws the Look.. button in its
+// new look. Without a people.dat nothing happens.
+void browse_persons(person_record& person);

@@ -1,0 +1,148 @@
+// The results table of a visit.
+#include "register/results_table.h"
+
+#include "platform.h"
+#include "register/export.h"
+#include "register/person_record.h"
+#include "shell/main_menu.h"
+#include "ui/buttons.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr int right_x = screen_width - 1 - 5;  // the table's right margin
+constexpr int setting_step = 178;              // from one setting's columns to the next
+constexpr int column_a_x = 145, column_b_x = 230;
+constexpr int export_x = 150, back_x = 270, button_y = 310, button_w = 100, button_h = 25;
+
+// The rows of results, from the top: the y of their values.
+constexpr int colour_y = 120, speed_y = 145, sound_y = 170, rt_colour_y = 195, rt_sound_y = 220;
+constexpr int colour_difference_y = 245, sound_difference_y = 270;
+
+std::string fixed_3(double seconds) { return real_to_text(seconds, 3, 3); }
+
+void draw_grid() {
+    set_color(0);
+    rectangle(5, 55, right_x, 235);
+    rectangle(5, 235, right_x, 285);
+    line(5, 260, right_x, 260);
+}
+
+// Name, group and date above the table, from x = 30 on so that a long name
+// stays on the screen.
+void draw_header() {
+    const person_record& p = current_person;
+    set_color(0);
+    set_text_style(default_font, 0, 0);
+    set_text_justify(left_text, center_text);
+    out_text_xy(30, 15, "Name: " + counted_text(p.name));
+    out_text_xy(30, 30, "Group: " + counted_text(p.group));
+    out_text_xy(30, 45, "Date: " + int_to_text(p.day) + "/" + int_to_text(p.month) + "/" + int_to_text(p.year));
+}
+
+void draw_column_headings() {
+    line(100, 55, 100, 285);
+    line(100, 90, right_x, 90);
+    for (int y : {110, 135, 160, 185, 210, 235}) line(5, y, right_x, y);
+    set_text_justify(left_text, top_text);
+    set_text_style(small_font, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        const int dx = setting_step * i;
+        set_color(0);
+        line(188 + dx, 90, 188 + dx, 285);
+        out_text_xy(110 + dx, 95, "Score /");
+        set_color(1);
+        out_text_xy(160 + dx, 95, "Time");
+        set_color(0);
+        out_text_xy(225 + dx, 95, "Time");
+    }
+}
+
+void draw_row_labels() {
+    set_text_style(default_font, 0, 0);
+    set_text_justify(center_text, top_text);
+    set_color(0);
+    out_text_xy(50, 90, "Test");
+    out_text_xy(50, colour_y, "Colour");
+    out_text_xy(50, speed_y, "Speed");
+    out_text_xy(50, sound_y, "Sound");
+    out_text_xy(50, 240, "Colour-");
+    out_text_xy(50, 250, "-RT Colour");
+    out_text_xy(50, 265, "Sound-");
+    out_text_xy(50, 275, "-RT Sound");
+    set_color(1);
+    out_text_xy(50, rt_colour_y, "RT Colour");
+    out_text_xy(50, rt_sound_y, "RT Sound");
+    set_color(0);
+}
+
+void draw_settings_headings() {
+    line(280, 55, 280, 285);
+    line(455, 55, 455, 285);
+    out_text_xy(193, 70, "Setting 1");
+    out_text_xy(368, 70, "Setting 2");
+    out_text_xy(543, 70, "Setting 3");
+}
+
+// Both cells of setting s (0..2) in one row.
+void draw_cells(int s, int y, const std::string& a, const std::string& b) {
+    out_text_xy(column_a_x + setting_step * s, y, a);
+    out_text_xy(column_b_x + setting_step * s, y, b);
+}
+
+void draw_results() {
+    const person_record& p = current_person;
+    set_color(0);
+    for (int s = 0; s < 3; ++s) {
+        draw_cells(s, colour_y, score_cell(p.shade_results[s].score), time_cell(from_real6(p.shade_results[s].time)));
+        draw_cells(s, speed_y, score_cell(p.speed_results[s].score), time_cell(from_real6(p.speed_results[s].time)));
+        draw_cells(s, sound_y, score_cell(p.pitch_results[s].score), time_cell(from_real6(p.pitch_results[s].time)));
+    }
+    for (int s = 0; s < 3; ++s) {
+        draw_cells(s, rt_colour_y, time_cell(from_real6(p.rt_colour_results[s].left_time)),
+                   time_cell(from_real6(p.rt_colour_results[s].right_time)));
+        draw_cells(s, rt_sound_y, time_cell(from_real6(p.rt_sound_results[s].left_time)),
+                   time_cell(from_real6(p.rt_sound_results[s].right_time)));
+    }
+    for (int s = 0; s < 3; ++s) {
+        const double shade = from_real6(p.shade_results[s].time);
+        const double pitch = from_real6(p.pitch_results[s].time);
+        draw_cells(s, colour_difference_y, difference_cell(shade - from_real6(p.rt_colour_results[s].left_time)),
+                   difference_cell(shade - from_real6(p.rt_colour_results[s].right_time)));
+        draw_cells(s, sound_difference_y, difference_cell(pitch - from_real6(p.rt_sound_results[s].left_time)),
+                   difference_cell(pitch - from_real6(p.rt_sound_results[s].right_time)));
+    }
+}
+
+}  // namespace
+
+std::string score_cell(int16_t score) { return score == 0 ? "-" : int_to_text(score, 3); }
+
+std::string time_cell(double seconds) { return seconds == 0.0 ? "-" : fixed_3(seconds); }
+
+std::string difference_cell(double seconds) {
+    const std::string text = fixed_3(seconds);
+    return text[0] == '-' ? "-" : text;
+}
+
+void results_table() {
+    mouse_cursor(false);
+    set_fill_style(solid_fill, 7);
+    bar(0, 0, get_max_x(), get_max_y());
+    draw_grid();
+    draw_header();
+    draw_column_headings();
+    draw_row_labels();
+    draw_settings_headings();
+    draw_results();
+    draw_button(export_x, button_y, button_w, button_h, "Export", 7, 0, 0);
+    draw_button(back_x, button_y, button_w, button_h, "Back", 7, 0, 0);
+    mouse_cursor(true);
+
+    while (!button_clicked(back_x, button_y, button_w, button_h, 1)) {
+        if (button_clicked(export_x, button_y, button_w, button_h, 1)) export_results();
+    }
+
+    mouse_cursor(false);
+    draw_main_menu();
+}
