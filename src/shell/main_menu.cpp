@@ -2,6 +2,7 @@
 
 #include "platform.h"
 #include "settings/settings_files.h"
+#include "settings/settings_menu.h"
 #include "shell/info_windows.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
@@ -48,10 +49,10 @@ static void main_loop() {
     do {
         take_last_key();
         if (clicked(information_y)) show_info();
-        // The Person, Settings and Testing screens open from here as their
-        // modules are added; their buttons already sink and rise.
+        // The Person and Testing screens open from here as their modules
+        // are added; their buttons already sink and rise.
         clicked(person_y);
-        clicked(settings_y);
+        if (clicked(settings_y)) settings_menu();
         clicked(testing_y);
         if (last_key == key_esc || clicked(exit_y)) {
             if (confirm_exit()) exit_requested = true;
