@@ -1,23 +1,14 @@
 // The settings files: loading at start-up, the reading and writing
 // procedures and their failures.
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <map>
 
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
-#include "sim_fixture.h"
+#include "settings_support.h"
+
+using namespace settings_support;
 
 namespace {
-
-using bytes = std::vector<uint8_t>;
 
 class settings_files_test : public sim_test {
 protected:
@@ -27,92 +18,10 @@ protected:
     }
 };
 
-void write_file(const std::string& name, const bytes& content) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-}
-
-bytes file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bytes counting_bytes(size_t n, uint8_t first = 1) {
-    bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(first + i);
-    return b;
-}
-
-// Elements 1..3 of a table, as bytes.
-template <class T>
-bytes settings_image(const T (&table)[settings_count + 1]) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&table[1]);
-    return bytes(p, p + settings_count * sizeof(T));
-}
-
-std::map<std::string, bytes> all_images() {
-    return {{"colors.dat", settings_image(shade_settings)},
-            {"color.dat", settings_image(rt_colour_settings)},
-            {"sounds.dat", settings_image(pitch_settings)},
-            {"sound.dat", settings_image(rt_sound_settings)},
-            {"speed.dat", settings_image(speed_settings)}};
-}
-
-const std::map<std::string, size_t> complete_sizes = {
-    {"colors.dat", 36}, {"color.dat", 9}, {"sounds.dat", 24}, {"sound.dat", 6}, {"speed.dat", 33}};
-
 std::map<std::string, bytes> zero_images() {
     std::map<std::string, bytes> z;
     for (const auto& [name, size] : complete_sizes) z[name] = bytes(size, 0);
     return z;
-}
-
-// Runs `scenario` (which returns its findings as lines) where file
-// permissions hold even for root: as root, in a child process that has
-// become `nobody`. False when this machine cannot give up root.
-template <class F>
-bool run_with_permissions(F scenario, std::vector<std::string>& findings) {
-    auto split = [](const std::string& text) {
-        std::vector<std::string> lines;
-        for (size_t from = 0, eol; (eol = text.find('\n', from)) != std::string::npos; from = eol + 1) {
-            lines.push_back(text.substr(from, eol - from));
-        }
-        return lines;
-    };
-    auto join = [](const std::vector<std::string>& lines) {
-        std::string text;
-        for (const auto& l : lines) text += l + "\n";
-        return text;
-    };
-    if (::geteuid() != 0) {
-        findings = scenario();
-        return true;
-    }
-    int fds[2];
-    if (::pipe(fds) != 0 || ::chmod(".", 0755) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        ::close(fds[0]);
-        const uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-            ::setresuid(nobody, nobody, nobody) != 0) {
-            ::_exit(2);
-        }
-        const std::string out = join(scenario());
-        const ssize_t written = ::write(fds[1], out.data(), out.size());
-        ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[256];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    findings = split(out);
-    return true;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "platform.h"
 #include "register/people_file.h"
 #include "register/person_record.h"
+#include "settings/example_settings.h"
+#include "settings/settings_files.h"
+#include "settings/settings_tables.h"
 #include "shell/main_menu.h"
 #include "sim/sim.h"
 
@@ -37,6 +40,22 @@ void run(void (*script)()) {
     sim_at(400, sim_move(rest_x, rest_y));
     script();
     sim_run([] { run_program(); });
+}
+
+// The example settings of a new lab, in the current directory.
+void write_example_settings() {
+    settings_reset();
+    example_settings();
+    save_settings();
+    settings_reset();
+}
+
+// Clicks the Settings screen's button of editor n, saves the editor's
+// screen and leaves it with Esc three times.
+void open_editor(uint64_t t, int n, const char* name) {
+    sim_click(t, 320, 30 + 60 * n);
+    sim_inspect(t + 800, [name] { save(name); });
+    sim_type(t + 900, "\x1b\x1b\x1b", 50);
 }
 }  // namespace
 
@@ -113,6 +132,20 @@ int main(int argc, char** argv) {
         sim_click(2000, 390, 230);  // OK
         sim_at(2200, sim_key(27));
         sim_at(2300, sim_key('j'));
+    });
+    run([] {
+        write_example_settings();
+        sim_at(100, sim_key(13));
+        sim_click(200, 320, 150);
+        sim_inspect(500, [] { save("settings_menu"); });
+        open_editor(1000, 1, "shade_editor");
+        open_editor(3000, 2, "speed_editor");
+        open_editor(5000, 3, "pitch_editor");
+        open_editor(7000, 4, "rt_colour_editor");
+        open_editor(9000, 5, "rt_sound_editor");
+        sim_click(11000, 320, 390);
+        sim_at(11500, sim_key(27));
+        sim_at(11600, sim_key('j'));
     });
     std::filesystem::current_path(out_dir);
     std::filesystem::remove_all(scratch, ec);

@@ -12,6 +12,9 @@ constexpr const char* speed_settings_file = "speed.dat";      // speed_settings,
 // speed.dat last.
 void load_settings();
 
+// Writes all five tables to their files, in the same order.
+void save_settings();
+
 // Reads a settings file into `table`, whose element n (n = 1..3) starts at
 // byte n * record_size. A file that cannot be opened leaves the table as it
 // is, without a message; it is opened for reading only, so a write-protected

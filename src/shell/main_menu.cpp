@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "register/person_menu.h"
 #include "settings/settings_files.h"
+#include "settings/settings_menu.h"
 #include "shell/info_windows.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
@@ -50,9 +51,8 @@ static void main_loop() {
         take_last_key();
         if (clicked(information_y)) show_info();
         if (clicked(person_y)) person_menu();
-        // The Settings and Testing screens open from here as their modules
-        // are added; their buttons already sink and rise.
-        clicked(settings_y);
+        if (clicked(settings_y)) settings_menu();
+        // The Testing screen opens from here once its module is added.
         clicked(testing_y);
         if (last_key == key_esc || clicked(exit_y)) {
             if (confirm_exit()) exit_requested = true;
