@@ -12,16 +12,18 @@ void run(const char* label) {
     constexpr int steps = 10000;
     std::vector<double> step_us;
     step_us.reserve(steps);
-    delay(1);  // the chain starts here
+    // The chain starts at the call of its first delay: N chained delays end
+    // N ms after it, however late any one of them returned.
     const uint64_t start = monotonic_ns();
-    uint64_t last = start;
+    delay(1);
+    uint64_t last = monotonic_ns();
     for (int i = 0; i < steps; ++i) {
         delay(1);
         const uint64_t now = monotonic_ns();
         step_us.push_back(static_cast<double>(now - last) / 1000.0);
         last = now;
     }
-    const double total_ms = static_cast<double>(last - start) / 1e6;
+    const double total_ms = static_cast<double>(last - start) / 1e6 - 1.0;
     std::printf("  %-14s 10000 x delay(1) = %.3f ms, drift %+.3f ms; step median %.1f us, p99 %.1f us, max %.1f us\n",
                 label, total_ms, total_ms - steps, quantile(step_us, 0.5), quantile(step_us, 0.99),
                 quantile(step_us, 1.0));

@@ -154,10 +154,10 @@ void check_visit_files(const hand_times (&robot_means)[3], const std::vector<uin
     std::memcpy(&stored, people.data(), sizeof stored);
 
     person_record want{};
-    set_counted_text(want.name, "ANNA");
-    set_counted_text(want.group, "LAB A");
-    want.age = 25;
-    want.gender = 1;
+    set_counted_text(want.name, "ANNA M\x81LLER");
+    set_counted_text(want.group, "GROUP 1");
+    want.age = 34;
+    want.gender = 0;
     const time_t now = time(nullptr);
     tm today{};
     localtime_r(&now, &today);
@@ -202,12 +202,17 @@ void visit() {
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
 
-    // Person: name, group and age typed, each ended with Enter; Male
-    // clicked; OK.
+    // Person: name, group and age typed, each ended with Enter; Female
+    // clicked; the window as the simulated machine draws it; OK.
+    const unsigned u_umlaut = robot_map_spare_key(XK_udiaeresis);
     robot_click(320, 90);
     robot_sleep_ms(300);
-    robot_type("anna\rlab a\r25\r");
-    robot_click(300, 201);
+    robot_type("Anna M");
+    robot_tap(u_umlaut);
+    robot_type("ller\rGroup 1\r34");
+    robot_click(365, 201);
+    robot_move(rest_x, rest_y);
+    expect_screen("person");
     robot_click(390, 230);
     robot_move(rest_x, rest_y);
     expect_screen("main_menu");

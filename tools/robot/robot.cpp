@@ -82,7 +82,12 @@ void robot_disconnect() {
     display = nullptr;
 }
 
-void robot_start(const std::string& path, const std::vector<std::string>& args, const std::string& dir) {
+void robot_start(const std::string& program_path, const std::vector<std::string>& args, const std::string& dir) {
+    // The program is found from the robot's directory, whatever `dir` is.
+    char* absolute = realpath(program_path.c_str(), nullptr);
+    if (!absolute) robot_give_up("no program " + program_path);
+    const std::string path = absolute;
+    std::free(absolute);
     int fds[2];
     if (pipe(fds) != 0) robot_give_up("pipe");
     seen.clear();
@@ -189,7 +194,8 @@ static bool needs_shift(unsigned keycode, unsigned long keysym) {
 
 void robot_type(const std::string& ascii) {
     for (const char c : ascii) {
-        const auto sym = static_cast<unsigned long>(static_cast<unsigned char>(c));  // Latin-1 keysyms are the codes
+        // Latin-1 keysyms are the codes themselves; Enter is its own.
+        const auto sym = c == '\r' ? XK_Return : static_cast<unsigned long>(static_cast<unsigned char>(c));
         const unsigned code = robot_keycode(sym);
         const bool shift = needs_shift(code, sym);
         if (shift) robot_key(robot_left_shift(), true);

@@ -49,8 +49,8 @@ void robot_key(unsigned keycode, bool down);
 // Press and release, 20 ms each.
 void robot_tap(unsigned keycode);
 void robot_tap_sym(unsigned long keysym);
-// Types letters, digits, blanks and the punctuation of an ASCII keyboard;
-// capitals with the left SHIFT key held.
+// Types letters, digits, blanks and the punctuation of an ASCII keyboard,
+// and '\r' as Enter; capitals with the left SHIFT key held.
 void robot_type(const std::string& ascii);
 // Maps a spare keycode to `keysym`, for characters the server's keymap
 // lacks (such as ü); returns the keycode.
