@@ -18,6 +18,8 @@ echo
 WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "with an audio device (SDL's dummy driver)"
 SDL_AUDIODRIVER=none WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "without an audio device"
 echo
+WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_speed_growth"
+echo
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio_file timeout 60 "$bin/bench_tone_latency" 2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
 echo
 "$bin/bench_append_visit"

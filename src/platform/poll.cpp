@@ -45,10 +45,12 @@ void present_if_pending() {
     if (graph.open && display_pending()) present_now();
 }
 
-static void present_if_due(uint64_t now) {
-    if (!graph.open || !display_pending()) return;
-    if (now - last_present_us < backend_refresh_interval_us()) return;
+// True when it presented.
+static bool present_if_due(uint64_t now) {
+    if (!graph.open || !display_pending()) return false;
+    if (now - last_present_us < backend_refresh_interval_us()) return false;
     present_now();
+    return true;
 }
 
 void poll_input() {
@@ -56,7 +58,13 @@ void poll_input() {
     backend_pump();
     uint64_t now = backend_now_us();
     if (news) last_news_us = now;
-    present_if_due(now);
+    // A program that has just drawn is busy: the time a present takes is not
+    // idle time, or the next delay would leave its chain (and an animation
+    // step would last a present longer).
+    if (present_if_due(now)) {
+        now = backend_now_us();
+        last_news_us = now;
+    }
     if (!news && now - last_news_us >= idle_after_us) {
         keyboard_clear_latches();
         mouse_clear_latches();

@@ -29,6 +29,8 @@ struct machine {
     std::multimap<uint64_t, sim_event> timed;  // equal times keep their order
     std::deque<onset_group> fill_groups;
     std::deque<onset_group> tone_groups;
+    std::deque<onset_group> trigger_groups;
+    int port_level = -1;  // last level on the data lines; -1 before the first write
     std::deque<std::string> console_input;
     std::vector<sim_tone_record> tones;
     std::vector<sim_port_record> port_writes;
@@ -80,7 +82,7 @@ bool apply_due(uint64_t until_us) {
 }
 
 bool nothing_scripted() {
-    return sim.timed.empty() && sim.fill_groups.empty() && sim.tone_groups.empty();
+    return sim.timed.empty() && sim.fill_groups.empty() && sim.tone_groups.empty() && sim.trigger_groups.empty();
 }
 
 void check_stall() {
@@ -151,7 +153,10 @@ bool backend_open_display() {
 }
 
 void backend_close_display() { sim.display_open = false; }
-void backend_present() { ++sim.presents; }
+void backend_present() {
+    ++sim.presents;
+    sim.clock_us += sim.options.present_us;
+}
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
 
 bool backend_registration_works(const char* image_name) {
@@ -173,7 +178,16 @@ void backend_tone(unsigned hz) {
 }
 
 bool backend_port_present() { return sim.options.port; }
-void backend_port_write(uint8_t value) { sim.port_writes.push_back({sim.clock_us, value}); }
+void backend_port_write(uint8_t value) {
+    bool rises = value == 255 && sim.port_level != 255;
+    sim.port_level = value;
+    sim.port_writes.push_back({sim.clock_us, value});
+    if (rises && !sim.trigger_groups.empty()) {
+        onset_group g = sim.trigger_groups.front();
+        sim.trigger_groups.pop_front();
+        start_group(g);
+    }
+}
 
 void backend_console_write(const std::string& utf8_line) { sim.console_output.push_back(utf8_line); }
 
@@ -257,6 +271,11 @@ void sim_after_fill(int colour, const std::vector<sim_step>& steps) {
 
 void sim_after_tone(const std::vector<sim_step>& steps) {
     sim.tone_groups.push_back({0, steps});
+    sim.last_activity_us = sim.clock_us;
+}
+
+void sim_after_trigger(const std::vector<sim_step>& steps) {
+    sim.trigger_groups.push_back({0, steps});
     sim.last_activity_us = sim.clock_us;
 }
 

@@ -39,6 +39,7 @@ struct sim_options {
     uint64_t stall_after_ms = 60000;          // idle with an empty script
     uint64_t time_limit_ms = 3600000;         // virtual time of one run
     uint64_t refresh_interval_us = 16667;
+    uint64_t present_us = 0;                  // virtual time one present takes
 };
 
 // A fresh machine: every part of the platform back to its start state.
@@ -84,6 +85,7 @@ void sim_click(uint64_t time_ms, int x, int y, uint16_t bit = 1);
 constexpr int sim_any_colour = -1;
 void sim_after_fill(int colour, const std::vector<sim_step>& steps);  // full-screen fill
 void sim_after_tone(const std::vector<sim_step>& steps);              // a tone starts from silence
+void sim_after_trigger(const std::vector<sim_step>& steps);           // the port's lines go to 255 from another level
 // A SHIFT press of `hold_ms` starting `after_ms` after the onset.
 std::vector<sim_step> sim_shift_press(uint8_t flags, uint64_t after_ms, uint64_t hold_ms = 80);
 

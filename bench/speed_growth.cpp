@@ -1,0 +1,33 @@
+// Growth time of the speed test's square on the real machine, with the
+// screen open: the program's own presentation (motion_trial, as in the
+// demonstration, no answer) at a step delay of 10 ms, after a wait as the
+// test has before every presentation. Goal: 64 x 10 ms = 640 ms within 1%,
+// whatever the presents of the growing square cost.
+#include "battery/motion_trial.h"
+#include "bench_util.h"
+#include "settings/settings_tables.h"
+
+int main() {
+    constexpr int presentations = 20;
+    constexpr double goal_ms = 640.0;
+    std::printf("speed test square growth at step delay 10 ms (goal: %.0f ms +- 1%%)\n", goal_ms);
+    if (!open_screen()) return 0;
+    speed_settings[1] = {63, 63, 0, {10, 10, 10, 10}};
+    std::vector<double> growth_ms;
+    int within = 0;
+    for (int i = 0; i < presentations; ++i) {
+        set_fill_style(solid_fill, 0);
+        bar(250, 100, 400, 300);
+        delay(500);
+        const uint64_t start = monotonic_ns();
+        motion_trial(true, 1, 1);
+        const double ms = static_cast<double>(monotonic_ns() - start) / 1e6;
+        growth_ms.push_back(ms);
+        if (ms >= goal_ms * 0.99 && ms <= goal_ms * 1.01) ++within;
+    }
+    close_graph();
+    std::printf("  %d presentations: median %.2f ms (%+.2f%%), min %.2f ms, max %.2f ms; %d within 1%%\n",
+                presentations, quantile(growth_ms, 0.5), (quantile(growth_ms, 0.5) / goal_ms - 1) * 100,
+                quantile(growth_ms, 0.0), quantile(growth_ms, 1.0), within);
+    return 0;
+}

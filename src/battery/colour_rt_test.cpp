@@ -1,0 +1,47 @@
+// The colour reaction-time test: after a random wait the screen turns to
+// the setting's colour; each hand's time to its SHIFT key is counted.
+#include "battery/reaction_instructions.h"
+#include "battery/test_results.h"
+#include "battery/tests.h"
+#include "battery/trial_frame.h"
+#include "input/response.h"
+#include "platform.h"
+#include "settings/settings_tables.h"
+#include "ui/mouse.h"
+
+void colour_rt_test() {
+    const int signal = stimulus_colours[1];
+    mouse_cursor(false);
+    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+        set_color(15);
+        clear_device();
+        // Nothing on the instruction screen is drawn in the signal's entry.
+        set_rgb_palette(signal, rt_colour_settings[current_setting].red, rt_colour_settings[current_setting].green,
+                        rt_colour_settings[current_setting].blue);
+        draw_reaction_instructions("REACTION TIME FOR COLOUR STIMULI",
+                                   "After the occurrence of each colour you have to");
+        set_text_style(default_font, 0, 0);
+        set_text_justify(left_text, top_text);
+        if (!start_prompt(445)) break;
+
+        clear_device();
+        int32_t left_total = 0;  // milliseconds
+        int32_t right_total = 0;
+        randomize();
+        set_palette(signal, signal);
+        set_fill_style(solid_fill, signal);
+        for (int t = 1; t <= trials_count; ++t) {
+            delay(400 + static_cast<unsigned>(random(2000)));
+            bar(0, 0, get_max_x(), get_max_y());
+            int32_t left = 0, right = 0;
+            wait_both_hands(left, right);
+            left_total += left;
+            right_total += right;
+            clear_device();
+        }
+
+        end_reaction_setting(current_person.rt_colour_results, left_total, right_total);
+        if (!continue_prompt() || current_setting == 3) break;
+    }
+    mouse_cursor(true);
+}

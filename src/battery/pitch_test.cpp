@@ -1,0 +1,78 @@
+// The pitch test: four tones, one at a time on a black screen, after an
+// audible demonstration of each tone with its key. No trigger.
+#include "battery/test_results.h"
+#include "battery/tests.h"
+#include "battery/trial_frame.h"
+#include "input/response.h"
+#include "platform.h"
+#include "settings/settings_tables.h"
+#include "ui/mouse.h"
+
+static void draw_instructions() {
+    clear_device();
+    set_color(15);
+    set_text_style(default_font, 0, 2);
+    set_text_justify(center_text, top_text);
+    out_text_xy(320, 30, "TEST OF THE ABILITY OF PITCHES");
+    out_text_xy(320, 55, "OF A TONE DISCRIMINATION");
+    out_text_xy(320, 85, "DEMONSTRATION");
+    set_text_style(sans_serif_font, 0, 0);
+    out_text_xy(320, 120, "During the demo the correspondence of the left and the right SHIFT keys");
+    out_text_xy(320, 135, "of the keyboard to the pitches of a tone presented has to be memorised.");
+    out_text_xy(320, 150, "After the demonstration the test will start. During test the accuracy and");
+    out_text_xy(320, 165, "speed of decision-making will be assessed.");
+    out_text_xy(320, 200, "To start the DEMO press <Enter>");
+}
+
+static unsigned frequency(int tone) { return pitch_settings[current_setting].frequency[tone - 1]; }
+
+// Every tone for 2 s with its key's name, then 1.5 s of silence: 42 s that
+// cannot be interrupted.
+static void play_demonstration() {
+    set_text_style(default_font, 0, 0);
+    set_text_justify(left_text, top_text);
+    for (int k : demonstration_order) {
+        out_text_xy(245, 320, key_label(k));
+        sound(frequency(k));
+        delay(2000);
+        no_sound();
+        set_fill_style(solid_fill, 0);
+        bar(245, 320, 445, 340);
+        delay(1500);
+    }
+}
+
+void pitch_test() {
+    mouse_cursor(false);
+    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+        draw_instructions();
+        if (!key_goes_on()) break;
+        play_demonstration();
+        if (!start_prompt(400)) break;
+
+        clear_device();
+        make_trial_order();
+        set_text_style(default_font, 0, 0);
+        clear_device();
+        int32_t total = 0;  // milliseconds
+        int32_t score = 0;
+        delay(2000);
+        // A fixed fore-period: every tone starts 2 s after the last answer.
+        for (int t = 1; t <= trials_count; ++t) {
+            int s = trial_order[t];
+            sound(frequency(s));
+            uint8_t choice = 0;
+            int32_t count = wait_choice(choice);
+            no_sound();
+            total += count;
+            score += answer_points(s, choice);
+            clear_device();
+            delay(2000);
+        }
+
+        set_text_justify(left_text, top_text);
+        end_discrimination_setting(current_person.pitch_results, score, total, 1000.0);
+        if (!continue_prompt() || current_setting == 3) break;
+    }
+    mouse_cursor(true);
+}

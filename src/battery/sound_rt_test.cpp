@@ -1,0 +1,42 @@
+// The sound reaction-time test: after a random wait a tone sounds until
+// both SHIFT keys are up again; each hand's time to its key is counted.
+#include "battery/reaction_instructions.h"
+#include "battery/test_results.h"
+#include "battery/tests.h"
+#include "battery/trial_frame.h"
+#include "input/response.h"
+#include "platform.h"
+#include "settings/settings_tables.h"
+#include "ui/mouse.h"
+
+void sound_rt_test() {
+    mouse_cursor(false);
+    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+        clear_device();
+        randomize();
+        set_color(15);
+        draw_reaction_instructions("REACTION TIME FOR SOUND STIMULI", "After the occurrence of signal you have to");
+        set_text_justify(left_text, top_text);
+        set_text_style(default_font, 0, 0);
+        if (!start_prompt(445)) break;
+
+        clear_device();  // and black through all twelve trials
+        int32_t left_total = 0;  // milliseconds
+        int32_t right_total = 0;
+        for (int t = 1; t <= trials_count; ++t) {
+            delay(400 + static_cast<unsigned>(random(2000)));
+            sound(rt_sound_settings[current_setting].frequency);
+            int32_t left = 0, right = 0;
+            wait_both_hands(left, right);
+            no_sound();
+            left_total += left;
+            right_total += right;
+        }
+
+        set_color(15);
+        set_text_justify(left_text, top_text);
+        end_reaction_setting(current_person.rt_sound_results, left_total, right_total);
+        if (!continue_prompt() || current_setting == 3) break;
+    }
+    mouse_cursor(true);
+}
