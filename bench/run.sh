@@ -25,3 +25,5 @@ echo
 "$bin/bench_append_visit"
 echo
 WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_program" "$build/pptb"
+echo
+WITH_XVFB_TIMEOUT=300 "$with_xvfb" "$bin/bench_rt_robot"

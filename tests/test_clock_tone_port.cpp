@@ -3,6 +3,7 @@
 #include <set>
 
 #include "sim_fixture.h"
+#include "ui/graphics_start.h"
 
 namespace {
 class clock_test : public sim_test {};
@@ -35,6 +36,23 @@ TEST_F(clock_test, flush_starts_the_count_at_the_flush) {
     uint64_t t = sim_now_us();
     delay(1);
     EXPECT_EQ(sim_now_us() - t, 1000u);
+}
+
+// A screen cleared before a fore-period is on the display during it, and the
+// delay still ends at its deadline.
+TEST_F(clock_test, drawing_before_a_delay_is_shown_during_it) {
+    init_graphics();
+    set_fill_style(solid_fill, 4);
+    bar(0, 0, get_max_x(), get_max_y());
+    flush_display();
+    const int presents = sim_presents();
+    clear_device();
+    uint64_t t = sim_now_us();
+    delay(1000);
+    EXPECT_EQ(sim_presents(), presents + 1);
+    EXPECT_EQ(sim_now_us() - t, 1000000u);
+    delay(1000);  // nothing new to show
+    EXPECT_EQ(sim_presents(), presents + 1);
 }
 
 TEST_F(clock_test, time_of_day_in_hundredths_and_across_midnight) {

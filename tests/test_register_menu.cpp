@@ -150,6 +150,9 @@ TEST_F(person_menu_test, find_does_not_react_without_a_stored_visit) {
         sim_at(210, sim_button_down(mouse_left_button));
         sim_inspect(300, [&] { held = sim_frame(); });
         sim_at(400, sim_button_up(mouse_left_button));
+        // The held button ran the fields round; which one was open at the
+        // release depends on timing, so a click picks the name field.
+        sim_click(420, 300, 137);
         sim_type(500, "a\rb\r1\r");
         sim_click(700, ok_x, buttons_y);
         person_menu();

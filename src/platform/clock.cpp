@@ -33,6 +33,14 @@ void delay(unsigned ms) {
     }
     chain_valid = true;
     chain_deadline_us = deadline;
+    // Drawing made before the wait is shown during it, at the display's
+    // pace: a screen cleared before a fore-period is on the display while
+    // the person waits.
+    for (uint64_t due = present_due_us(); due < deadline; due = present_due_us()) {
+        if (due > now) backend_wait_until(due);
+        present_now();
+        now = backend_now_us();
+    }
     if (deadline > now) backend_wait_until(deadline);
     else backend_pump();
     note_timed_wait_end();

@@ -45,6 +45,11 @@ void present_if_pending() {
     if (graph.open && display_pending()) present_now();
 }
 
+uint64_t present_due_us() {
+    if (!graph.open || !display_pending()) return UINT64_MAX;
+    return last_present_us + backend_refresh_interval_us();
+}
+
 // True when it presented.
 static bool present_if_due(uint64_t now) {
     if (!graph.open || !display_pending()) return false;

@@ -19,6 +19,9 @@ void note_timed_wait_end();
 void present_now();
 // Presents now if any drawing, palette change or pointer change is pending.
 void present_if_pending();
+// When pending drawing is next due to be shown at the display's pace (now or
+// earlier when it is already due); UINT64_MAX when nothing is pending.
+uint64_t present_due_us();
 // True once the program has polled without news long enough to idle; the
 // delay chain is broken by that.
 bool take_idle_break();

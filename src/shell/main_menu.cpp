@@ -5,6 +5,7 @@
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
 #include "shell/info_windows.h"
+#include "shell/testing_menu.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
 #include "ui/last_key.h"
@@ -52,8 +53,7 @@ static void main_loop() {
         if (clicked(information_y)) show_info();
         if (clicked(person_y)) person_menu();
         if (clicked(settings_y)) settings_menu();
-        // The Testing screen opens from here once its module is added.
-        clicked(testing_y);
+        if (clicked(testing_y)) testing_menu();
         if (last_key == key_esc || clicked(exit_y)) {
             if (confirm_exit()) exit_requested = true;
         }

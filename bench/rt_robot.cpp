@@ -1,0 +1,121 @@
+// Reaction-time error of the real machine, measured with a robot
+// participant: the screen turns red as in the colour reaction-time test, and
+// the robot (a thread with its own X connection) watches the screen and
+// presses SHIFT a planned delay after it sees the colour. The program's count
+// is compared with the time from the onset (the flush that starts the count)
+// to the robot's press, per trial; the robot's detection latency (onset to
+// the colour seen on the X screen) is shown on its own.
+//
+//   bench_rt_robot     (run by bench/run.sh under tools/with_xvfb.sh)
+#include <atomic>
+#include <thread>
+
+#include "bench_util.h"
+#include "input/response.h"
+#include "platform/backend.h"
+#include "robot/robot.h"
+
+namespace {
+
+constexpr int trials = 60;
+constexpr uint32_t red = 0xAA0000;  // colour 4 of the standard palette
+
+struct trial_record {
+    std::atomic<uint64_t> onset_us{0};  // the count starts (program)
+    uint64_t seen_us = 0;                // the robot saw the colour
+    uint64_t left_sent_us = 0;           // the robot's presses
+    uint64_t right_sent_us = 0;
+    int32_t left_count = 0;              // the program's counts
+    int32_t right_count = 0;
+};
+
+trial_record records[2][trials];
+std::atomic<bool> robot_ready{false};
+
+// Both hands (wait_both_hands), then one hand (wait_choice, right SHIFT).
+void robot_participant() {
+    if (!robot_connect()) std::exit(1);
+    robot_ready = true;
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int i = 0; i < trials; ++i) {
+            trial_record& r = records[mode][i];
+            const uint64_t seen = robot_wait_pixel(320, 240, red, 10000);
+            if (!seen) robot_give_up("no stimulus");
+            r.seen_us = seen;
+            const uint64_t left_ms = 150 + static_cast<uint64_t>((i * 37) % 200);
+            const uint64_t right_ms = left_ms + static_cast<uint64_t>((i * 13) % 60);
+            if (mode == 0) {
+                robot_sleep_until_us(seen + left_ms * 1000);
+                robot_key(robot_left_shift(), true);
+                r.left_sent_us = robot_now_us();
+            }
+            robot_sleep_until_us(seen + right_ms * 1000);
+            robot_key(robot_right_shift(), true);
+            r.right_sent_us = robot_now_us();
+            robot_sleep_ms(60);
+            if (mode == 0) robot_key(robot_left_shift(), false);
+            robot_key(robot_right_shift(), false);
+            if (!robot_wait_pixel(320, 240, 0x000000, 5000)) robot_give_up("the stimulus stayed on");
+        }
+    }
+    robot_disconnect();
+}
+
+void report(const char* what, const std::vector<double>& errors) {
+    std::printf("  %-34s median %+.2f ms, p99 %+.2f ms, min %+.2f, max %+.2f (%zu trials)\n", what,
+                quantile(errors, 0.5), quantile(errors, 0.99), quantile(errors, 0.0), quantile(errors, 1.0),
+                errors.size());
+}
+
+}  // namespace
+
+int main() {
+    std::printf("reaction-time error with a robot participant (goal: median within 1 ms, p99 within 2 ms)\n");
+    if (!open_screen()) return 0;
+    std::thread robot(robot_participant);
+    while (!robot_ready) delay(10);
+    randomize();
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int i = 0; i < trials; ++i) {
+            trial_record& r = records[mode][i];
+            clear_device();
+            delay(static_cast<unsigned>(400 + random(600)));
+            set_fill_style(solid_fill, 4);
+            bar(0, 0, get_max_x(), get_max_y());
+            flush_display();  // the routines flush again: nothing is pending then
+            r.onset_us = backend_now_us();
+            if (mode == 0) {
+                wait_both_hands(r.left_count, r.right_count);
+            } else {
+                uint8_t choice = 0;
+                r.right_count = wait_choice(choice);
+            }
+        }
+    }
+    clear_device();
+    flush_display();
+    robot.join();
+
+    std::vector<double> detection, left_error, right_error, choice_error;
+    for (int mode = 0; mode < 2; ++mode) {
+        for (const trial_record& r : records[mode]) {
+            const double onset = static_cast<double>(r.onset_us.load());
+            detection.push_back((static_cast<double>(r.seen_us) - onset) / 1000.0);
+            const double right = static_cast<double>(r.right_count) - (static_cast<double>(r.right_sent_us) - onset) / 1000.0;
+            if (mode == 0) {
+                left_error.push_back(static_cast<double>(r.left_count) -
+                                     (static_cast<double>(r.left_sent_us) - onset) / 1000.0);
+                right_error.push_back(right);
+            } else {
+                choice_error.push_back(right);
+            }
+        }
+    }
+    std::printf("  (error = the program's count - the time from the onset to the robot's press)\n");
+    report("wait_both_hands, left hand:", left_error);
+    report("wait_both_hands, right hand:", right_error);
+    report("wait_choice:", choice_error);
+    report("robot's detection latency:", detection);
+    close_graph();
+    return 0;
+}

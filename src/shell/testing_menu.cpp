@@ -1,0 +1,89 @@
+#include "shell/testing_menu.h"
+
+#include "battery/tests.h"
+#include "platform.h"
+#include "register/people_file.h"
+#include "register/results_table.h"
+#include "shell/main_menu.h"
+#include "ui/buttons.h"
+#include "ui/last_key.h"
+#include "ui/mouse.h"
+
+namespace {
+
+constexpr int button_x = 185, button_w = 270, button_h = 40;
+constexpr int table_y = 400;
+
+struct test_button {
+    const char* caption;
+    int y;
+    uint8_t split;
+    uint8_t test;
+};
+
+// Top to bottom, as the loop tests them.
+constexpr test_button test_buttons[] = {
+    {"Ability of colour shades discrimination", 70, 18, shade_test_number},
+    {"Abiliy of speed discrimination", 125, 0, speed_test_number},
+    {"Ability of sound pitches discrimination", 180, 17, pitch_test_number},
+    {"RT colour", 235, 0, colour_rt_test_number},
+    {"RT sound", 290, 0, sound_rt_test_number},
+    {"All tests", 345, 0, all_tests},
+};
+
+bool clicked(int y) { return button_clicked(button_x, y, button_w, button_h, 1); }
+
+}  // namespace
+
+void draw_testing_menu() {
+    mouse_cursor(false);
+    set_fill_style(solid_fill, 7);
+    bar(0, 0, get_max_x(), get_max_y());
+    set_color(4);
+    set_text_style(triplex_font, 0, 0);
+    set_text_justify(center_text, top_text);
+    out_text_xy(320, 20, "TESTING");
+    set_text_style(default_font, 0, 0);
+    for (const test_button& b : test_buttons) draw_button(button_x, b.y, button_w, button_h, b.caption, 8, 15, b.split);
+    draw_button(button_x, table_y, button_w, button_h, "Table", 8, 15, 0);
+    mouse_cursor(true);
+}
+
+void run_test(uint8_t n) {
+    switch (n) {
+    case all_tests:
+        shade_test();
+        speed_test();
+        pitch_test();
+        colour_rt_test();
+        sound_rt_test();
+        break;
+    case shade_test_number: shade_test(); break;
+    case speed_test_number: speed_test(); break;
+    case pitch_test_number: pitch_test(); break;
+    case colour_rt_test_number: colour_rt_test(); break;
+    case sound_rt_test_number: sound_rt_test(); break;
+    default: break;
+    }
+}
+
+void testing_menu() {
+    draw_testing_menu();
+    for (;;) {
+        for (const test_button& b : test_buttons) {
+            if (clicked(b.y)) {
+                run_test(b.test);
+                draw_testing_menu();
+            }
+        }
+        if (clicked(table_y)) break;
+    }
+    last_key = 0;
+    append_visit();
+    results_table();
+    mouse_cursor(false);
+    set_fill_style(solid_fill, 7);
+    bar(219, 19, 441, 450);
+    draw_main_menu_buttons();
+    mouse_cursor(true);
+}
