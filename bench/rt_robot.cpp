@@ -83,7 +83,7 @@ int main() {
             set_fill_style(solid_fill, 4);
             bar(0, 0, get_max_x(), get_max_y());
             flush_display();  // the routines flush again: nothing is pending then
-            r.onset_us = backend_now_us();
+            r.onset_us = robot_now_us();  // CLOCK_MONOTONIC, as the robot's times
             if (mode == 0) {
                 wait_both_hands(r.left_count, r.right_count);
             } else {
