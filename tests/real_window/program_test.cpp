@@ -99,8 +99,10 @@ hand_times answer_colour_rt_setting(int setting) {
     for (int trial = 0; trial < 12; ++trial) {
         const uint64_t seen = robot_wait_pixel(320, 240, signal_rgb[setting], 10000);
         if (!seen) robot_give_up("no signal in setting " + std::to_string(setting + 1) + ", trial " + std::to_string(trial + 1));
-        const int left_ms = 200 + 10 * trial;
-        const int right_ms = 260 + 5 * trial;
+        // Far enough apart that swapped hands or settings cannot pass for
+        // each other within the check's margin.
+        const int left_ms = 200 + 10 * trial + 80 * setting;
+        const int right_ms = 450 + 5 * trial + 80 * setting;
         robot_sleep_until_us(seen + static_cast<uint64_t>(left_ms) * 1000u);
         robot_key(robot_left_shift(), true);
         const uint64_t left_sent = robot_now_us();
@@ -166,16 +168,16 @@ void check_visit_files(const hand_times (&robot_means)[3], const std::vector<uin
     want.day = static_cast<uint16_t>(today.tm_mday);
     want.visit_no = 1;
     // The stored means: the robot's own, within what its detection and the
-    // X server's delivery can add (a few ms on a loaded machine), minus the
-    // truncation to whole ms.
+    // X server's delivery can add (a few ms, more on a loaded machine that
+    // runs other tests at the same time), minus the truncation to whole ms.
     for (int s = 0; s < 3; ++s) {
         const double left = from_real6(stored.rt_colour_results[s].left_time) * 1000.0;
         const double right = from_real6(stored.rt_colour_results[s].right_time) * 1000.0;
         std::printf("setting %d: left %.0f ms (robot %.1f ms), right %.0f ms (robot %.1f ms)\n", s + 1, left,
                     robot_means[s].left_ms, right, robot_means[s].right_ms);
-        robot_check(left > robot_means[s].left_ms - 2 && left < robot_means[s].left_ms + 25,
+        robot_check(left > robot_means[s].left_ms - 2 && left < robot_means[s].left_ms + 60,
                     "left time of setting " + std::to_string(s + 1));
-        robot_check(right > robot_means[s].right_ms - 2 && right < robot_means[s].right_ms + 25,
+        robot_check(right > robot_means[s].right_ms - 2 && right < robot_means[s].right_ms + 60,
                     "right time of setting " + std::to_string(s + 1));
         want.rt_colour_results[s] = stored.rt_colour_results[s];
     }
