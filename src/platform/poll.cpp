@@ -52,8 +52,7 @@ uint64_t present_due_us() {
 
 // True when it presented.
 static bool present_if_due(uint64_t now) {
-    if (!graph.open || !display_pending()) return false;
-    if (now - last_present_us < backend_refresh_interval_us()) return false;
+    if (present_due_us() > now) return false;
     present_now();
     return true;
 }
@@ -75,8 +74,7 @@ void poll_input() {
         mouse_clear_latches();
         idle_break = true;
         uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
-        if (graph.open && display_pending()) {
-            uint64_t due = last_present_us + backend_refresh_interval_us();
+        if (uint64_t due = present_due_us(); due != UINT64_MAX) {
             wait = std::min(wait, due > now ? due - now : idle_wait_us);
         }
         backend_wait_input(wait);
