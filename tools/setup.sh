@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing pptb need.
-# Only missing packages are installed, without questions.
+# Installs the Debian packages that pptb needs. Only missing packages are
+# installed, without questions.
+#   tools/setup.sh run    what building and running the program needs
+#   tools/setup.sh test   that, and the tools of the tests and benchmarks
 set -euo pipefail
 
-packages=(
+what=${1:-test}
+
+run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
+)
+test_packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev xdotool x11-utils
 )
+
+case "$what" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
