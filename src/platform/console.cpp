@@ -3,6 +3,10 @@
 #include "backend.h"
 #include "cp437.h"
 
+namespace {
+constexpr size_t max_typed_bytes = 4095;  // the longest path Linux takes
+}  // namespace
+
 void console_write_line(const std::string& cp437) { backend_console_write(cp437_to_utf8(cp437)); }
 
 bool console_read_line(std::string& cp437) {
@@ -11,5 +15,12 @@ bool console_read_line(std::string& cp437) {
     if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
     cp437 = utf8_to_cp437(utf8);
     if (cp437.size() > 255) cp437.resize(255);
+    return true;
+}
+
+bool console_read_bytes_line(std::string& typed) {
+    if (!backend_console_read(typed)) return false;
+    if (!typed.empty() && typed.back() == '\r') typed.pop_back();
+    if (typed.size() > max_typed_bytes) typed.resize(max_typed_bytes);
     return true;
 }

@@ -1,8 +1,11 @@
 // Record and byte files on POSIX descriptors, with the I/O error numbers of
-// the run-time error report.
+// the run-time error report. Every file system call goes through the
+// machine's backend (the sim can make any one of them fail).
 #include "files.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +14,12 @@
 #include "backend.h"
 #include "halt.h"
 
+namespace {
+
+constexpr int open_flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;  // a FIFO never blocks the open
+
 // A missing file in a missing directory is "path not found".
-static bool parent_exists(const char* name) {
+bool parent_exists(const char* name) {
     std::string path(name);
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return true;
@@ -20,42 +27,119 @@ static bool parent_exists(const char* name) {
     return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static int open_error(int e, const char* name) {
+int open_error(int e, const char* name) {
     switch (e) {
     case ENOENT: return parent_exists(name) ? io_file_not_found : io_path_not_found;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP: return io_path_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return io_access_denied;
-    default: return io_access_denied;
+    case EEXIST: return io_file_exists;
+    case ENOSPC:
+    case EDQUOT: return io_disk_write_error;
+    default: return io_access_denied;  // EACCES, EROFS, EISDIR, ENXIO (a FIFO), ...
     }
 }
 
-int file_open_existing(data_file& f, const char* name, unsigned record_size, file_access access) {
-    int flags = (access == file_access::read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int fd = ::open(name, flags);
+// Writing, cutting, flushing, renaming: access denied or a write error.
+int write_error(int e) {
+    switch (e) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBADF: return io_access_denied;
+    default: return io_disk_write_error;  // ENOSPC, EDQUOT, EIO, ...
+    }
+}
+
+// Opens `name` without blocking and keeps it only when it is a regular file.
+int open_regular(data_file& f, const char* name, int flags, unsigned record_size) {
+    const int fd = backend_file_open(name, flags | open_flags, 0666);
     if (fd < 0) return open_error(errno, name);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (backend_file_stat(fd, st) != 0) {
+        backend_file_close(fd);
+        return io_disk_read_error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        backend_file_close(fd);
         return io_access_denied;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f.fd = fd;
     f.record_size = record_size == 0 ? 1 : record_size;
     f.name = name;
     return 0;
 }
 
+int sync_error(int fd) {
+    if (backend_file_sync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;  // nothing to flush there
+    return write_error(errno);
+}
+
+// The directory that holds `path`, and the path itself once its symlinks
+// are followed (the file that a replacement must replace).
+std::string followed(const char* path) {
+    struct stat st;
+    if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
+}
+
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes the directory's entries (a new name, a rename) to the disk.
+int flush_directory(const std::string& directory) {
+    const int fd = backend_file_open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return write_error(errno);
+    const int error = sync_error(fd);
+    if (backend_file_close(fd) != 0 && error == 0) return write_error(errno);
+    return error;
+}
+
+// What a replacement must keep of the file it replaces: false and the error
+// number when that file exists and is not a regular file one may write.
+bool replaceable(const std::string& target, bool& exists, unsigned& mode, int& error) {
+    exists = false;
+    const int fd = backend_file_open(target.c_str(), O_WRONLY | open_flags, 0);
+    if (fd < 0) {
+        error = errno == ENOENT && parent_exists(target.c_str()) ? 0 : open_error(errno, target.c_str());
+        return error == 0;
+    }
+    struct stat st;
+    const bool regular = backend_file_stat(fd, st) == 0 && S_ISREG(st.st_mode);
+    backend_file_close(fd);  // only looked at: nothing to lose when this fails
+    if (!regular) {
+        error = io_access_denied;
+        return false;
+    }
+    exists = true;
+    mode = st.st_mode & 07777;
+    error = 0;
+    return true;
+}
+
+}  // namespace
+
+int file_open_existing(data_file& f, const char* name, unsigned record_size, file_access access) {
+    return open_regular(f, name, access == file_access::read_only ? O_RDONLY : O_RDWR, record_size);
+}
+
+int file_open_or_create(data_file& f, const char* name, unsigned record_size) {
+    return open_regular(f, name, O_RDWR | O_CREAT, record_size);
+}
+
+int file_create_new(data_file& f, const char* name, unsigned record_size) {
+    return open_regular(f, name, O_WRONLY | O_CREAT | O_EXCL, record_size);
+}
+
 void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place) {
-    int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) runtime_error_report(open_error(errno, name), place);
-    f.fd = fd;
-    f.record_size = record_size == 0 ? 1 : record_size;
-    f.name = name;
+    const int error = open_regular(f, name, O_RDWR | O_CREAT, record_size);
+    if (error != 0) runtime_error_report(error, place);
+    file_truncate_bytes(f, 0, place);
 }
 
 bool file_exists(const char* name) {
@@ -63,16 +147,110 @@ bool file_exists(const char* name) {
     return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-long file_size_bytes(data_file& f, const char* place) {
+int file_replace(const char* name, const void* data, size_t n) {
+    const std::string target = followed(name);
+    bool exists = false;
+    unsigned mode = 0;
+    int error = 0;
+    if (!replaceable(target, exists, mode, error)) return error;
+
+    const std::string directory = directory_of(target);
+    const std::string fresh = target + ".new-" + std::to_string(::getpid());
+    const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
+    if (fd < 0) return open_error(errno, fresh.c_str());
+    data_file f;
+    f.fd = fd;
+    f.name = fresh.c_str();
+    if (exists && backend_file_chmod(fd, mode) != 0) error = write_error(errno);
+    if (error == 0) file_try_write(f, data, n, error);
+    if (error == 0) error = file_try_flush(f);
+    const int close_error = file_try_close(f);
+    if (error == 0) error = close_error;
+    if (error == 0 && backend_file_rename(fresh.c_str(), target.c_str()) != 0) error = write_error(errno);
+    if (error != 0) {
+        backend_file_remove(fresh.c_str());  // the old file stays as it was
+        return error;
+    }
+    return flush_directory(directory);
+}
+
+int file_flush_directory(const char* name) { return flush_directory(directory_of(followed(name))); }
+
+int file_remove(const char* name) { return backend_file_remove(name) == 0 ? 0 : write_error(errno); }
+
+int file_lock(data_file& f) {
+    return backend_file_lock(f.fd, F_WRLCK, file_lock_wait_ms) == 0 ? 0 : io_access_denied;
+}
+
+bool file_locked_elsewhere(data_file& f) {
+    bool held = false;
+    return backend_file_lock_held(f.fd, held) == 0 && held;
+}
+
+int file_try_size(data_file& f, long& size) {
     struct stat st;
-    if (::fstat(f.fd, &st) != 0) runtime_error_report(io_disk_read_error, place);
-    return static_cast<long>(st.st_size);
+    if (backend_file_stat(f.fd, st) != 0) return io_disk_read_error;
+    size = static_cast<long>(st.st_size);
+    return 0;
+}
+
+int file_try_seek(data_file& f, long offset) {
+    if (offset < 0 || backend_file_seek(f.fd, offset, SEEK_SET) < 0) return io_disk_read_error;
+    return 0;
+}
+
+int file_try_read(data_file& f, void* data, size_t n, size_t& done) {
+    auto* p = static_cast<char*>(data);
+    done = 0;
+    while (done < n) {
+        const long r = backend_file_read(f.fd, p + done, n - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return io_disk_read_error;
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return 0;
+}
+
+bool file_try_write(data_file& f, const void* data, size_t n, int& error) {
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const long written = backend_file_write(f.fd, p, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = written < 0 ? write_error(errno) : io_disk_write_error;
+            return false;
+        }
+        p += written;
+        n -= static_cast<size_t>(written);
+    }
+    error = 0;
+    return true;
+}
+
+int file_try_truncate(data_file& f, long length) {
+    return backend_file_truncate(f.fd, length) == 0 ? 0 : write_error(errno);
+}
+
+int file_try_flush(data_file& f) { return sync_error(f.fd); }
+
+int file_try_close(data_file& f) {
+    const int fd = f.fd;
+    f.fd = -1;
+    if (fd < 0 || backend_file_close(fd) == 0 || errno == EINTR) return 0;
+    return write_error(errno);
+}
+
+long file_size_bytes(data_file& f, const char* place) {
+    long size = 0;
+    if (const int error = file_try_size(f, size)) runtime_error_report(error, place);
+    return size;
 }
 
 long file_position_bytes(data_file& f, const char* place) {
-    off_t p = ::lseek(f.fd, 0, SEEK_CUR);
+    const long p = backend_file_seek(f.fd, 0, SEEK_CUR);
     if (p < 0) runtime_error_report(io_disk_read_error, place);
-    return static_cast<long>(p);
+    return p;
 }
 
 bool file_at_end(data_file& f, const char* place) {
@@ -80,19 +258,12 @@ bool file_at_end(data_file& f, const char* place) {
 }
 
 void file_seek_bytes(data_file& f, long offset, const char* place) {
-    if (offset < 0 || ::lseek(f.fd, offset, SEEK_SET) < 0) runtime_error_report(io_disk_read_error, place);
+    if (const int error = file_try_seek(f, offset)) runtime_error_report(error, place);
 }
 
 size_t file_read_bytes(data_file& f, void* data, size_t n, const char* place) {
-    auto* p = static_cast<char*>(data);
     size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::read(f.fd, p + done, n - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) runtime_error_report(io_disk_read_error, place);
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
+    if (const int error = file_try_read(f, data, n, done)) runtime_error_report(error, place);
     return done;
 }
 
@@ -102,27 +273,34 @@ void file_read_record(data_file& f, void* record, const char* place) {
     }
 }
 
-bool file_try_write(data_file& f, const void* data, size_t n, int& error) {
-    return backend_file_write(f.fd, data, n, error);
-}
-
 void file_write_bytes(data_file& f, const void* data, size_t n, const char* place) {
     int error = 0;
     if (!file_try_write(f, data, n, error)) runtime_error_report(error, place);
 }
 
 void file_truncate_bytes(data_file& f, long length, const char* place) {
-    if (::ftruncate(f.fd, length) != 0) runtime_error_report(io_disk_write_error, place);
+    if (const int error = file_try_truncate(f, length)) runtime_error_report(error, place);
 }
 
 void file_flush(data_file& f, const char* place) {
-    if (::fsync(f.fd) != 0 && errno != EINVAL && errno != EROFS) {
-        runtime_error_report(io_disk_write_error, place);
-    }
+    if (const int error = file_try_flush(f)) runtime_error_report(error, place);
 }
 
 void file_close(data_file& f, const char* place) {
-    int fd = f.fd;
-    f.fd = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) runtime_error_report(io_disk_write_error, place);
+    if (const int error = file_try_close(f)) runtime_error_report(error, place);
+}
+
+bool file_read_whole(const std::string& path, size_t max_bytes, std::string& text) {
+    data_file f;
+    if (file_open_existing(f, path.c_str(), 1, file_access::read_only) != 0) return false;
+    long size = 0;
+    size_t done = 0;
+    bool ok = file_try_size(f, size) == 0 && static_cast<unsigned long>(size) <= max_bytes;
+    if (ok) {
+        text.assign(max_bytes + 1, '\0');
+        ok = file_try_read(f, text.data(), text.size(), done) == 0 && done <= max_bytes;
+        text.resize(done);
+    }
+    file_try_close(f);
+    return ok;
 }

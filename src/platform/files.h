@@ -1,10 +1,14 @@
 // Files of fixed-size records and byte files in the current directory.
-// Opening an existing file reports its error number; every other operation
-// that fails ends the program with the run-time error report at `place`.
+// Every open is non-blocking and takes only a regular file (a FIFO, device,
+// socket or directory is refused), following symlinks. Opening reports its
+// error number; the plain operations end the program with the run-time error
+// report at `place` when they fail; the file_try_ forms return the error
+// number instead (0 on success), for callers that must clean up first.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct data_file {
     int fd = -1;
@@ -14,11 +18,45 @@ struct data_file {
 
 enum class file_access { read_only, read_write };
 
-// 0 on success, otherwise the I/O error number (2, 3, 5, ...).
+// How long a lock waits for another station that holds it. A holder needs
+// only milliseconds; a station that hangs with the lock held must not freeze
+// this one for ever.
+constexpr unsigned file_lock_wait_ms = 10000;
+
+// 0 on success, otherwise the I/O error number (2, 3, 5, ...). A file that
+// is not a regular file is 5.
 int file_open_existing(data_file& f, const char* name, unsigned record_size, file_access access);
+// Opens for reading and writing, creating an empty file when it is missing;
+// an existing file is never cut. 0 or the error number.
+int file_open_or_create(data_file& f, const char* name, unsigned record_size);
+// Creates a file that must not exist yet, for writing: 0, io_file_exists, or
+// another error number.
+int file_create_new(data_file& f, const char* name, unsigned record_size);
 // Creates the file anew (an existing one is cut to 0 bytes).
 void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place);
 bool file_exists(const char* name);
+
+// Replaces the whole content of `name` with n bytes, so that a failure or a
+// kill at any moment leaves the old content or the new, never a mix: the
+// bytes go to a new file in the same directory, which is flushed and renamed
+// over the old one, and then the directory is flushed. The old file's
+// permission bits are kept; through a symlink, the file it points to is
+// replaced. An existing file that is not a regular file or cannot be
+// written is refused (5) and left as it is. 0 or the error number.
+int file_replace(const char* name, const void* data, size_t n);
+
+// Flushes the entries of the directory that holds `name` (after a file was
+// created there) to the disk. 0 or the error number.
+int file_flush_directory(const char* name);
+// Removes a file the program made; 0 or the error number.
+int file_remove(const char* name);
+
+// The exclusive fcntl lock on the whole file, held until the file is closed,
+// waiting up to file_lock_wait_ms while another station holds it. 0, or the
+// error number (5 when the lock is still held elsewhere or is refused).
+int file_lock(data_file& f);
+// Whether another process holds a lock on the file now (it is writing).
+bool file_locked_elsewhere(data_file& f);
 
 long file_size_bytes(data_file& f, const char* place);
 long file_position_bytes(data_file& f, const char* place);
@@ -34,6 +72,17 @@ void file_truncate_bytes(data_file& f, long length, const char* place);
 void file_flush(data_file& f, const char* place);  // to the disk
 void file_close(data_file& f, const char* place);
 
-// The write primitive, for callers that handle a failed write themselves
-// (cut the file back, then report): false and the error number on failure.
+int file_try_size(data_file& f, long& size);
+int file_try_seek(data_file& f, long offset);
+// Reads up to n bytes; `done` says how many were read.
+int file_try_read(data_file& f, void* data, size_t n, size_t& done);
+// Writes all n bytes: false and the error number on failure (some of the
+// bytes may have been written).
 bool file_try_write(data_file& f, const void* data, size_t n, int& error);
+int file_try_truncate(data_file& f, long length);
+int file_try_flush(data_file& f);
+int file_try_close(data_file& f);  // the descriptor is released even when this fails
+
+// Reads a whole small regular file of at most max_bytes into `text`; false
+// when it is missing, not a regular file, larger, or cannot be read.
+bool file_read_whole(const std::string& path, size_t max_bytes, std::string& text);

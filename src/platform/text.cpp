@@ -29,9 +29,9 @@
 #include "text.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
+#include "files.h"
 #include "font_data.h"
 #include "graph.h"
 #include "hershey.h"
@@ -180,12 +180,8 @@ bool load_sans_serif_font(const std::string& directory) {
     std::string path = sans_serif_font_file;
     if (!directory.empty()) path = directory + (directory.back() == '/' ? "" : "/") + path;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string text(hershey_max_file_bytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > hershey_max_file_bytes) return false;
+    std::string text;
+    if (!file_read_whole(path, hershey_max_file_bytes, text)) return false;  // a FIFO never blocks
 
     auto font = std::make_unique<hershey_font>();
     if (!parse_hershey(text, *font)) return false;

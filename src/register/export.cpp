@@ -76,34 +76,63 @@ std::string export_block(const person_record& p) {
     return block;
 }
 
-// Cuts the file at the first end-of-file mark among its last 128 bytes;
-// returns the length it then has.
-long cut_end_mark(data_file& f, const char* place) {
-    const long size = file_size_bytes(f, place);
+// The end of export.txt before a block: where a DOS end-of-file mark among
+// its last 128 bytes starts (or the file's length), and the bytes from there
+// on, to put back when the block fails.
+struct file_end {
+    long length = 0;
+    std::string tail;
+};
+
+int find_end(data_file& f, file_end& end) {
+    long size = 0;
+    if (const int error = file_try_size(f, size)) return error;
     const long from = std::max(0L, size - end_mark_window);
     char tail[end_mark_window];
-    file_seek_bytes(f, from, place);
-    const size_t n = file_read_bytes(f, tail, static_cast<size_t>(size - from), place);
+    size_t n = 0;
+    if (const int error = file_try_seek(f, from)) return error;
+    if (const int error = file_try_read(f, tail, static_cast<size_t>(size - from), n)) return error;
     const char* mark = std::find(tail, tail + n, static_cast<char>(dos_end_of_file));
-    if (mark == tail + n) return size;
-    const long length = from + (mark - tail);
-    file_truncate_bytes(f, length, place);
-    return length;
+    end.length = from + (mark - tail);
+    end.tail.assign(mark, static_cast<size_t>(tail + n - mark));
+    return 0;
+}
+
+// Leaves export.txt as it was before the block.
+void put_back(data_file& f, const file_end& end) {
+    int error = file_try_truncate(f, end.length);
+    if (error == 0 && !end.tail.empty() && file_try_seek(f, end.length) == 0) {
+        file_try_write(f, end.tail.data(), end.tail.size(), error);
+    }
+}
+
+[[noreturn]] void export_failed(data_file& f, int error, const char* place) {
+    file_try_close(f);
+    runtime_error_report(error, place);
 }
 
 }  // namespace
 
+// Under the lock, so blocks of two stations never mix. A failure at any
+// step leaves export.txt as it was and then reports.
 void export_results() {
     const char* place = "export.txt (export_results)";
     data_file f;
-    const int error = file_open_existing(f, export_file, 1, file_access::read_write);
-    if (error == io_file_not_found) {
-        file_rewrite(f, export_file, 1, place);
-    } else if (error != 0) {
-        runtime_error_report(error, place);  // an existing export is never recreated
-    }
-    file_seek_bytes(f, cut_end_mark(f, place), place);
+    int error = file_open_or_create(f, export_file, 1);  // an existing export is never cut
+    if (error != 0) runtime_error_report(error, place);
+    file_end end;
+    error = file_lock(f);
+    if (error == 0) error = find_end(f, end);
+    if (error != 0) export_failed(f, error, place);
+
     const std::string block = export_block(current_person);
-    file_write_bytes(f, block.data(), block.size(), place);
-    file_close(f, place);
+    if (!end.tail.empty()) error = file_try_truncate(f, end.length);  // the end mark goes
+    if (error == 0) error = file_try_seek(f, end.length);
+    if (error == 0) file_try_write(f, block.data(), block.size(), error);
+    if (error == 0) error = file_try_flush(f);
+    if (error != 0) {
+        put_back(f, end);
+        export_failed(f, error, place);
+    }
+    if (const int close_error = file_try_close(f)) runtime_error_report(close_error, place);
 }

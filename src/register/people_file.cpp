@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "clock.h"
 #include "console.h"
 #include "files.h"
 #include "graph.h"
@@ -30,66 +33,136 @@ bool same_name(const string25& a, const string25& b) {
     return n == counted_length(b) && std::memcmp(a.chars, b.chars, static_cast<size_t>(n)) == 0;
 }
 
-// Counts the records of current_person's name in an open people.dat; a
-// partial last record is a read error.
-int count_visits(data_file& f, const char* place) {
-    const long whole = people_record_total(f, place);
-    file_seek_bytes(f, 0, place);
-    int found = 0;
+// The whole records of an open people.dat, in bytes. A partial last record
+// that another station is writing now (it holds the lock) does not count
+// yet; one that nobody is writing is damage, and `partial` says so.
+long whole_bytes(data_file& f, const char* place, bool& partial) {
+    partial = false;
+    long size = 0;
+    for (int look = 0; look < 3; ++look) {  // a writer may finish between two looks
+        size = file_size_bytes(f, place);
+        if (size % record_bytes == 0) return size;
+        if (file_locked_elsewhere(f)) return size - size % record_bytes;
+    }
+    partial = true;
+    return size - size % record_bytes;
+}
+
+// Counts the records of current_person's name among the first `whole`
+// records: 0 or the error number.
+int count_visits(data_file& f, long whole, int& found) {
+    found = 0;
+    if (const int error = file_try_seek(f, 0)) return error;
     for (long done = 0; done < whole;) {
         const long n = std::min(chunk_records, whole - done);
         const size_t want = static_cast<size_t>(n * record_bytes);
-        if (file_read_bytes(f, chunk, want, place) != want) runtime_error_report(io_disk_read_error, place);
+        size_t got = 0;
+        if (const int error = file_try_read(f, chunk, want, got)) return error;
+        if (got != want) return io_disk_read_error;
         for (long i = 0; i < n; ++i) {
             if (same_name(chunk[i].name, current_person.name)) ++found;
         }
         done += n;
     }
-    return found;
+    return 0;
+}
+
+// The name of a rescued visit: people-unsaved-YYYYMMDD-HHMMSS.dat, with -2,
+// -3, ... before ".dat" when that name is taken.
+std::string unsaved_name(int attempt) {
+    uint16_t year, month, day, weekday, hour, minute, second, hundredths;
+    get_date(year, month, day, weekday);
+    get_time(hour, minute, second, hundredths);
+    char name[64];
+    std::snprintf(name, sizeof name, "people-unsaved-%04u%02u%02u-%02u%02u%02u", unsigned(year), unsigned(month),
+                  unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
+    std::string text = name;
+    if (attempt > 1) text += "-" + std::to_string(attempt);
+    return text + ".dat";
+}
+
+// Stores current_person alone in a new file beside people.dat, flushed.
+// Returns 0 or the error number; `name` is the file's name.
+int rescue_visit(std::string& name) {
+    data_file r;
+    int error = io_file_exists;
+    for (int attempt = 1; error == io_file_exists && attempt <= 99; ++attempt) {
+        name = unsaved_name(attempt);
+        error = file_create_new(r, name.c_str(), record_bytes);
+    }
+    if (error != 0) return error;
+    file_try_write(r, &current_person, record_bytes, error);
+    if (error == 0) error = file_try_flush(r);
+    const int close_error = file_try_close(r);
+    if (error == 0) error = close_error;
+    if (error == 0) error = file_flush_directory(name.c_str());
+    if (error != 0) file_remove(name.c_str());  // never half a record
+    return error;
+}
+
+// The visit could not go into people.dat: rescues it, then ends the program
+// with the run-time error report, whose place names the rescued file.
+[[noreturn]] void store_failed(int error, const char* place) {
+    std::string rescued;
+    const int rescue_error = rescue_visit(rescued);
+    std::string where = place;
+    if (rescue_error == 0) {
+        where += "; the visit is saved in " + rescued;
+    } else {
+        where += "; the visit could not be saved in " + rescued + " either (error " + std::to_string(rescue_error) + ")";
+    }
+    runtime_error_report(error, where.c_str());
 }
 
 }  // namespace
 
 int32_t people_record_total(data_file& f, const char* place) {
-    const long size = file_size_bytes(f, place);
-    const long whole = size / record_bytes;
-    if (size % record_bytes != 0) {
+    bool partial = false;
+    const long whole = whole_bytes(f, place, partial) / record_bytes;
+    if (partial) {
         file_seek_bytes(f, whole * record_bytes, place);
         file_read_record(f, chunk, place);  // the record that the file cuts short
     }
     return static_cast<int32_t>(std::min<long>(whole, INT32_MAX));
 }
 
+// Under the lock, from counting to flushing: no other station counts or
+// writes meanwhile, so visit numbers never repeat and no record is written
+// over another. Every failure cuts the file back (still under the lock) and
+// rescues the visit.
 void append_visit() {
     const char* place = "people.dat (append_visit)";
     upper_case(current_person.name);
     upper_case(current_person.group);
+    const bool storing = counted_length(current_person.name) > 0;
 
     data_file f;
     long size = 0;
     int visits = 0;
-    const int error = file_open_existing(f, people_file, record_bytes, file_access::read_write);
-    if (error == io_file_not_found) {
-        file_rewrite(f, people_file, record_bytes, place);
-    } else if (error != 0) {
-        runtime_error_report(error, place);  // an existing register is never recreated
-    } else {
-        size = file_size_bytes(f, place);
-        visits = count_visits(f, place);
-        file_seek_bytes(f, size, place);
+    int error = file_open_or_create(f, people_file, record_bytes);  // an existing register is never cut
+    if (error != 0) {
+        if (storing) store_failed(error, place);
+        runtime_error_report(error, place);
     }
-    current_person.visit_no = static_cast<int16_t>(std::min(visits + 1, 32767));
+    error = file_lock(f);
+    if (error == 0) error = file_try_size(f, size);
+    if (error == 0 && size % record_bytes != 0) error = io_disk_read_error;  // a partial record: damaged
+    if (error == 0) error = count_visits(f, size / record_bytes, visits);
+    current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);
+    if (error == 0) error = file_try_seek(f, size);
 
-    if (counted_length(current_person.name) > 0) {
-        int write_error = 0;
-        if (!file_try_write(f, &current_person, record_bytes, write_error)) {
-            file_truncate_bytes(f, size, place);  // no partial record stays behind
-            file_close(f, place);
-            runtime_error_report(write_error, place);
-        }
-        file_flush(f, place);
+    bool wrote = false;
+    if (error == 0 && storing) {
+        wrote = true;
+        file_try_write(f, &current_person, record_bytes, error);
+        if (error == 0) error = file_try_flush(f);
+        if (error == 0 && size == 0) error = file_flush_directory(people_file);  // a new register's name
     }
-    file_close(f, place);
+    if (error != 0 && wrote) file_try_truncate(f, size);  // no partial record stays behind
+    const int close_error = file_try_close(f);  // releases the lock
+    if (error != 0 && storing) store_failed(error, place);
+    if (error == 0) error = close_error;  // the record is stored and flushed
+    if (error != 0) runtime_error_report(error, place);
 }
 
 void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
@@ -106,12 +179,14 @@ void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[pa
     // Go straight to the page. The records before it are whole, except when
     // the page lies beyond a partial last record: then reading starts at that
     // record and stops with the read error, as a reading from the start would.
-    const long whole = file_size_bytes(f, place) / record_bytes;
-    const long first = static_cast<long>(page_records_count) * (std::max<long>(page, 1) - 1);
-    file_seek_bytes(f, std::min(first, whole) * record_bytes, place);
-    while (count < page_records_count && !file_at_end(f, place)) {
+    bool partial = false;
+    const long whole = whole_bytes(f, place, partial) / record_bytes;
+    const long first = std::min(static_cast<long>(page_records_count) * (std::max<long>(page, 1) - 1), whole);
+    const long on_page = std::min<long>(page_records_count, whole - first);
+    file_seek_bytes(f, first * record_bytes, place);
+    while (count < on_page || (partial && count == on_page && count < page_records_count)) {
         person_record& r = page_records[count];
-        file_read_record(f, &r, place);
+        file_read_record(f, &r, place);  // the partial record: the read error
         r.name.length = static_cast<uint8_t>(counted_length(r.name));
         r.group.length = static_cast<uint8_t>(counted_length(r.group));
         ++count;

@@ -12,18 +12,24 @@ constexpr int page_records_count = 10;  // records to a page of the browser
 
 // Stores current_person as a new record at the end of people.dat (created
 // when missing): upper-cases name and group (a..z only), numbers the visit
-// among the records of the same name. An empty name writes nothing. The
-// record goes to the disk in one write; when that fails, the file is cut back
-// to its former length before the run-time error report.
+// among the records of the same name. An empty name writes nothing. From
+// counting to flushing it holds the exclusive lock on people.dat, so two
+// stations on one lab directory never lose or repeat a visit. When the
+// record cannot be stored (a read-only or damaged register, a full disk, a
+// lock still held elsewhere after file_lock_wait_ms), people.dat is cut back
+// to its former length and the record alone goes into a new file beside it,
+// people-unsaved-YYYYMMDD-HHMMSS.dat (visit number 0 when the register could
+// not be counted), whose name the run-time error report gives.
 void append_visit();
 
 // Reads page `page` (1 for the first) of people.dat into page_records and
 // sets count to the number of records on it; the elements from count on are
 // empty (all zero). A missing people.dat ends the program with a message and
-// exit code 0. Length bytes over 25 come back as 25.
+// exit code 0. Length bytes over 25 come back as 25. A record that another
+// station is writing at this moment is not read yet.
 void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]);
 
 // The number of whole records in an open people.dat. A partial last record
-// is read, so a file that is not whole records ends the program with the
-// read error.
+// that nobody is writing is read, so a file that is not whole records ends
+// the program with the read error.
 int32_t people_record_total(data_file& f, const char* place);

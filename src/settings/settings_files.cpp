@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files.h"
+#include "halt.h"
 #include "settings/settings_tables.h"
 
 void read_settings_file(const char* name, unsigned record_size, void* table) {
@@ -20,11 +21,9 @@ void read_settings_file(const char* name, unsigned record_size, void* table) {
 
 void write_settings_file(const char* name, unsigned record_size, const void* table) {
     const std::string place = std::string(name) + " (writing settings)";
-    data_file f;
-    file_rewrite(f, name, record_size, place.c_str());
     const auto* elements = static_cast<const uint8_t*>(table);
-    file_write_bytes(f, elements + record_size, settings_count * record_size, place.c_str());
-    file_close(f, place.c_str());
+    const int error = file_replace(name, elements + record_size, settings_count * record_size);
+    if (error != 0) runtime_error_report(error, place.c_str());
 }
 
 void load_settings() {

@@ -25,7 +25,8 @@ void init_graphics() {
         console_write_line(path_prompt);
         // Nobody can answer once the input has ended: stop instead of asking
         // for ever.
-        if (!console_read_line(path)) halt(1);
+        // The directory is used as typed (UTF-8): it is a Linux path.
+        if (!console_read_bytes_line(path)) halt(1);
         if (path == "q") halt(0);
     }
 }

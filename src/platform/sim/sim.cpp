@@ -1,11 +1,10 @@
 // The simulated machine: backend functions over a virtual clock and a script.
 #include "sim.h"
+#include "sim_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 #include <map>
-#include <unistd.h>
 
 #include "backend.h"
 #include "display.h"
@@ -42,7 +41,6 @@ struct machine {
     int opens = 0;
     int failures_left = 0;
     bool display_open = false;
-    long long disk_free = -1;
 };
 
 machine sim;
@@ -198,28 +196,6 @@ bool backend_console_read(std::string& utf8_line) {
     return true;
 }
 
-bool backend_file_write(int fd, const void* data, size_t n, int& io_error) {
-    size_t allowed = n;
-    if (sim.disk_free >= 0 && static_cast<long long>(n) > sim.disk_free) allowed = size_t(sim.disk_free);
-    const auto* p = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < allowed) {
-        ssize_t w = ::write(fd, p + done, allowed - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-            io_error = (errno == EBADF || errno == EACCES || errno == EPERM) ? 5 : 101;
-            return false;
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (sim.disk_free >= 0) sim.disk_free -= static_cast<long long>(done);
-    if (done < n) {
-        io_error = 101;  // the disk is full
-        return false;
-    }
-    return true;
-}
-
 void backend_halt(int code) { throw sim_halt{code}; }
 
 // ---- the test's side ----
@@ -228,7 +204,7 @@ void sim_start(const sim_options& options) {
     sim = machine{};
     sim.options = options;
     sim.failures_left = options.display_failures;
-    sim.disk_free = options.disk_free_bytes;
+    sim_files_start(options.disk_free_bytes);
     for (const auto& line : options.console_input) sim.console_input.push_back(line);
     platform_reset();
     mouse_set_present(options.mouse);

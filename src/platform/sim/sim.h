@@ -127,6 +127,27 @@ bool sim_save_png(const std::string& path, bool with_pointer = true);
 // compare it with a screenshot.
 bool sim_save_frame(const std::string& path, bool with_pointer = true);
 
+// ---- file faults ----
+// Every file system call of the program is one file operation. The sim can
+// make one of them fail below the platform front, as a failing disk would;
+// the file itself is then left as that failure leaves it.
+
+enum class sim_file_op { any, open, read, write, seek, stat, truncate, flush, rename, close, lock, chmod, remove };
+
+enum class sim_file_error {
+    disk_full,      // ENOSPC (a lock: ENOLCK)
+    io_error,       // EIO
+    access_denied,  // EACCES (a lock: held by another station)
+    short_write,    // a write stores half of its bytes and the disk is full
+                    // from then on; any other operation: EIO
+};
+
+// The nth operation of kind `op` from now on (1: the next one) fails with
+// `error`; when `persistent`, every later one of that kind fails too.
+void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op = sim_file_op::any, bool persistent = false);
+long sim_file_ops(sim_file_op op = sim_file_op::any);  // operations since sim_start
+bool sim_file_fault_hit();                             // the planned fault has happened
+
 // Runs a program body on the machine; returns its exit code (from halt), or
 // -1 when it returned without halting.
 template <class F>

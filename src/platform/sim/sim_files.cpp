@@ -1,0 +1,159 @@
+// The sim's file system calls: the real POSIX calls on the test's scratch
+// directory, each counted and each one able to fail as planned, and a disk
+// that may hold only so many more bytes.
+#include "sim_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "backend.h"
+#include "record_lock.h"
+#include "sim.h"
+
+namespace {
+
+constexpr size_t op_kinds = static_cast<size_t>(sim_file_op::remove) + 1;
+
+struct file_machine {
+    std::array<long, op_kinds> done{};  // operations so far, by kind (any: all)
+    long long disk_free = -1;
+    bool planned = false;
+    sim_file_op fault_op = sim_file_op::any;
+    long fault_at = 0;  // the count of fault_op at which the fault comes
+    sim_file_error fault_error = sim_file_error::io_error;
+    bool persistent = false;
+    bool hit = false;
+};
+
+file_machine files;
+
+int errno_of(sim_file_error e, sim_file_op op) {
+    switch (e) {
+    case sim_file_error::disk_full: return op == sim_file_op::lock ? ENOLCK : ENOSPC;
+    case sim_file_error::access_denied: return EACCES;
+    case sim_file_error::io_error:
+    case sim_file_error::short_write: return EIO;
+    }
+    return EIO;
+}
+
+// Counts an operation; true when it is to fail (errno is then set).
+bool fails(sim_file_op op) {
+    const long any_n = ++files.done[static_cast<size_t>(sim_file_op::any)];
+    const long op_n = ++files.done[static_cast<size_t>(op)];
+    if (!files.planned || (files.fault_op != sim_file_op::any && files.fault_op != op)) return false;
+    const long n = files.fault_op == sim_file_op::any ? any_n : op_n;
+    if (n != files.fault_at && !(files.persistent && n > files.fault_at)) return false;
+    files.hit = true;
+    errno = errno_of(files.fault_error, op);
+    return true;
+}
+
+}  // namespace
+
+void sim_files_start(long long disk_free_bytes) {
+    files = file_machine{};
+    files.disk_free = disk_free_bytes;
+}
+
+void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op, bool persistent) {
+    files.planned = nth > 0;
+    files.fault_op = op;
+    files.fault_at = files.done[static_cast<size_t>(op)] + nth;
+    files.fault_error = error;
+    files.persistent = persistent;
+    files.hit = false;
+}
+
+long sim_file_ops(sim_file_op op) { return files.done[static_cast<size_t>(op)]; }
+bool sim_file_fault_hit() { return files.hit; }
+
+int backend_file_open(const char* path, int flags, unsigned mode) {
+    if (fails(sim_file_op::open)) return -1;
+    return ::open(path, flags, mode);
+}
+
+int backend_file_close(int fd) {
+    if (fails(sim_file_op::close)) {
+        ::close(fd);  // a failed close still releases the descriptor
+        return -1;
+    }
+    return ::close(fd);
+}
+
+long backend_file_read(int fd, void* data, size_t n) {
+    if (fails(sim_file_op::read)) return -1;
+    return ::read(fd, data, n);
+}
+
+long backend_file_write(int fd, const void* data, size_t n) {
+    if (fails(sim_file_op::write)) {
+        if (files.fault_error != sim_file_error::short_write) return -1;
+        files.disk_free = 0;  // full from now on, after this half
+        const long half = ::write(fd, data, n / 2);
+        if (half <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return half;
+    }
+    size_t allowed = n;
+    if (files.disk_free >= 0) allowed = static_cast<size_t>(std::min<long long>(files.disk_free, static_cast<long long>(n)));
+    if (allowed == 0 && n > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const long written = ::write(fd, data, allowed);
+    if (written > 0 && files.disk_free >= 0) files.disk_free -= written;
+    return written;
+}
+
+long backend_file_seek(int fd, long offset, int whence) {
+    if (fails(sim_file_op::seek)) return -1;
+    return ::lseek(fd, offset, whence);
+}
+
+int backend_file_stat(int fd, struct stat& st) {
+    if (fails(sim_file_op::stat)) return -1;
+    return ::fstat(fd, &st);
+}
+
+int backend_file_truncate(int fd, long length) {
+    if (fails(sim_file_op::truncate)) return -1;
+    return ::ftruncate(fd, length);
+}
+
+int backend_file_sync(int fd) {
+    if (fails(sim_file_op::flush)) return -1;
+    return ::fsync(fd);
+}
+
+int backend_file_chmod(int fd, unsigned mode) {
+    if (fails(sim_file_op::chmod)) return -1;
+    return ::fchmod(fd, mode);
+}
+
+int backend_file_rename(const char* from, const char* to) {
+    if (fails(sim_file_op::rename)) return -1;
+    return ::rename(from, to);
+}
+
+int backend_file_remove(const char* path) {
+    if (fails(sim_file_op::remove)) return -1;
+    return ::unlink(path);
+}
+
+int backend_file_lock(int fd, short type, unsigned wait_ms) {
+    if (fails(sim_file_op::lock)) return -1;
+    return record_lock(fd, type, wait_ms);
+}
+
+int backend_file_lock_held(int fd, bool& held) {
+    if (fails(sim_file_op::lock)) return -1;
+    return record_lock_held(fd, held);
+}
