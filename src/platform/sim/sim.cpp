@@ -204,7 +204,7 @@ void sim_start(const sim_options& options) {
     sim = machine{};
     sim.options = options;
     sim.failures_left = options.display_failures;
-    sim_files_start(options.disk_free_bytes);
+    sim_files_start(options.disk_free_bytes, options.lock_wait_ms);
     for (const auto& line : options.console_input) sim.console_input.push_back(line);
     platform_reset();
     mouse_set_present(options.mouse);

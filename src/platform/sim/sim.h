@@ -40,6 +40,7 @@ struct sim_options {
     uint64_t time_limit_ms = 3600000;         // virtual time of one run
     uint64_t refresh_interval_us = 16667;
     uint64_t present_us = 0;                  // virtual time one present takes
+    long lock_wait_ms = -1;                   // real time a lock waits at most; -1: as the program asks
 };
 
 // A fresh machine: every part of the platform back to its start state.
@@ -147,6 +148,7 @@ enum class sim_file_error {
 void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op = sim_file_op::any, bool persistent = false);
 long sim_file_ops(sim_file_op op = sim_file_op::any);  // operations since sim_start
 bool sim_file_fault_hit();                             // the planned fault has happened
+sim_file_op sim_failed_file_op();                      // the kind of the first one that failed
 
 // Runs a program body on the machine; returns its exit code (from halt), or
 // -1 when it returned without halting.

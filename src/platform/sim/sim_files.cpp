@@ -28,6 +28,8 @@ struct file_machine {
     sim_file_error fault_error = sim_file_error::io_error;
     bool persistent = false;
     bool hit = false;
+    sim_file_op failed = sim_file_op::any;
+    long lock_wait_ms = -1;
 };
 
 file_machine files;
@@ -49,6 +51,7 @@ bool fails(sim_file_op op) {
     if (!files.planned || (files.fault_op != sim_file_op::any && files.fault_op != op)) return false;
     const long n = files.fault_op == sim_file_op::any ? any_n : op_n;
     if (n != files.fault_at && !(files.persistent && n > files.fault_at)) return false;
+    if (!files.hit) files.failed = op;
     files.hit = true;
     errno = errno_of(files.fault_error, op);
     return true;
@@ -56,9 +59,10 @@ bool fails(sim_file_op op) {
 
 }  // namespace
 
-void sim_files_start(long long disk_free_bytes) {
+void sim_files_start(long long disk_free_bytes, long lock_wait_ms) {
     files = file_machine{};
     files.disk_free = disk_free_bytes;
+    files.lock_wait_ms = lock_wait_ms;
 }
 
 void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op, bool persistent) {
@@ -68,10 +72,12 @@ void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op, bool persi
     files.fault_error = error;
     files.persistent = persistent;
     files.hit = false;
+    files.failed = sim_file_op::any;
 }
 
 long sim_file_ops(sim_file_op op) { return files.done[static_cast<size_t>(op)]; }
 bool sim_file_fault_hit() { return files.hit; }
+sim_file_op sim_failed_file_op() { return files.failed; }
 
 int backend_file_open(const char* path, int flags, unsigned mode) {
     if (fails(sim_file_op::open)) return -1;
@@ -150,7 +156,8 @@ int backend_file_remove(const char* path) {
 
 int backend_file_lock(int fd, short type, unsigned wait_ms) {
     if (fails(sim_file_op::lock)) return -1;
-    return record_lock(fd, type, wait_ms);
+    const bool capped = files.lock_wait_ms >= 0 && static_cast<unsigned long>(files.lock_wait_ms) < wait_ms;
+    return record_lock(fd, type, capped ? static_cast<unsigned>(files.lock_wait_ms) : wait_ms);
 }
 
 int backend_file_lock_held(int fd, bool& held) {

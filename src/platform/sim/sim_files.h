@@ -1,6 +1,6 @@
 // The sim's file system calls: their start state (inside the sim only).
 #pragma once
 
-// A fresh count of file operations, no planned fault, and the free space of
-// the disk (-1: unlimited).
-void sim_files_start(long long disk_free_bytes);
+// A fresh count of file operations, no planned fault, the free space of the
+// disk (-1: unlimited) and the longest wait for a lock (-1: as asked).
+void sim_files_start(long long disk_free_bytes, long lock_wait_ms);
