@@ -1,8 +1,11 @@
 // Opening the screen at start-up, and its failure paths.
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graph.h"
 #include "screen.h"
+#include "text.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 
@@ -75,4 +78,23 @@ TEST_F(graphics_start_test, registration_failures) {
         EXPECT_EQ(sim_console_output(), c.output) << c.image;
         EXPECT_EQ(sim_display_opens(), 0) << c.image;
     }
+}
+
+TEST_F(graphics_start_test, the_prompts_directory_is_used_as_typed) {
+    // A directory whose name has letters outside ASCII, one of them (õ)
+    // without a code page 437 byte: the path must reach the file system as
+    // the UTF-8 bytes that were typed.
+    const std::string typed = (std::filesystem::current_path() / "J\xc3\xb5geva \xc3\xbc\x6d\x62rus").string();
+    std::filesystem::create_directory(typed);
+    std::filesystem::copy_file(PPTB_SANS_FONT_FILE, typed + "/sans.jhf");
+    sim_options o;
+    o.display_failures = 1;
+    o.console_input = {typed};
+    start(o);
+    EXPECT_EQ(sim_run([] { init_graphics(); }), -1);
+    EXPECT_EQ(graph.font_path, typed);
+    set_text_style(sans_serif_font, 0, 0);
+    const int loaded_width = text_width("Wide words");
+    EXPECT_FALSE(load_sans_serif_font(typed + "-missing"));
+    EXPECT_NE(text_width("Wide words"), loaded_width) << "font 3 was read from the typed directory";
 }
