@@ -36,6 +36,7 @@ int open_error(int e, const char* name) {
     case EEXIST: return io_file_exists;
     case ENOSPC:
     case EDQUOT: return io_disk_write_error;
+    case EIO: return io_disk_read_error;
     default: return io_access_denied;  // EACCES, EROFS, EISDIR, ENXIO (a FIFO), ...
     }
 }
@@ -94,7 +95,7 @@ std::string directory_of(const std::string& path) {
 // Flushes the directory's entries (a new name, a rename) to the disk.
 int flush_directory(const std::string& directory) {
     const int fd = backend_file_open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) return write_error(errno);
+    if (fd < 0) return open_error(errno, directory.c_str());
     const int error = sync_error(fd);
     if (backend_file_close(fd) != 0 && error == 0) return write_error(errno);
     return error;
@@ -110,10 +111,10 @@ bool replaceable(const std::string& target, bool& exists, unsigned& mode, int& e
         return error == 0;
     }
     struct stat st;
-    const bool regular = backend_file_stat(fd, st) == 0 && S_ISREG(st.st_mode);
+    const bool looked = backend_file_stat(fd, st) == 0;
     backend_file_close(fd);  // only looked at: nothing to lose when this fails
-    if (!regular) {
-        error = io_access_denied;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        error = looked ? io_access_denied : io_disk_read_error;
         return false;
     }
     exists = true;

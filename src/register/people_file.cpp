@@ -141,6 +141,7 @@ void append_visit() {
     int visits = 0;
     int error = file_open_or_create(f, people_file, record_bytes);  // an existing register is never cut
     if (error != 0) {
+        current_person.visit_no = 0;  // not counted
         if (storing) store_failed(error, place);
         runtime_error_report(error, place);
     }

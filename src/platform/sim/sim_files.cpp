@@ -97,25 +97,39 @@ long backend_file_read(int fd, void* data, size_t n) {
     return ::read(fd, data, n);
 }
 
+namespace {
+
+// The disk holds only disk_free more bytes: a write that grows a file takes
+// space, one over bytes already there takes none, a cut gives space back.
+long file_length(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+}  // namespace
+
 long backend_file_write(int fd, const void* data, size_t n) {
     if (fails(sim_file_op::write)) {
         if (files.fault_error != sim_file_error::short_write) return -1;
-        files.disk_free = 0;  // full from now on, after this half
         const long half = ::write(fd, data, n / 2);
+        files.disk_free = 0;  // full from now on
         if (half <= 0) {
             errno = ENOSPC;
             return -1;
         }
         return half;
     }
-    size_t allowed = n;
-    if (files.disk_free >= 0) allowed = static_cast<size_t>(std::min<long long>(files.disk_free, static_cast<long long>(n)));
+    if (files.disk_free < 0) return ::write(fd, data, n);
+    const long length = file_length(fd);
+    const long position = ::lseek(fd, 0, SEEK_CUR);
+    const long long room = files.disk_free + std::max(0L, length - position);
+    const size_t allowed = static_cast<size_t>(std::min<long long>(room, static_cast<long long>(n)));
     if (allowed == 0 && n > 0) {
         errno = ENOSPC;
         return -1;
     }
     const long written = ::write(fd, data, allowed);
-    if (written > 0 && files.disk_free >= 0) files.disk_free -= written;
+    files.disk_free -= std::max(0L, file_length(fd) - length);
     return written;
 }
 
@@ -131,7 +145,10 @@ int backend_file_stat(int fd, struct stat& st) {
 
 int backend_file_truncate(int fd, long length) {
     if (fails(sim_file_op::truncate)) return -1;
-    return ::ftruncate(fd, length);
+    const long before = file_length(fd);
+    const int r = ::ftruncate(fd, length);
+    if (r == 0 && files.disk_free >= 0) files.disk_free += std::max(0L, before - length);
+    return r;
 }
 
 int backend_file_sync(int fd) {
