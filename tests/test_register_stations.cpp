@@ -20,6 +20,39 @@ using process_support::wait_for;
 
 const std::vector<std::string> names = {"ANNA", "BERT", "CARL"};
 
+// Another station that has people.dat open, holding the write lock (or
+// not), until released.
+struct other_station {
+    int ready[2] = {-1, -1};
+    int release[2] = {-1, -1};
+    pid_t pid = -1;
+
+    // True once the station has the file open (and locked).
+    bool start(bool holds_lock) {
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return false;
+        pid = spawn([&] {
+            const int fd = ::open(people_file, O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (holds_lock && ::fcntl(fd, F_SETLK, &lock) != 0) return 3;
+            char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) return 4;
+            return ::read(release[0], &byte, 1) >= 0 ? 0 : 5;  // holds the lock until told
+        });
+        char byte = 0;
+        return pid > 0 && ::read(ready[0], &byte, 1) == 1;
+    }
+    // The station's exit code once it has let go.
+    int release_it() {
+        const char byte = 1;
+        const bool told = ::write(release[1], &byte, 1) == 1;
+        const int code = wait_for(pid, 10000);
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        return told ? code : -1;
+    }
+};
+
 class stations_test : public register_test {
 protected:
     static std::vector<person_record> stored_records() {
@@ -121,21 +154,8 @@ TEST_F(stations_test, a_record_being_written_elsewhere_is_not_read_yet_but_damag
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        int ready[2], release[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        ASSERT_EQ(::pipe(release), 0);
-        const pid_t writer = spawn([&] {
-            const int fd = ::open(people_file, O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            if (c.writer_holds_lock && ::fcntl(fd, F_SETLK, &lock) != 0) return 3;
-            char byte = 1;
-            if (::write(ready[1], &byte, 1) != 1) return 4;
-            return ::read(release[0], &byte, 1) >= 0 ? 0 : 5;  // holds the lock until told
-        });
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        other_station writer;
+        ASSERT_TRUE(writer.start(c.writer_holds_lock));
 
         start({});
         int32_t total = 0;
@@ -154,39 +174,22 @@ TEST_F(stations_test, a_record_being_written_elsewhere_is_not_read_yet_but_damag
             EXPECT_EQ(count, 2);
         }
 
-        EXPECT_EQ(::write(release[1], &byte, 1), 1);
-        EXPECT_EQ(wait_for(writer, 10000), 0);
-        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        EXPECT_EQ(writer.release_it(), 0);
     }
 }
 
 TEST_F(stations_test, a_lock_kept_too_long_elsewhere_rescues_the_visit) {
     write_records({stored("ANNA")});
     const bytes before = file_bytes(people_file);
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = spawn([&] {
-        const int fd = ::open(people_file, O_RDWR);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_SETLK, &lock) != 0) return 3;
-        char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) return 4;
-        return ::read(release[0], &byte, 1) >= 0 ? 0 : 5;
-    });
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    other_station holder;
+    ASSERT_TRUE(holder.start(true));
 
     sim_options o;
     o.lock_wait_ms = 20;  // instead of the program's 10 s
     start(o);
     current_person = stored("bert");
     const int code = sim_run([] { append_visit(); });
-    EXPECT_EQ(::write(release[1], &byte, 1), 1);
-    EXPECT_EQ(wait_for(holder, 10000), 0);
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+    EXPECT_EQ(holder.release_it(), 0);
 
     EXPECT_EQ(code, 5);
     EXPECT_EQ(file_bytes(people_file), before);
