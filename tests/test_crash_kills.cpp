@@ -119,5 +119,11 @@ TEST_F(crash_test, kills_at_random_moments_leave_every_file_whole) {
         EXPECT_TRUE(std::none_of(fs::directory_iterator("."), fs::directory_iterator(), [](const auto& e) {
             return e.path().filename().string().rfind("people-unsaved-", 0) == 0;
         })) << "no visit needed rescuing";
+        // A killed save leaves its new file, which the next save of that
+        // file removes: at most one for each settings file.
+        EXPECT_LE(std::count_if(fs::directory_iterator("."), fs::directory_iterator(), [](const auto& e) {
+                      return e.path().filename().string().find(".new-") != std::string::npos;
+                  }),
+                  5);
     }
 }

@@ -7,7 +7,9 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,36 @@ int flush_directory(const std::string& directory) {
     return error;
 }
 
+// The new file of a replacement is NAME.new-HOST-PID: one process's own, so
+// two stations never write into the same one.
+std::string new_file_prefix(const std::string& target) {
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    return target + ".new-" + host + "-";
+}
+
+// New files left by replacements of `target` on this host whose process is
+// gone (it was killed half-way); another host's are never touched.
+void remove_stale_new_files(const std::string& target) {
+    const std::string prefix = new_file_prefix(target);
+    const size_t slash = prefix.find_last_of('/');
+    const std::string directory = directory_of(target);
+    const std::string name_prefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    DIR* d = ::opendir(directory.c_str());
+    if (d == nullptr) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.rfind(name_prefix, 0) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + name_prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
+        }
+    }
+    ::closedir(d);
+}
+
 // What a replacement must keep of the file it replaces: false and the error
 // number when that file exists and is not a regular file one may write.
 bool replaceable(const std::string& target, bool& exists, unsigned& mode, int& error) {
@@ -156,7 +188,8 @@ int file_replace(const char* name, const void* data, size_t n) {
     if (!replaceable(target, exists, mode, error)) return error;
 
     const std::string directory = directory_of(target);
-    const std::string fresh = target + ".new-" + std::to_string(::getpid());
+    const std::string fresh = new_file_prefix(target) + std::to_string(::getpid());
+    remove_stale_new_files(target);
     const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
     if (fd < 0) return open_error(errno, fresh.c_str());
     data_file f;
