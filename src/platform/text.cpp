@@ -22,8 +22,9 @@
 // capital's height in width (21 font units).
 //
 // Font 3 comes from the file sans_serif_font_file in the driver-and-font
-// directory, read when the screen opens; when the file is missing,
-// unreadable or not a Hershey font, font 3 draws as font 0 at size 1.
+// directory, read when the screen opens; when the file is missing, not a
+// regular file, unreadable or not a Hershey font, font 3 draws as font 0 at
+// size 1.
 //
 // Text runs horizontally in either direction setting.
 #include "text.h"
@@ -181,7 +182,7 @@ bool load_sans_serif_font(const std::string& directory) {
     if (!directory.empty()) path = directory + (directory.back() == '/' ? "" : "/") + path;
 
     std::string text;
-    if (!file_read_whole(path, hershey_max_file_bytes, text)) return false;  // a FIFO never blocks
+    if (!file_read_whole(path, hershey_max_file_bytes, text)) return false;
 
     auto font = std::make_unique<hershey_font>();
     if (!parse_hershey(text, *font)) return false;
