@@ -207,6 +207,17 @@ TEST_F(file_types_test, a_rewritten_settings_file_keeps_its_permission_bits) {
     }
 }
 
+TEST_F(file_types_test, a_settings_file_rewritten_by_root_keeps_its_owner_and_group) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    settings_support::write_file("color.dat", counting_bytes(9, 2));
+    ASSERT_EQ(::chown("color.dat", 65534, 65534), 0);
+    write_settings_file(rt_colour_settings_file, sizeof(rt_colour_setting), rt_colour_settings);
+    struct stat st;
+    ASSERT_EQ(::stat("color.dat", &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
 TEST_F(file_types_test, a_settings_file_in_a_directory_that_cannot_be_written_is_refused_and_kept) {
     fs::create_directory("locked");
     settings_support::write_file("locked/speed.dat", counting_bytes(33, 3));

@@ -135,22 +135,20 @@ void remove_stale_new_files(const std::string& target) {
 
 // What a replacement must keep of the file it replaces: false and the error
 // number when that file exists and is not a regular file one may write.
-bool replaceable(const std::string& target, bool& exists, unsigned& mode, int& error) {
+bool replaceable(const std::string& target, bool& exists, struct stat& old, int& error) {
     exists = false;
     const int fd = backend_file_open(target.c_str(), O_WRONLY | open_flags, 0);
     if (fd < 0) {
         error = errno == ENOENT && parent_exists(target.c_str()) ? 0 : open_error(errno, target.c_str());
         return error == 0;
     }
-    struct stat st;
-    const bool looked = backend_file_stat(fd, st) == 0;
+    const bool looked = backend_file_stat(fd, old) == 0;
     backend_file_close(fd);  // only looked at: nothing to lose when this fails
-    if (!looked || !S_ISREG(st.st_mode)) {
+    if (!looked || !S_ISREG(old.st_mode)) {
         error = looked ? io_access_denied : io_disk_read_error;
         return false;
     }
     exists = true;
-    mode = st.st_mode & 07777;
     error = 0;
     return true;
 }
@@ -183,9 +181,9 @@ bool file_exists(const char* name) {
 int file_replace(const char* name, const void* data, size_t n) {
     const std::string target = followed(name);
     bool exists = false;
-    unsigned mode = 0;
+    struct stat old {};
     int error = 0;
-    if (!replaceable(target, exists, mode, error)) return error;
+    if (!replaceable(target, exists, old, error)) return error;
 
     const std::string directory = directory_of(target);
     const std::string fresh = new_file_prefix(target) + std::to_string(::getpid());
@@ -195,7 +193,12 @@ int file_replace(const char* name, const void* data, size_t n) {
     data_file f;
     f.fd = fd;
     f.name = fresh.c_str();
-    if (exists && backend_file_chmod(fd, mode) != 0) error = write_error(errno);
+    if (exists) {
+        // Owner and group as far as this user may give them (root always
+        // may); the permission bits always.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (backend_file_chmod(fd, old.st_mode & 07777) != 0) error = write_error(errno);
+    }
     if (error == 0) file_try_write(f, data, n, error);
     if (error == 0) error = file_try_flush(f);
     const int close_error = file_try_close(f);
