@@ -14,7 +14,6 @@
 #include "settings/settings_files.h"
 #include "settings_support.h"
 #include "shell/testing_menu.h"
-#include "text.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ void clear_directory() {
     for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
 }
 
-// Files whose name starts with `prefix`, or holds it (".new-").
+// The files here whose name holds `part`.
 std::vector<std::string> files_named(const std::string& part) {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(".")) {
