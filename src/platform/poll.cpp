@@ -60,6 +60,7 @@ static bool present_if_due(uint64_t now) {
 void poll_input() {
     news = false;
     backend_pump();
+    mouse_show_changes();
     uint64_t now = backend_now_us();
     if (news) last_news_us = now;
     // A program that has just drawn is busy: the time a present takes is not
