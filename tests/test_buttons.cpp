@@ -296,6 +296,17 @@ TEST_F(click_test, a_right_press_during_a_click_does_not_end_it) {
     }
 }
 
+TEST_F(click_test, when_the_right_button_comes_up_last_its_place_decides) {
+    sim_at(10, {{0, sim_move(in_x, in_y)},
+                {10, sim_button_down(mouse_left_button)},
+                {20, sim_button_down(mouse_right_button)},
+                {30, sim_button_up(mouse_left_button)},  // inside
+                {40, sim_move(out_x, in_y)},
+                {50, sim_button_up(mouse_right_button)}});
+    EXPECT_EQ(poll_until(200), -1);
+    expect_raised();
+}
+
 // A mouse that reports its place every millisecond: the pointer sweeps
 // across the right outline (x = 300) while the left button is let go one
 // millisecond before or after it crosses. Where the button came up decides.

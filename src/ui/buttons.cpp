@@ -102,7 +102,8 @@ static bool strictly_inside(uint16_t px, uint16_t py, uint16_t x1, uint16_t y1, 
 //   press inside                       | up inside, pointer then out       | true   | raised
 //   press inside                       | up outside, pointer then in       | false  | raised
 //   press inside                       | right added and let go, then up   | true   | raised
-//   press inside                       | left up, then right up elsewhere  | where the right came up | raised
+//   press inside                       | left up, then right up inside     | true   | raised
+//   press inside                       | left up inside, right up outside  | false  | raised
 //
 // Once a press over the button has begun, the routine keeps control until
 // every button is up; the look follows the pointer in and out.
