@@ -98,8 +98,10 @@ void mouse_driver_status(uint16_t& status, uint16_t& x, uint16_t& y) {
     y = static_cast<uint16_t>(pos_y);
 }
 
-void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
-                             uint16_t& x, uint16_t& y) {
+// The status word and one button's count and place of presses or of
+// releases since the last such call; the count starts again at 0.
+static void button_information(uint16_t button, bool of_releases, uint16_t& status, uint16_t& count,
+                               uint16_t& x, uint16_t& y) {
     poll_input();
     status = shown_status();
     if (button > 2) {
@@ -107,25 +109,21 @@ void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
         return;
     }
     button_record& b = buttons[button];
-    count = b.presses;
-    x = b.press_x;
-    y = b.press_y;
-    b.presses = 0;
+    uint16_t& counted = of_releases ? b.releases : b.presses;
+    count = counted;
+    x = of_releases ? b.release_x : b.press_x;
+    y = of_releases ? b.release_y : b.press_y;
+    counted = 0;
+}
+
+void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
+                             uint16_t& x, uint16_t& y) {
+    button_information(button, false, status, count, x, y);
 }
 
 void mouse_driver_release_info(uint16_t button, uint16_t& status, uint16_t& count,
                                uint16_t& x, uint16_t& y) {
-    poll_input();
-    status = shown_status();
-    if (button > 2) {
-        count = x = y = 0;
-    } else {
-        button_record& b = buttons[button];
-        count = b.releases;
-        x = b.release_x;
-        y = b.release_y;
-        b.releases = 0;
-    }
+    button_information(button, true, status, count, x, y);
     // A program that asks for releases has seen the changes shown so far.
     mouse_clear_latches();
 }
