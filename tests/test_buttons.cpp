@@ -350,19 +350,22 @@ TEST_F(click_test, fast_motion_the_place_of_the_release_decides) {
 }
 
 // Presses and releases that come between two polls are all seen, in order:
-// a click made of a press and a release at the same moment, and two such
-// clicks at once.
+// a click made of a press and a release at the same moment, two such clicks
+// at once, and a click that the pointer has left by the time the program
+// looks (a busy program): where the button went down and came up decides.
 TEST_F(click_test, presses_and_releases_between_two_polls_are_not_lost) {
     struct row {
         int clicks;  // press-release pairs at one moment
+        bool then_out;  // and the pointer moved out at that moment
     };
-    for (const row& r : std::vector<row>{{1}, {2}}) {
+    for (const row& r : std::vector<row>{{1, false}, {2, false}, {1, true}}) {
         const uint64_t t = sim_now_ms() + 10;
         sim_at(t, sim_move(in_x, in_y));
         for (int i = 0; i < r.clicks; ++i) {
             sim_at(t + 5, sim_button_down(mouse_left_button));
             sim_at(t + 5, sim_button_up(mouse_left_button));
         }
+        if (r.then_out) sim_at(t + 5, sim_move(out_x, in_y));
         int clicks = 0;
         while (poll_until(t + 50) >= 0) ++clicks;
         EXPECT_EQ(clicks, r.clicks);

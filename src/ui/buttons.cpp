@@ -90,7 +90,8 @@ static bool strictly_inside(uint16_t px, uint16_t py, uint16_t x1, uint16_t y1, 
 
 // Click rules. "Inside" is strictly inside the outline; a press is the
 // status word equal to the mask (the left button alone). Where the mask's
-// button comes up decides, not where the pointer goes after it.
+// button went down and where it came up decide, as the press and release
+// information give them, not where the pointer is when the program looks.
 //
 //   at the call                        | while the press lasts             | answer | button ends
 //   -----------------------------------+-----------------------------------+--------+------------
@@ -116,8 +117,10 @@ bool button_clicked(int x, int y, int w, int h, uint16_t mask) {
     uint16_t place_x = 0;
     uint16_t place_y = 0;
     if (!mouse_pressed(mask, count, place_x, place_y)) return false;
-    if (!mouse_in_area(x, y, x2, y2)) return false;
-    // A press dragged in from outside is not a click of this button.
+    // Where the button went down decides, as the driver's press information
+    // gives it: a press dragged in from outside is not a click of this
+    // button, and a press inside is one even when the pointer has left by
+    // the time a busy program looks. The look then follows the pointer.
     if (!strictly_inside(place_x, place_y, x, y, x2, y2)) return false;
     draw_button_pressed(x, y, w, h);
     bool sunken = true;
