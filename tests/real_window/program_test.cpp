@@ -321,13 +321,16 @@ void fast_click() {
         }
         robot_sleep_ms(300);
         robot_move(rest_x, rest_y);
-        if (s.opens) {
-            expect_screen("info");
-            robot_tap_sym(XK_Return);
-        }
+        const std::string sweep_name = "sweep " + std::to_string(n);
         std::string why;
-        robot_check(robot_wait_screen(robot_read_frame(frames + "/main_menu.rgb"), 3000, why),
-                    "sweep " + std::to_string(n) + (s.opens ? ": no Info window" : ": the Info window opened"));
+        if (s.opens) {
+            const bool opened = robot_wait_screen(robot_read_frame(frames + "/info.rgb"), 5000, why);
+            robot_check(opened, sweep_name + ": no Info window: " + why);
+            if (opened) robot_tap_sym(XK_Return);
+        }
+        const bool menu = robot_wait_screen(robot_read_frame(frames + "/main_menu.rgb"), 3000, why);
+        if (!menu) robot_write_frame(lab + "/" + sweep_name + ".seen.rgb", robot_screenshot());
+        robot_check(menu, sweep_name + (s.opens ? ": the Info window stayed: " : ": the Info window opened: ") + why);
     }
     end_program();
 }
