@@ -125,7 +125,7 @@ void mouse_driver_release_info(uint16_t button, uint16_t& status, uint16_t& coun
                                uint16_t& x, uint16_t& y) {
     button_information(button, true, status, count, x, y);
     // A program that asks for releases has seen the changes shown so far.
-    mouse_clear_latches();
+    mouse_end_holds();
 }
 
 void mouse_set_present(bool p) { present = p; }
@@ -154,7 +154,7 @@ void mouse_show_changes() {
     }
 }
 
-void mouse_clear_latches() {
+void mouse_end_holds() {
     for (button_record& b : buttons) b.holding = false;
 }
 

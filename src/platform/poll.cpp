@@ -72,7 +72,7 @@ void poll_input() {
     }
     if (!news && now - last_news_us >= idle_after_us) {
         keyboard_clear_latches();
-        mouse_clear_latches();
+        mouse_end_holds();
         idle_break = true;
         uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
         if (uint64_t due = present_due_us(); due != UINT64_MAX) {
@@ -85,7 +85,7 @@ void poll_input() {
 
 void note_timed_wait() {
     keyboard_clear_latches();
-    mouse_clear_latches();
+    mouse_end_holds();
     last_news_us = backend_now_us();
 }
 
