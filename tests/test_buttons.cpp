@@ -1,5 +1,6 @@
 // Buttons, their pressed and released looks, the click test, windows and
 // the picture saved under a dialog.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -291,6 +292,83 @@ TEST_F(click_test, a_right_press_during_a_click_does_not_end_it) {
         long long at = poll_until(t + 200);
         EXPECT_GE(at, static_cast<long long>(t + 70));
         EXPECT_LT(at, static_cast<long long>(t + 75));
+        expect_raised();
+    }
+}
+
+TEST_F(click_test, when_the_right_button_comes_up_last_its_place_decides) {
+    sim_at(10, {{0, sim_move(in_x, in_y)},
+                {10, sim_button_down(mouse_left_button)},
+                {20, sim_button_down(mouse_right_button)},
+                {30, sim_button_up(mouse_left_button)},  // inside
+                {40, sim_move(out_x, in_y)},
+                {50, sim_button_up(mouse_right_button)}});
+    EXPECT_EQ(poll_until(200), -1);
+    expect_raised();
+}
+
+// A mouse that reports its place every millisecond: the pointer sweeps
+// across the right outline (x = 300) while the left button is let go one
+// millisecond before or after it crosses. Where the button came up decides.
+TEST_F(click_test, fast_motion_the_place_of_the_release_decides) {
+    struct row {
+        int from_x, to_x;  // one pixel a millisecond
+        int release_x;     // where the button comes up
+        bool click;
+    };
+    const std::vector<row> rows = {
+        {280, 320, 299, true},   // up inside, then out
+        {280, 320, 300, false},  // up on the outline
+        {280, 320, 301, false},  // up just outside, motion goes on outwards
+        {320, 280, 299, true},   // dragged out and back: up just inside
+        {320, 280, 301, false},  // up just before coming back in
+    };
+    for (const row& r : rows) {
+        const uint64_t t = sim_now_ms() + 10;
+        const int step = r.to_x > r.from_x ? 1 : -1;
+        // Pressed inside, moved every millisecond from the press on.
+        sim_at(t, sim_move(290, in_y));
+        sim_at(t + 5, sim_button_down(mouse_left_button));
+        uint64_t at = t + 6;
+        for (int x = 290; x != r.from_x; x += r.from_x > 290 ? 1 : -1) sim_at(at++, sim_move(x, in_y));
+        for (int x = r.from_x; x != r.to_x + step; x += step) {
+            sim_at(at, sim_move(x, in_y));
+            if (x == r.release_x) sim_at(at, sim_button_up(mouse_left_button));
+            ++at;
+        }
+        const long long clicked = poll_until(at + 10);
+        EXPECT_EQ(clicked >= 0, r.click) << r.from_x << " to " << r.to_x << ", up at " << r.release_x;
+        if (r.click) {
+            // Answered as the button came up, not when the motion stopped.
+            const uint64_t up_at = at - 1 - static_cast<uint64_t>(std::abs(r.to_x - r.release_x));
+            EXPECT_LT(clicked, static_cast<long long>(up_at + 2));
+        }
+        expect_raised();
+        sim_at(at + 11, sim_move(in_x, in_y));
+        poll_until(at + 20);
+    }
+}
+
+// Presses and releases that come between two polls are all seen, in order:
+// a click made of a press and a release at the same moment, two such clicks
+// at once, and a click that the pointer has left by the time the program
+// looks (a busy program): where the button went down and came up decides.
+TEST_F(click_test, presses_and_releases_between_two_polls_are_not_lost) {
+    struct row {
+        int clicks;  // press-release pairs at one moment
+        bool then_out;  // and the pointer moved out at that moment
+    };
+    for (const row& r : std::vector<row>{{1, false}, {2, false}, {1, true}}) {
+        const uint64_t t = sim_now_ms() + 10;
+        sim_at(t, sim_move(in_x, in_y));
+        for (int i = 0; i < r.clicks; ++i) {
+            sim_at(t + 5, sim_button_down(mouse_left_button));
+            sim_at(t + 5, sim_button_up(mouse_left_button));
+        }
+        if (r.then_out) sim_at(t + 5, sim_move(out_x, in_y));
+        int clicks = 0;
+        while (poll_until(t + 50) >= 0) ++clicks;
+        EXPECT_EQ(clicks, r.clicks);
         expect_raised();
     }
 }

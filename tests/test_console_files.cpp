@@ -9,15 +9,6 @@ namespace {
 class console_files_test : public sim_test {};
 }  // namespace
 
-TEST(cp437_text, round_trips_every_printable_byte_through_utf8) {
-    for (int b = 32; b < 256; ++b) {
-        std::string s(1, static_cast<char>(b));
-        EXPECT_EQ(utf8_to_cp437(cp437_to_utf8(s)), s) << b;
-    }
-    EXPECT_EQ(cp437_to_utf8("M\x84lu"), "Mälu");
-    EXPECT_EQ(utf8_to_cp437("Müller €"), "M\x81ller ");  // no byte for the euro sign
-}
-
 TEST_F(console_files_test, runtime_error_report_closes_graphics_and_exits_with_the_code) {
     init_graphics();
     EXPECT_EQ(sim_run([] { runtime_error_report(101, "append_visit"); }), 101);

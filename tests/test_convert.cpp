@@ -15,8 +15,14 @@ TEST(convert, reals_with_width_and_decimals) {
     EXPECT_EQ(real_to_text(12.345, 6, 3), "12.345");
     EXPECT_EQ(real_to_text(0.3, 6, 3), " 0.300");
     EXPECT_EQ(real_to_text(123.4567, 6, 3), "123.457");
-    EXPECT_EQ(real_to_text(-0.0001, 6, 3), " 0.000");
     EXPECT_EQ(real_to_text(-0.25, 6, 3), "-0.250");
+    // A negative value that rounds to zero is still negative; zero is not.
+    EXPECT_EQ(real_to_text(-0.0001, 6, 3), "-0.000");
+    EXPECT_EQ(real_to_text(-0.0004999, 6, 3), "-0.000");
+    EXPECT_EQ(real_to_text(-0.0005001, 6, 3), "-0.001");
+    EXPECT_EQ(real_to_text(-0.0, 6, 3), " 0.000");
+    EXPECT_EQ(real_to_text(0.0, 6, 3), " 0.000");
+    EXPECT_EQ(real_to_text(-0.4, 2, 0), "-0");
 }
 
 TEST(convert, text_to_integer_rules) {

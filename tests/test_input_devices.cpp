@@ -126,6 +126,58 @@ TEST_F(input_test, mouse_status_and_press_information) {
     EXPECT_EQ(count, 0);  // counted since the last call
 }
 
+TEST_F(input_test, mouse_release_information_and_changes_in_order) {
+    uint16_t n, b, x, y, status, count;
+    mouse_driver_reset(n);
+    // Up and down again between two reads: the release is seen first, with
+    // its place, and the new press after it has been asked for.
+    sim_at(10, sim_move(100, 120));
+    sim_at(20, sim_button_down(mouse_left_button));
+    sim_at(30, {{0, sim_move(140, 150)}, {0, sim_button_up(mouse_left_button)},
+                {0, sim_move(200, 210)}, {0, sim_button_down(mouse_left_button)}});
+    delay(25);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 1);
+    mouse_driver_release_info(0, status, count, x, y);
+    EXPECT_EQ(count, 0);
+    delay(10);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(x, 200);  // the pointer is where it is now
+    mouse_driver_release_info(0, status, count, x, y);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(x, 140);  // the release where it happened
+    EXPECT_EQ(y, 150);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 1);
+    mouse_driver_press_info(0, status, count, x, y);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(x, 200);
+    mouse_driver_release_info(0, status, count, x, y);
+    EXPECT_EQ(count, 0);  // counted since the last call
+    // The right button's changes do not wait for the left's.
+    sim_at(sim_now_ms() + 1, sim_button_down(mouse_right_button));
+    delay(2);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 3);
+}
+
+TEST_F(input_test, a_mouse_tap_is_seen_until_the_program_waits) {
+    uint16_t n, b, x, y;
+    mouse_driver_reset(n);
+    sim_at(3, sim_button_down(mouse_left_button));
+    sim_at(3, sim_button_up(mouse_left_button));
+    delay(5);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 1);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 1);  // every read of the pass sees the press
+    delay(1);
+    mouse_driver_status(b, x, y);
+    EXPECT_EQ(b, 0);
+}
+
 TEST_F(input_test, mouse_pointer_is_drawn_over_the_frame_not_into_it) {
     uint16_t n;
     init_graphics();

@@ -78,6 +78,41 @@ TEST_F(person_form_test, arrows_backspace_and_delete_move_and_cut_around_the_cur
     }
 }
 
+// A stored name of 25 characters (taken over with Find..) fills the box:
+// the cursor starts under its last character and goes no further, so the
+// mark never leaves the box; the text can still be shortened.
+TEST_F(person_form_test, the_cursor_mark_stays_in_a_full_box) {
+    const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    const int right_outline = box_x + 8 * 25 + 2;
+    const auto black_beyond_the_box = [&] {
+        int n = 0;
+        for (int y = box_y; y <= box_y + 14; ++y)
+            for (int x = right_outline + 1; x < right_outline + 16; ++x) n += get_pixel(x, y) == 0;
+        return n;
+    };
+    const auto mark_under_cell = [&](int cell) {
+        int n = 0;
+        for (int x = box_x + 2 + 8 * cell; x < box_x + 10 + 8 * cell; ++x) n += get_pixel(x, box_y + 12) == 0;
+        return n;
+    };
+    sim_inspect(90, [&] {
+        EXPECT_EQ(black_beyond_the_box(), 0);
+        EXPECT_GT(mark_under_cell(24), 0);
+    });
+    sim_at(100, sim_extended(scan_right));
+    sim_at(120, sim_extended(scan_right));
+    sim_at(140, sim_key('Z'));  // no room
+    sim_inspect(160, [&] {
+        EXPECT_EQ(black_beyond_the_box(), 0);
+        EXPECT_GT(mark_under_cell(24), 0);
+    });
+    sim_at(200, sim_extended(scan_delete));  // the Y under the cursor
+    sim_at(220, sim_key(key_backspace));     // the X before it
+    sim_at(240, sim_key('z'));               // 23 characters leave room for one
+    sim_at(260, sim_key(key_enter));
+    EXPECT_EQ(edit_name(full), "ABCDEFGHIJKLMNOPQRSTUVWz");
+}
+
 TEST_F(person_form_test, a_left_press_outside_the_box_ends_editing_and_stays_down) {
     sim_type(100, "ab");
     sim_click(200, box_x + 10, box_y + 7);     // inside: nothing

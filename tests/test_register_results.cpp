@@ -96,6 +96,7 @@ TEST(results_cells, scores_times_and_differences) {
         {score, -12, "-12"},      {time_cell, 0.0, "-"},    {time_cell, 0.452, "0.452"}, {time_cell, 12.034, "12.034"},
         {time_cell, -0.1, "-0.100"}, {time_cell, 0.0004, "0.000"}, {difference_cell, 0.0, "0.000"},
         {difference_cell, 0.12, "0.120"}, {difference_cell, -0.12, "-"}, {difference_cell, 123.4564, "123.456"},
+        {difference_cell, -0.0004, "-"}, {difference_cell, 0.0004, "0.000"}, {difference_cell, -0.0, "0.000"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.format(c.value), c.text) << c.value;
 }
@@ -184,6 +185,19 @@ TEST_F(results_test, scores_and_times_keep_their_sign_and_width) {
                   "Colour-RT Colour,  0.452,  0.452,  0.398,  0.398,  0.612,  0.612\r\n"
                   "Sound-RT Sound,  0.000,  0.000,  0.000,  0.000,  0.300, -0.100\r\n"
                   " , \r\n");
+}
+
+// A decision time a fraction of a millisecond shorter than the reaction
+// time is a negative difference like any other, also in export.txt.
+TEST_F(results_test, a_difference_that_rounds_to_zero_keeps_its_sign) {
+    set_person("CARL", "G", 2, 1, 2027);
+    current_person.pitch_results[0] = {3, to_real6(0.4)};
+    current_person.rt_sound_results[0] = {to_real6(0.4004), to_real6(0.3996)};
+    export_results();
+    const std::string text = text_of(file_bytes(export_file));
+    EXPECT_NE(text.find("\r\nSound-RT Sound, -0.000,  0.000,  0.000,  0.000,  0.000,  0.000\r\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(results_test, an_end_of_file_mark_in_the_last_128_bytes_is_replaced_by_the_block) {

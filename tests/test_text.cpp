@@ -282,7 +282,7 @@ TEST_F(text_test, stroked_fonts_draw_other_bytes_as_stretched_font_0_glyphs) {
     for (int font : {triplex_font, small_font, sans_serif_font}) {
         set_text_style(font, 0, 0);
         const int h = text_height("x");
-        for (int c : {0x18, 0x10, 0x7F, 0x81, 0x94, 0xA5, 0xB4, 0xDB}) {
+        for (int c : {0x18, 0x10, 0x7F, 0x81, 0x94, 0xA5, 0xB3, 0xDB}) {
             draw(font, 0, left_text, top_text, 100, 100, std::string(1, char(c)));
             const ink k = ink_on_screen();
             ASSERT_GT(k.pixels, 0) << "font " << font << " byte " << c;
@@ -297,6 +297,39 @@ TEST_F(text_test, stroked_fonts_draw_other_bytes_as_stretched_font_0_glyphs) {
         draw(font, 0, left_text, top_text, 100, 100, std::string("\x00\x20\xFF", 3));
         EXPECT_EQ(ink_on_screen().pixels, 0) << "font " << font;
     }
+}
+
+// "Don\xB4t press before the signal!": in the stroked fonts 0xB4 is the
+// acute accent the text means, a short stroke down to the left at the top
+// of the capitals, spaced like an apostrophe; font 0 keeps the box-drawing
+// piece of code page 437.
+TEST_F(text_test, byte_b4_is_an_acute_accent_in_the_stroked_fonts) {
+    open_screen(good_sans());
+    for (int font : {triplex_font, small_font, sans_serif_font}) {
+        SCOPED_TRACE(font);
+        set_text_style(font, 0, 0);
+        const int h = text_height("x");
+        EXPECT_EQ(text_width("\xB4"), text_width("'"));
+        EXPECT_EQ(text_width("Don\xB4t"), text_width("Don't"));
+        draw(font, 0, left_text, top_text, 100, 100, "\xB4");
+        const ink k = ink_on_screen();
+        ASSERT_GT(k.pixels, 1);
+        EXPECT_GE(k.top, 100);
+        EXPECT_LE(k.bottom, 100 + h / 2);  // in the upper half of the box only
+        EXPECT_LE(k.pixels, k.width() + k.height());  // one thin stroke
+        EXPECT_GE(k.left, 100);
+        EXPECT_LT(k.right, 100 + text_width("'"));
+        // Down to the left: the top row's ink lies right of the bottom row's.
+        int top_x = -1, bottom_x = screen_width;
+        for (int x = k.left; x <= k.right; ++x) {
+            if (graph.pixels[k.top][x]) top_x = std::max(top_x, x);
+            if (graph.pixels[k.bottom][x]) bottom_x = std::min(bottom_x, x);
+        }
+        EXPECT_GT(top_x, bottom_x);
+    }
+    // Font 0: the vertical line with its branch to the left.
+    draw(default_font, 0, left_text, top_text, 100, 100, "\xB4");
+    EXPECT_EQ(ink_on_screen().height(), 8);
 }
 
 TEST_F(text_test, font_3_without_a_good_file_draws_as_font_0_at_size_1) {

@@ -12,10 +12,9 @@ std::string real_to_text(double value, int width, int decimals) {
     char buf[64];
     if (decimals < 0) decimals = 0;
     if (decimals > 20) decimals = 20;
-    // A negative value that rounds to zero is shown as zero.
-    double limit = 0.5;
-    for (int i = 0; i < decimals; ++i) limit /= 10;
-    if (value < 0 && -value < limit) value = 0;
+    // A negative value keeps its sign even where it rounds to zero
+    // ("-0.000"); only a zero itself, of either sign, is written unsigned.
+    if (value == 0) value = 0;
     int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
     if (n < 0 || n >= int(sizeof buf)) return "?";
     return buf;

@@ -9,7 +9,8 @@
 // room they need.
 std::string int_to_text(int64_t value, int width = 0);
 // The number with `decimals` digits after the point, rounded to nearest,
-// right-aligned in `width` characters.
+// right-aligned in `width` characters; a negative number keeps its minus
+// sign also where it rounds to zero.
 std::string real_to_text(double value, int width, int decimals);
 // Leading blanks, an optional sign, then decimal digits or '$' and hex
 // digits, and nothing after them (a trailing blank fails). False when the

@@ -1,20 +1,74 @@
 // The mouse driver's state: presence, pointer nesting counter, position,
-// buttons and press information.
+// the button status the program sees, and press and release information.
+//
+// Each button's presses and releases queue in the order they came. A poll
+// shows at most one change of each button, and a change once shown holds
+// the next one back until the program has had a chance to see it: until
+// the release information is asked for, the program waits (idle or timed),
+// or change_hold_us has passed. So a press and its release that arrive
+// between two polls are both seen, one after the other, and a release is
+// seen at the next poll once the press before it has been looked at.
 #include "mouse_driver.h"
 
 #include <algorithm>
 
+#include "backend.h"
 #include "graph.h"
 #include "poll.h"
 
 namespace {
+constexpr uint64_t change_hold_us = 50000;  // a screen's pass over its buttons takes far less
+constexpr int queue_limit = 16;
+
+struct button_change {
+    bool down;
+    uint16_t x, y;  // the pointer at the change
+};
+
+struct button_record {
+    bool shown_down = false;   // as the program sees the button
+    bool holding = false;      // the change shown last holds the next one back
+    uint64_t shown_at_us = 0;
+    button_change queue[queue_limit] = {};
+    int queued = 0;
+    uint16_t presses = 0, press_x = 0, press_y = 0;      // since the last press information
+    uint16_t releases = 0, release_x = 0, release_y = 0;  // since the last release information
+};
+
 bool present = false;
 int visibility = -1;  // 0 = shown; hide lowers it, show raises it up to 0
 int pos_x = 320, pos_y = 240;
-uint16_t buttons_down = 0;
-uint16_t buttons_latched = 0;  // pressed since the program last waited
-uint16_t press_count[3] = {0, 0, 0};
-uint16_t press_x[3] = {0, 0, 0}, press_y[3] = {0, 0, 0};
+button_record buttons[3];
+
+constexpr uint16_t button_bits[3] = {mouse_left_button, mouse_right_button, mouse_middle_button};
+
+int button_index(uint16_t bit) { return bit == mouse_left_button ? 0 : bit == mouse_right_button ? 1 : 2; }
+
+void show_change(button_record& b, const button_change& c) {
+    b.shown_down = c.down;
+    if (c.down) {
+        ++b.presses;
+        b.press_x = c.x;
+        b.press_y = c.y;
+    } else {
+        ++b.releases;
+        b.release_x = c.x;
+        b.release_y = c.y;
+    }
+}
+
+void show_oldest(button_record& b) {
+    show_change(b, b.queue[0]);
+    std::copy(b.queue + 1, b.queue + b.queued, b.queue);
+    --b.queued;
+}
+
+uint16_t shown_status() {
+    uint16_t status = 0;
+    for (int i = 0; i < 3; ++i)
+        if (buttons[i].shown_down) status |= button_bits[i];
+    return status;
+}
 }  // namespace
 
 bool mouse_driver_reset(uint16_t& button_count) {
@@ -25,7 +79,7 @@ bool mouse_driver_reset(uint16_t& button_count) {
     }
     button_count = 2;
     visibility = -1;
-    for (auto& c : press_count) c = 0;
+    for (auto& b : buttons) b.presses = b.releases = 0;
     return true;
 }
 
@@ -37,27 +91,41 @@ void mouse_driver_hide() { --visibility; }
 
 bool mouse_pointer_visible() { return present && visibility == 0; }
 
-static uint16_t status_now() { return static_cast<uint16_t>(buttons_down | buttons_latched); }
-
-void mouse_driver_status(uint16_t& buttons, uint16_t& x, uint16_t& y) {
+void mouse_driver_status(uint16_t& status, uint16_t& x, uint16_t& y) {
     poll_input();
-    buttons = status_now();
+    status = shown_status();
     x = static_cast<uint16_t>(pos_x);
     y = static_cast<uint16_t>(pos_y);
 }
 
-void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
-                             uint16_t& x, uint16_t& y) {
+// The status word and one button's count and place of presses or of
+// releases since the last such call; the count starts again at 0.
+static void button_information(uint16_t button, bool of_releases, uint16_t& status, uint16_t& count,
+                               uint16_t& x, uint16_t& y) {
     poll_input();
-    status = status_now();
+    status = shown_status();
     if (button > 2) {
         count = x = y = 0;
         return;
     }
-    count = press_count[button];
-    x = press_x[button];
-    y = press_y[button];
-    press_count[button] = 0;
+    button_record& b = buttons[button];
+    uint16_t& counted = of_releases ? b.releases : b.presses;
+    count = counted;
+    x = of_releases ? b.release_x : b.press_x;
+    y = of_releases ? b.release_y : b.press_y;
+    counted = 0;
+}
+
+void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
+                             uint16_t& x, uint16_t& y) {
+    button_information(button, false, status, count, x, y);
+}
+
+void mouse_driver_release_info(uint16_t button, uint16_t& status, uint16_t& count,
+                               uint16_t& x, uint16_t& y) {
+    button_information(button, true, status, count, x, y);
+    // A program that asks for releases has seen the changes shown so far.
+    mouse_end_holds();
 }
 
 void mouse_set_present(bool p) { present = p; }
@@ -70,19 +138,25 @@ void mouse_moved(int x, int y) {
 
 void mouse_button(uint16_t button_bit, bool down) {
     note_input();
-    if (down) {
-        buttons_down |= button_bit;
-        buttons_latched |= button_bit;
-        int n = button_bit == mouse_left_button ? 0 : button_bit == mouse_right_button ? 1 : 2;
-        ++press_count[n];
-        press_x[n] = static_cast<uint16_t>(pos_x);
-        press_y[n] = static_cast<uint16_t>(pos_y);
-    } else {
-        buttons_down &= static_cast<uint16_t>(~button_bit);
+    button_record& b = buttons[button_index(button_bit)];
+    if (b.queued == queue_limit) show_oldest(b);  // far more changes than anyone makes by hand
+    b.queue[b.queued++] = {down, static_cast<uint16_t>(pos_x), static_cast<uint16_t>(pos_y)};
+}
+
+void mouse_show_changes() {
+    const uint64_t now = backend_now_us();
+    for (button_record& b : buttons) {
+        if (b.holding && now - b.shown_at_us >= change_hold_us) b.holding = false;
+        if (b.holding || b.queued == 0) continue;
+        show_oldest(b);
+        b.holding = true;
+        b.shown_at_us = now;
     }
 }
 
-void mouse_clear_latches() { buttons_latched = 0; }
+void mouse_end_holds() {
+    for (button_record& b : buttons) b.holding = false;
+}
 
 int mouse_pointer_x() { return pos_x; }
 int mouse_pointer_y() { return pos_y; }
@@ -92,6 +166,5 @@ void mouse_reset_state() {
     visibility = -1;
     pos_x = 320;
     pos_y = 240;
-    buttons_down = buttons_latched = 0;
-    for (int i = 0; i < 3; ++i) press_count[i] = press_x[i] = press_y[i] = 0;
+    for (auto& b : buttons) b = button_record{};
 }

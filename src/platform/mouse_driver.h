@@ -1,5 +1,6 @@
 // The mouse driver: presence, the pointer with its show/hide nesting counter,
-// position in screen pixels, the button status word and press information.
+// position in screen pixels, the button status word, press and release
+// information.
 // The pointer is drawn by the machine over the frame, never into it.
 #pragma once
 
@@ -18,6 +19,10 @@ void mouse_driver_status(uint16_t& buttons, uint16_t& x, uint16_t& y);
 // x and y the place of the last of them.
 void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
                              uint16_t& x, uint16_t& y);
+// Release information of one button, the same way: count the releases since
+// the last call for that button, x and y the place of the last of them.
+void mouse_driver_release_info(uint16_t button, uint16_t& status, uint16_t& count,
+                               uint16_t& x, uint16_t& y);
 bool mouse_pointer_visible();
 int mouse_pointer_x();
 int mouse_pointer_y();

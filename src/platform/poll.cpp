@@ -60,6 +60,7 @@ static bool present_if_due(uint64_t now) {
 void poll_input() {
     news = false;
     backend_pump();
+    mouse_show_changes();
     uint64_t now = backend_now_us();
     if (news) last_news_us = now;
     // A program that has just drawn is busy: the time a present takes is not
@@ -71,7 +72,7 @@ void poll_input() {
     }
     if (!news && now - last_news_us >= idle_after_us) {
         keyboard_clear_latches();
-        mouse_clear_latches();
+        mouse_end_holds();
         idle_break = true;
         uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
         if (uint64_t due = present_due_us(); due != UINT64_MAX) {
@@ -84,7 +85,7 @@ void poll_input() {
 
 void note_timed_wait() {
     keyboard_clear_latches();
-    mouse_clear_latches();
+    mouse_end_holds();
     last_news_us = backend_now_us();
 }
 

@@ -27,7 +27,11 @@ uint64_t present_due_us();
 bool take_idle_break();
 void poll_reset();
 
-// Keyboard and mouse keep a press visible to every read until the program
+// The keyboard keeps a SHIFT press visible to every read until the program
 // next waits, so a press and release between two polls is never lost.
 void keyboard_clear_latches();
-void mouse_clear_latches();
+// The mouse shows its button changes in order, one per button and poll
+// (mouse_show_changes); a change shown holds the next back until the
+// program waits (mouse_end_holds) or asks for release information.
+void mouse_show_changes();
+void mouse_end_holds();

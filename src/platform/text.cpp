@@ -19,7 +19,11 @@
 //
 // A byte that a stroked font has no glyph for (below 32, 127 and above)
 // is drawn as its font-0 glyph stretched over the text box's height and a
-// capital's height in width (21 font units).
+// capital's height in width (21 font units). One byte is read otherwise:
+// 0xB4, a box-drawing piece in code page 437, stands for the acute accent
+// (as in Latin-1) in the texts that use it ("Don´t press"), so the stroked
+// fonts draw it as an accent, one stroke as wide as the font's apostrophe.
+// Font 0 keeps code page 437.
 //
 // Font 3 comes from the file sans_serif_font_file in the driver-and-font
 // directory, read when the screen opens; when the file is missing, not a
@@ -79,14 +83,34 @@ int scaled(const text_font& f, long units) {
     return static_cast<int>(twice >= 0 ? twice / d : -((-twice + d - 1) / d));
 }
 
-const hershey_glyph* stroked_glyph(const text_font& f, unsigned char c) {
-    if (c < hershey_first_char || c >= hershey_first_char + hershey_glyph_count) return nullptr;
-    return &f.view.glyphs[c - hershey_first_char];
+// A glyph of a stroked font with the points it indexes.
+struct stroked_glyph_ref {
+    hershey_glyph glyph;
+    const hershey_point* points;
+    std::size_t point_count;
+};
+
+constexpr unsigned char acute_byte = 0xB4;
+// Down to the left from the top of the capitals, around the middle of the
+// apostrophe's advance.
+constexpr hershey_point acute_points[] = {{2, -12}, {-1, -8}};
+
+bool stroked_glyph(const text_font& f, unsigned char c, stroked_glyph_ref& ref) {
+    if (c == acute_byte) {
+        const hershey_glyph& apostrophe = f.view.glyphs['\'' - hershey_first_char];
+        const int middle = (apostrophe.left + apostrophe.right) / 2;
+        ref = {{static_cast<int8_t>(apostrophe.left - middle), static_cast<int8_t>(apostrophe.right - middle), 0, 2},
+               acute_points, 2};
+        return true;
+    }
+    if (c < hershey_first_char || c >= hershey_first_char + hershey_glyph_count) return false;
+    ref = {f.view.glyphs[c - hershey_first_char], f.view.points, f.view.point_count};
+    return true;
 }
 
 long advance_units(const text_font& f, unsigned char c) {
-    const hershey_glyph* g = stroked_glyph(f, c);
-    return g ? g->right - g->left : fallback_units;
+    stroked_glyph_ref ref;
+    return stroked_glyph(f, c, ref) ? ref.glyph.right - ref.glyph.left : fallback_units;
 }
 
 int box_height(const text_font& f) {
@@ -112,9 +136,10 @@ void draw_bitmap_glyph(unsigned char c, int x, int y, int w, int h) {
     }
 }
 
-void draw_stroked_glyph(const text_font& f, const hershey_glyph& g, long pen, int left, int baseline) {
-    if (g.first > f.view.point_count || g.count > f.view.point_count - g.first) return;
-    const hershey_point* p = f.view.points + g.first;
+void draw_stroked_glyph(const text_font& f, const stroked_glyph_ref& ref, long pen, int left, int baseline) {
+    const hershey_glyph& g = ref.glyph;
+    if (g.first > ref.point_count || g.count > ref.point_count - g.first) return;
+    const hershey_point* p = ref.points + g.first;
     bool pen_down = false;
     int last_x = 0, last_y = 0;
     for (uint32_t i = 0; i < g.count; ++i) {
@@ -158,8 +183,8 @@ void out_text_xy(int x, int y, const std::string& text) {
     const int baseline = top + height - 1;
     long pen = 0;
     for (unsigned char c : text) {
-        if (const hershey_glyph* g = stroked_glyph(f, c)) {
-            draw_stroked_glyph(f, *g, pen, left, baseline);
+        if (stroked_glyph_ref ref; stroked_glyph(f, c, ref)) {
+            draw_stroked_glyph(f, ref, pen, left, baseline);
         } else {
             const int x0 = left + scaled(f, pen);
             draw_bitmap_glyph(c, x0, top, left + scaled(f, pen + fallback_units) - x0, height);

@@ -3,6 +3,7 @@
 // y + 12, the cursor mark "_" under the cell that follows the cursor.
 #include "register/text_field.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform.h"
@@ -57,8 +58,10 @@ void draw_field(int x, int y, int width, int fill_colour, int text_colour, const
 
 std::string edit_field(int x, int y, int width, const std::string& initial) {
     std::string text = initial;
-    std::size_t cursor = text.size();
     const std::size_t room = width > 1 ? static_cast<std::size_t>(width - 1) : 0;
+    // The cursor never passes the last cell of the box, so its mark stays
+    // inside also for a text that fills the box (a stored 25-character name).
+    std::size_t cursor = std::min(text.size(), room);
 
     set_fill_style(solid_fill, 15);
     set_text_justify(left_text, bottom_text);
@@ -82,7 +85,7 @@ std::string edit_field(int x, int y, int width, const std::string& initial) {
             redraw(x, y, width, text, cursor, true);
         }
         if (extended_key && last_key == scan_right) {
-            if (cursor < text.size()) ++cursor;
+            if (cursor < text.size() && cursor < room) ++cursor;
             redraw(x, y, width, text, cursor, true);
         }
         if (extended_key && last_key == scan_left) {

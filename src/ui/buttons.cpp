@@ -89,16 +89,22 @@ static bool strictly_inside(uint16_t px, uint16_t py, uint16_t x1, uint16_t y1, 
 }
 
 // Click rules. "Inside" is strictly inside the outline; a press is the
-// status word equal to the mask (the left button alone).
+// status word equal to the mask (the left button alone). Where the mask's
+// button went down and where it came up decide, as the press and release
+// information give them, not where the pointer is when the program looks.
 //
-//   at the call                        | while the press lasts            | answer | button ends
-//   -----------------------------------+----------------------------------+--------+------------
-//   no press (none, right, both down)  | -                                | false  | untouched
-//   press began outside or on outline  | (moved over the button or not)   | false  | untouched
-//   press inside                       | all buttons up inside            | true   | raised
-//   press inside                       | out (pops up), back (sinks), up  | true   | raised
-//   press inside                       | all buttons up outside           | false  | raised
-//   press inside                       | right added and let go, then up  | true   | raised
+//   at the call                        | while the press lasts             | answer | button ends
+//   -----------------------------------+-----------------------------------+--------+------------
+//   no press (none, right, both down)  | -                                 | false  | untouched
+//   press began outside or on outline  | (moved over the button or not)    | false  | untouched
+//   press inside                       | all buttons up inside             | true   | raised
+//   press inside                       | out (pops up), back (sinks), up   | true   | raised
+//   press inside                       | all buttons up outside            | false  | raised
+//   press inside                       | up inside, pointer then out       | true   | raised
+//   press inside                       | up outside, pointer then in       | false  | raised
+//   press inside                       | right added and let go, then up   | true   | raised
+//   press inside                       | left up, then right up inside     | true   | raised
+//   press inside                       | left up inside, right up outside  | false  | raised
 //
 // Once a press over the button has begun, the routine keeps control until
 // every button is up; the look follows the pointer in and out.
@@ -108,25 +114,29 @@ bool button_clicked(int x, int y, int w, int h, uint16_t mask) {
     read_mouse(mouse_buttons, mouse_x, mouse_y);
     if (mouse_buttons != mask) return false;
     uint16_t count = 0;
-    uint16_t press_x = 0;
-    uint16_t press_y = 0;
-    if (!mouse_pressed(mask, count, press_x, press_y)) return false;
-    if (!mouse_in_area(x, y, x2, y2)) return false;
-    // A press dragged in from outside is not a click of this button.
-    if (!strictly_inside(press_x, press_y, x, y, x2, y2)) return false;
+    uint16_t place_x = 0;
+    uint16_t place_y = 0;
+    if (!mouse_pressed(mask, count, place_x, place_y)) return false;
+    // Where the button went down decides, as the driver's press information
+    // gives it: a press dragged in from outside is not a click of this
+    // button, and a press inside is one even when the pointer has left by
+    // the time a busy program looks. The look then follows the pointer.
+    if (!strictly_inside(place_x, place_y, x, y, x2, y2)) return false;
     draw_button_pressed(x, y, w, h);
-    bool inside = true;
+    bool sunken = true;
     do {
-        if (mouse_in_area(x, y, x2, y2) && !inside) {
+        if (mouse_in_area(x, y, x2, y2) && !sunken) {
             draw_button_pressed(x, y, w, h);
-            inside = true;
+            sunken = true;
         }
-        if (!mouse_in_area(x, y, x2, y2) && inside) {
+        if (!mouse_in_area(x, y, x2, y2) && sunken) {
             draw_button_released(x, y, w, h);
-            inside = false;
+            sunken = false;
         }
-    } while (!mouse_released(mask, count, press_x, press_y));
-    if (!inside) return false;
-    draw_button_released(x, y, w, h);
-    return true;
+    } while (!mouse_released(mask, count, place_x, place_y));
+    // When the mask's button came up with the last reading, its place
+    // decides; when another button was the last to come up, the pointer's.
+    bool inside = count > 0 ? strictly_inside(place_x, place_y, x, y, x2, y2) : sunken;
+    if (sunken) draw_button_released(x, y, w, h);
+    return inside;
 }

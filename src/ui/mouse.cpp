@@ -51,6 +51,6 @@ bool mouse_pressed(uint16_t mask, uint16_t& count, uint16_t& x, uint16_t& y) {
 
 bool mouse_released(uint16_t mask, uint16_t& count, uint16_t& x, uint16_t& y) {
     uint16_t status = 0;
-    mouse_driver_press_info(button_number(mask), status, count, x, y);
+    mouse_driver_release_info(button_number(mask), status, count, x, y);
     return status == 0;
 }

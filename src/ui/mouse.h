@@ -28,5 +28,6 @@ bool reset_mouse(uint16_t& button_count);
 // True when the button status is exactly `mask`; press count and place of
 // the mask's button go to count, x, y.
 bool mouse_pressed(uint16_t mask, uint16_t& count, uint16_t& x, uint16_t& y);
-// True when no button at all is down; count, x, y as for mouse_pressed.
+// True when no button at all is down; the release count and the place of
+// the last release of the mask's button go to count, x, y.
 bool mouse_released(uint16_t mask, uint16_t& count, uint16_t& x, uint16_t& y);

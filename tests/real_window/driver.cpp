@@ -151,6 +151,13 @@ int main(int argc, char** argv) {
     robot_expect("key 8");
     robot_tap(robot_map_spare_key(XK_udiaeresis));
     robot_expect("key 129");
+    // Letters that code page 437 lacks arrive as their nearest.
+    robot_tap(robot_map_spare_key(XK_otilde));
+    robot_expect("key 147");
+    robot_tap(robot_map_spare_key(XK_scaron));
+    robot_expect("key 115");
+    robot_tap(robot_map_spare_key(XK_Lstroke));
+    robot_expect("key 76");
 
     // Alt+Enter switches between full screen and a window, twice, and puts
     // nothing into the buffer; the frame is shown again afterwards.

@@ -272,6 +272,68 @@ void editor() {
     const std::vector<uint8_t> file = robot_read_file(lab + "/color.dat");
     robot_check(file == std::vector<uint8_t>(loaded, loaded + 9), "color.dat is not the 9 bytes it loaded");
 }
+// ---- a click with a fast mouse ----
+
+// A mouse that reports its place every millisecond from the press on, as a
+// 1000 Hz mouse does: the pointer sweeps across the right outline of the
+// Information button (x = 420) and the button comes up two pixels, two
+// milliseconds, before or after the crossing. The Info window opens exactly
+// when the button came up inside.
+void fast_click() {
+    struct sweep {
+        int from_x, turn_x, to_x;  // pressed at from_x, then one pixel a millisecond
+        int release_x;             // on the way back when turn_x is passed
+        bool back;
+        bool opens;
+    };
+    const sweep sweeps[] = {
+        {400, 440, 440, 418, false, true},   // up inside, then out
+        {400, 440, 440, 422, false, false},  // up just outside, then further out
+        {410, 440, 400, 418, true, true},    // out and back, up just inside
+        {410, 440, 400, 422, true, false},   // out and back, up just before coming in
+        {400, 440, 440, 418, false, true},
+        {400, 440, 440, 422, false, false},
+        {410, 440, 400, 418, true, true},
+        {410, 440, 400, 422, true, false},
+        {400, 440, 440, 419, false, true},
+        {400, 440, 440, 421, false, false},
+    };
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+    constexpr int y = 270;
+    int n = 0;
+    for (const sweep& s : sweeps) {
+        ++n;
+        robot_move(s.from_x, y);
+        robot_sleep_ms(60);
+        robot_button(1, true);
+        uint64_t at = robot_now_us();
+        bool turned = false;
+        for (int x = s.from_x;;) {
+            at += 1000;
+            robot_sleep_until_us(at);
+            robot_move(x, y);
+            if (x == s.release_x && (turned || !s.back)) robot_button(1, false);
+            if (x == s.turn_x) turned = true;
+            if (turned && x == s.to_x) break;
+            x += turned && s.back ? -1 : 1;
+        }
+        robot_sleep_ms(300);
+        robot_move(rest_x, rest_y);
+        const std::string sweep_name = "sweep " + std::to_string(n);
+        std::string why;
+        if (s.opens) {
+            const bool opened = robot_wait_screen(robot_read_frame(frames + "/info.rgb"), 5000, why);
+            robot_check(opened, sweep_name + ": no Info window: " + why);
+            if (opened) robot_tap_sym(XK_Return);
+        }
+        const bool menu = robot_wait_screen(robot_read_frame(frames + "/main_menu.rgb"), 3000, why);
+        if (!menu) robot_write_frame(lab + "/" + sweep_name + ".seen.rgb", robot_screenshot());
+        robot_check(menu, sweep_name + (s.opens ? ": the Info window stayed: " : ": the Info window opened: ") + why);
+    }
+    end_program();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +349,7 @@ int main(int argc, char** argv) {
     if (scenario == "start") start_and_exit();
     else if (scenario == "visit") visit();
     else if (scenario == "editor") editor();
+    else if (scenario == "fast_click") fast_click();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();
     if (robot_failures == 0) std::printf("real program, %s: all checks passed\n", scenario.c_str());
