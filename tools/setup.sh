@@ -15,6 +15,7 @@ run_packages=(
 test_packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev xdotool x11-utils
+    clang libclang-rt-dev
 )
 
 case "$what" in

@@ -1,0 +1,7 @@
+// The speed settings (speed.dat): loaded at start-up, then edited and saved.
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::settings_file_and_editor(speed_settings_file, 2, speed_settings, data, size);
+    return 0;
+}
