@@ -14,6 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             person_record records[page_records_count];
             loe_lehekylg(page, count, records);
             fuzz::require(count <= page_records_count, "at most a page of records");
+            for (int i = 0; i < page_records_count; ++i) {
+                const person_record& r = records[i];
+                fuzz::require(r.name.length <= person_text_max && r.group.length <= person_text_max,
+                              "lengths over 25 come back as 25");
+                const person_record empty{};
+                fuzz::require(i < count || std::memcmp(&r, &empty, sizeof r) == 0, "the rest of a page is empty");
+            }
         });
     }
     std::memcpy(&current_person, data, std::min(size, sizeof current_person));
