@@ -134,26 +134,28 @@ bool run(F&& body) {
 }
 
 // Types `keys` ahead at time_ms, all at once, as many as the type-ahead
-// buffer takes besides `room_left` (so little virtual time passes, which
-// keeps the busy screens cheap to simulate): a 0 byte and the byte after it
-// are an extended key with that scan code (as the keyboard delivers the
-// arrows), every other byte is typed as it is.
-inline void type_ahead(uint64_t time_ms, const uint8_t* keys, size_t n, int room_left = 0) {
+// buffer takes (so little virtual time passes, which keeps the busy screens
+// cheap to simulate): a 0 byte and the byte after it are an extended key
+// with that scan code (as the keyboard delivers the arrows), every other
+// byte is typed as it is. Returns the number of keys typed.
+inline int type_ahead(uint64_t time_ms, const uint8_t* keys, size_t n) {
     int typed = 0;
-    for (size_t i = 0; i < n && typed < key_buffer_size - room_left; ++i, ++typed) {
+    for (size_t i = 0; i < n && typed < key_buffer_size; ++i, ++typed) {
         if (keys[i] == 0 && i + 1 < n) {
             sim_at(time_ms, sim_extended(keys[++i]));
         } else {
             sim_at(time_ms, sim_key(keys[i]));
         }
     }
+    return typed;
 }
 
 // A settings file and its editor. The first byte of the input is the length
 // of the file (at most the bytes that follow), the file the bytes after it,
 // and the rest keys typed ahead into the editor (see type_ahead), then
-// three Esc a millisecond apart (a key typed ahead of the speed editor's
-// animation may replace the one before it).
+// three Esc a millisecond apart once the editor has had a millisecond for
+// each key (the speed editor's animation takes at most that for one; a key
+// typed ahead of it may replace the one before, which an Esc must not meet).
 // The file is loaded at start-up; when that does not stop the program, the
 // editor runs, and what it saves loads back into the same table.
 template <class T>
@@ -171,8 +173,8 @@ void settings_file_and_editor(const char* name, uint8_t editor, const T (&table)
     init_mouse();
     mouse_cursor(true);  // as the Settings menu leaves it
     const uint64_t now = sim_now_ms();
-    type_ahead(now, keys, key_count);
-    for (int i = 1; i <= 3; ++i) sim_at(now + i, sim_key(key_esc));
+    const int typed = type_ahead(now, keys, key_count);
+    for (int i = 1; i <= 3; ++i) sim_at(now + typed + i, sim_key(key_esc));
     if (!run([editor] { edit_settings(editor); })) return;
 
     T edited[settings_count + 1];
