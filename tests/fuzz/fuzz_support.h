@@ -4,7 +4,8 @@
 // until it halts, returns, or waits for input that nobody gives.
 //
 // A fault is what the sanitizers report, an exception other than the
-// machine's stall, or a broken promise checked with fuzz::require.
+// machine's stall, a file that a part of the program left open when it
+// returned, or a broken promise checked with fuzz::require.
 #pragma once
 
 #include <dirent.h>
@@ -47,6 +48,7 @@ inline void require(bool promise, const char* what) {
     std::abort();
 }
 
+// This process's scratch directory, made at the first call.
 inline const std::filesystem::path& scratch_directory() {
     static const std::filesystem::path dir = [] {
         std::string tmpl = (std::filesystem::temp_directory_path() / "pptb-fuzz-XXXXXX").string();
@@ -63,9 +65,9 @@ inline const std::filesystem::path& scratch_directory() {
 
 // The scratch directory, empty, as the current directory; a fresh machine
 // that gives up waiting 50 virtual milliseconds after the script has run
-// out (a busy screen polls a million times a virtual second); the system's state
-// as at program start. With `screen`, graphics and the mouse are up and the
-// main menu is drawn, as the screens find them.
+// out (a busy screen polls a million times a virtual second); the system's
+// state as at program start. With `screen`, graphics and the mouse are up
+// and the main menu is drawn, as the screens find them.
 inline void fresh_machine(bool screen) {
     const auto& dir = scratch_directory();
     std::filesystem::current_path(dir);
