@@ -1,7 +1,7 @@
 // people.dat through the Find... window, and the visit taken over from it
 // through the results table and its export. The first byte of the input
-// chooses the clicks: bits 0-1 the pages forward, the rest modulo 20 the
-// row (0-9, then Yes) or No (10-19); the rest is people.dat.
+// chooses the clicks: bits 0-1 the pages forward, bits 2-7 modulo 20 the
+// row (0-9, then Yes) or No (10-19); the other bytes are people.dat.
 #include "fuzz_support.h"
 #include "register/export.h"
 #include "register/people_file.h"
