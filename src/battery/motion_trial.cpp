@@ -31,6 +31,9 @@ int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
 
     trigger_high();
     int32_t start = time_of_day_hundredths();
+    // The growth runs from the trigger: its steps keep their times from here,
+    // however late the program wakes during them.
+    restart_delay_chain();
     // The outlines are never erased: they add up to a solid square (the
     // centre pixel stays black).
     while (h <= largest_half_side) {

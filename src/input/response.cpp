@@ -3,22 +3,30 @@
 #include "platform.h"
 
 // The stimulus was drawn or started just before the call: show it, so the
-// count runs from its onset.
-static void start_count() { flush_display(); }
+// count runs from its onset. Returns that onset on the clock of delay.
+static uint64_t start_count() {
+    flush_display();
+    return clock_us();
+}
 
 static void wait_release() {
     while (shift_flags() & (right_shift_flag | left_shift_flag)) {
     }
 }
 
+// A count is one 1 ms delay per step. The step's number is caught up to the
+// clock after the look at the keys, so when the program woke late (a busy
+// machine) a press is counted with every millisecond that has passed since
+// the onset, never fewer.
+
 int32_t wait_choice(uint8_t& choice) {
-    start_count();
+    const uint64_t onset_us = start_count();
     int32_t count = 0;
     for (;;) {
         delay(1);
-        ++count;
-        if (shift_flags() & right_shift_flag) break;
-        if (shift_flags() & left_shift_flag) break;
+        const bool down = (shift_flags() & right_shift_flag) || (shift_flags() & left_shift_flag);
+        count = count_caught_up(count + 1, onset_us);
+        if (down) break;
     }
     choice = (shift_flags() & right_shift_flag) ? 0 : 1;
     wait_release();
@@ -38,7 +46,7 @@ bool poll_choice(uint8_t& choice) {
 }
 
 void wait_both_hands(int32_t& left_count, int32_t& right_count) {
-    start_count();
+    const uint64_t onset_us = start_count();
     left_count = 0;
     right_count = 0;
     int32_t count = 0;
@@ -46,12 +54,14 @@ void wait_both_hands(int32_t& left_count, int32_t& right_count) {
     bool right_seen = false;
     do {
         delay(1);
-        ++count;
-        if (!left_seen && (shift_flags() & left_shift_flag)) {
+        const bool left_down = !left_seen && (shift_flags() & left_shift_flag);
+        const bool right_down = !right_seen && (shift_flags() & right_shift_flag);
+        count = count_caught_up(count + 1, onset_us);
+        if (left_down) {
             left_count = count;
             left_seen = true;
         }
-        if (!right_seen && (shift_flags() & right_shift_flag)) {
+        if (right_down) {
             right_count = count;
             right_seen = true;
         }

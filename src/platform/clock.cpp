@@ -5,11 +5,12 @@
 #include "poll.h"
 
 namespace {
-// A delay that starts within this time of the previous deadline continues
-// from that deadline, so a present or a short piece of work between two
-// steps is caught up instead of stretching the sequence.
-constexpr uint64_t chain_slack_us = 10000;
-
+// Consecutive delays chain their deadlines: each ends ms after the previous
+// deadline, however late the program came back to it (a present, a piece of
+// work or a machine too busy to run the program for a while), so a late
+// wake-up shortens the next wait, to nothing when needed, and the sequence
+// keeps its times. Only waiting for the operator (polling idle, or reading a
+// key) breaks the chain; the next delay then starts from now.
 bool chain_valid = false;
 uint64_t chain_deadline_us = 0;
 uint64_t rng_state = 0x853c49e6748fea9bULL;
@@ -20,13 +21,26 @@ void restart_delay_chain() {
     chain_deadline_us = backend_now_us();
 }
 
+uint64_t clock_us() { return backend_now_us(); }
+
+int32_t count_caught_up(int32_t count, uint64_t onset_us) {
+    const uint64_t now = backend_now_us();
+    if (now > onset_us) {
+        const uint64_t passed_ms = (now - onset_us) / 1000;
+        if (passed_ms > uint64_t(count)) count = passed_ms > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(passed_ms);
+    }
+    chain_valid = true;
+    chain_deadline_us = onset_us + uint64_t(count) * 1000;
+    return count;
+}
+
 void delay(unsigned ms) {
     note_timed_wait();
     uint64_t now = backend_now_us();
     if (take_idle_break()) chain_valid = false;
     uint64_t length = uint64_t(ms) * 1000;
     uint64_t deadline;
-    if (chain_valid && now <= chain_deadline_us + chain_slack_us) {
+    if (chain_valid) {
         deadline = chain_deadline_us + length;
     } else {
         deadline = now + length;

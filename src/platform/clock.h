@@ -4,8 +4,19 @@
 
 #include <cstdint>
 
-// Consecutive delays chain their deadlines, so N delays of 1 ms last N ms.
+// Consecutive delays chain their deadlines, so N delays of 1 ms last N ms,
+// and a late wake-up shortens the next wait instead of shifting what
+// follows. Waiting for the operator (polling idle, reading a key) breaks the
+// chain: the next delay starts from now.
 void delay(unsigned ms);
+// The monotonic clock of delay, in microseconds; the onset of a count.
+uint64_t clock_us();
+// A count of 1 ms steps from onset_us, after one of its delay(1): count, or
+// the whole milliseconds that have passed since the onset when that is more
+// (the program woke late), so a count never falls behind the clock. The
+// chain goes on from the step reached: the next delay(1) ends 1 ms after
+// onset + the result. On time, the result is count and nothing changes.
+int32_t count_caught_up(int32_t count, uint64_t onset_us);
 // Time of day from a monotonic clock (it never jumps back).
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 void get_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week);

@@ -46,6 +46,7 @@ bool key_pressed() {
 
 uint8_t read_key() {
     while (!scan_pending && count == 0) poll_input();
+    note_operator_key();
     if (scan_pending) {
         scan_pending = false;
         return pending_scan;

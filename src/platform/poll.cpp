@@ -4,17 +4,25 @@
 
 #include "backend.h"
 #include "mouse_driver.h"
+#include "priority.h"
 #include "screen.h"
 
 // After this long without news a poll waits for input: 1 ms at a time, and
 // 10 ms once the program has been idle for long. Input ends a wait at once;
-// pending drawing is shown at its time.
+// pending drawing is shown at its time. Only a loop that polls without a
+// timed wait is idle: a timed loop polls a few times between its delays, and
+// however late the program wakes there (a busy machine), its polls never
+// wait for input nor break the delay chain. At real-time priority a poll
+// waits as soon as it has seen nothing new a few times: a spinning program
+// would keep the display server, which delivers the input, from running.
+static constexpr int idle_after_polls = 16;
 static constexpr uint64_t idle_after_us = 2000;
 static constexpr uint64_t idle_wait_us = 1000;
 static constexpr uint64_t long_idle_after_us = 100000;
 static constexpr uint64_t long_idle_wait_us = 10000;
 
 static bool news = false;
+static int polls_since_timed_wait = 0;
 static uint64_t last_news_us = 0;
 static uint64_t last_present_us = 0;
 static bool idle_break = false;
@@ -57,10 +65,18 @@ static bool present_if_due(uint64_t now) {
     return true;
 }
 
+// Polled often enough since the last timed wait, and long enough (at once at
+// real-time priority) since the last news, to wait for input.
+static bool idle(uint64_t now) {
+    if (polls_since_timed_wait < idle_after_polls) return false;
+    return priority_realtime_on() || now - last_news_us >= idle_after_us;
+}
+
 void poll_input() {
     news = false;
     backend_pump();
     mouse_show_changes();
+    if (polls_since_timed_wait < idle_after_polls) ++polls_since_timed_wait;
     uint64_t now = backend_now_us();
     if (news) last_news_us = now;
     // A program that has just drawn is busy: the time a present takes is not
@@ -70,7 +86,7 @@ void poll_input() {
         now = backend_now_us();
         last_news_us = now;
     }
-    if (!news && now - last_news_us >= idle_after_us) {
+    if (!news && idle(now)) {
         keyboard_clear_latches();
         mouse_end_holds();
         idle_break = true;
@@ -87,9 +103,15 @@ void note_timed_wait() {
     keyboard_clear_latches();
     mouse_end_holds();
     last_news_us = backend_now_us();
+    polls_since_timed_wait = 0;
 }
 
-void note_timed_wait_end() { last_news_us = backend_now_us(); }
+void note_timed_wait_end() {
+    last_news_us = backend_now_us();
+    polls_since_timed_wait = 0;
+}
+
+void note_operator_key() { idle_break = true; }
 
 bool take_idle_break() {
     bool b = idle_break;
@@ -102,6 +124,7 @@ void poll_reset() {
     last_news_us = 0;
     last_present_us = 0;
     idle_break = false;
+    polls_since_timed_wait = 0;
     pointer_was_visible = false;
     pointer_moved = false;
 }

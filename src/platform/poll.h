@@ -22,9 +22,12 @@ void present_if_pending();
 // When pending drawing is next due to be shown at the display's pace (now or
 // earlier when it is already due); UINT64_MAX when nothing is pending.
 uint64_t present_due_us();
-// True once the program has polled without news long enough to idle; the
-// delay chain is broken by that.
+// True once the program has waited for the operator since the last call:
+// polled without news long enough to idle, or read a key. The delay chain is
+// broken by that, and by nothing else.
 bool take_idle_break();
+// A key has been read from the buffer (read_key).
+void note_operator_key();
 void poll_reset();
 
 // The keyboard keeps a SHIFT press visible to every read until the program

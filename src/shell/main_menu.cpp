@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "platform.h"
+#include "platform/priority.h"
 #include "register/person_menu.h"
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
@@ -61,6 +62,7 @@ static void main_loop() {
 }
 
 void run_program() {
+    priority_raise();
     init_modules();
     start_up();
     show_info();

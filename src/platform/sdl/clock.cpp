@@ -3,6 +3,7 @@
 // run on another clock) to shortly before the deadline and spin the rest, so
 // chained deadlines are met to a few microseconds.
 #include "platform/backend.h"
+#include "platform/priority.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <sys/prctl.h>
@@ -17,8 +18,10 @@ namespace {
 constexpr uint64_t us_per_s = 1000000;
 constexpr uint64_t us_per_day = 86400 * us_per_s;
 // The last stretch before a deadline is spun, not slept: a sleep's wake-up
-// comes a few tens of microseconds late.
-constexpr uint64_t spin_us = 100;
+// comes a few tens of microseconds late. Not at real-time priority: there a
+// spin would keep every normal process (the display server) off the core,
+// and the wake-up of a real-time sleep is prompt anyway.
+constexpr uint64_t normal_spin_us = 100;
 // Long waits sleep in steps of this length and take input between them.
 constexpr uint64_t sleep_step_us = 1000;
 
@@ -98,6 +101,7 @@ const day_origin& origin() {
 uint64_t backend_now_us() { return raw_monotonic_us() - epoch_us(); }
 
 void backend_wait_until(uint64_t deadline_us) {
+    const uint64_t spin_us = priority_realtime_on() ? 0 : normal_spin_us;
     for (;;) {
         uint64_t now = backend_now_us();
         if (now + spin_us >= deadline_us) break;

@@ -11,6 +11,7 @@
 #include "keyboard.h"
 #include "mouse_driver.h"
 #include "platform.h"
+#include "priority.h"
 #include "screen.h"
 
 namespace {
@@ -38,9 +39,11 @@ struct machine {
     std::vector<std::function<void()>> looks;
     unsigned current_hz = 0;
     int presents = 0;
+    int polls = 0;
     int opens = 0;
     int failures_left = 0;
     bool display_open = false;
+    bool realtime_on = false;
 };
 
 machine sim;
@@ -60,8 +63,11 @@ void apply(const sim_event& e) {
     case sim_input::mouse_down: mouse_button(static_cast<uint16_t>(e.a), true); break;
     case sim_input::mouse_up: mouse_button(static_cast<uint16_t>(e.a), false); break;
     case sim_input::inspect: sim.looks[static_cast<size_t>(e.a)](); break;
+    case sim_input::freeze: break;  // apply_due holds the clock
     }
 }
+
+uint64_t freeze_end_us(const sim_event& e) { return sim.clock_us + static_cast<uint64_t>(e.a) * 1000; }
 
 // Applies every event due by `until_us`, moving the clock to each in turn.
 bool apply_due(uint64_t until_us) {
@@ -71,12 +77,32 @@ bool apply_due(uint64_t until_us) {
         sim.clock_us = std::max(sim.clock_us, it->first);
         sim_event e = it->second;
         sim.timed.erase(it);
+        if (e.kind == sim_input::freeze) {
+            until_us = std::max(until_us, freeze_end_us(e));
+            continue;
+        }
         apply(e);
         sim.last_activity_us = sim.clock_us;
         any = true;
     }
     sim.clock_us = std::max(sim.clock_us, until_us);
     return any;
+}
+
+// A present takes its time, longer when the machine freezes during it; the
+// input due meanwhile waits for the next poll.
+void present_takes(uint64_t present_us) {
+    uint64_t until_us = sim.clock_us + present_us;
+    for (auto it = sim.timed.begin(); it != sim.timed.end() && it->first <= until_us;) {
+        if (it->second.kind != sim_input::freeze) {
+            ++it;
+            continue;
+        }
+        sim.clock_us = std::max(sim.clock_us, it->first);
+        until_us = std::max(until_us, freeze_end_us(it->second));
+        it = sim.timed.erase(it);
+    }
+    sim.clock_us = std::max(sim.clock_us, until_us);
 }
 
 bool nothing_scripted() {
@@ -109,9 +135,13 @@ void backend_wait_until(uint64_t deadline_us) {
     check_stall();
 }
 
-bool backend_pump() { return apply_due(sim.clock_us + poll_cost_us); }
+bool backend_pump() {
+    ++sim.polls;
+    return apply_due(sim.clock_us + poll_cost_us);
+}
 
 void backend_wait_input(uint64_t timeout_us) {
+    ++sim.polls;
     uint64_t target = sim.clock_us + timeout_us;
     if (!sim.timed.empty()) target = std::min(target, std::max(sim.timed.begin()->first, sim.clock_us));
     apply_due(target);
@@ -153,7 +183,7 @@ bool backend_open_display() {
 void backend_close_display() { sim.display_open = false; }
 void backend_present() {
     ++sim.presents;
-    sim.clock_us += sim.options.present_us;
+    present_takes(sim.options.present_us);
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
 
@@ -198,6 +228,12 @@ bool backend_console_read(std::string& utf8_line) {
 
 void backend_halt(int code) { throw sim_halt{code}; }
 
+// ---- priority ----
+
+void priority_raise() { sim.realtime_on = sim.options.realtime_allowed; }
+bool priority_realtime_allowed() { return sim.options.realtime_allowed; }
+bool priority_realtime_on() { return sim.realtime_on; }
+
 // ---- the test's side ----
 
 void sim_start(const sim_options& options) {
@@ -221,6 +257,7 @@ sim_event sim_shift_up(uint8_t flag) { return {sim_input::shift_up, flag, 0}; }
 sim_event sim_move(int x, int y) { return {sim_input::mouse_move, x, y}; }
 sim_event sim_button_down(uint16_t bit) { return {sim_input::mouse_down, bit, 0}; }
 sim_event sim_button_up(uint16_t bit) { return {sim_input::mouse_up, bit, 0}; }
+sim_event sim_freeze(uint64_t length_ms) { return {sim_input::freeze, static_cast<int>(length_ms), 0}; }
 
 void sim_at(uint64_t time_ms, const sim_event& event) { schedule(time_ms * 1000, event); }
 
@@ -278,6 +315,7 @@ const std::vector<sim_port_record>& sim_port_writes() { return sim.port_writes; 
 const std::vector<sim_fill_record>& sim_fills() { return sim.fills; }
 const std::vector<std::string>& sim_console_output() { return sim.console_output; }
 int sim_presents() { return sim.presents; }
+int sim_polls() { return sim.polls; }
 int sim_display_opens() { return sim.opens; }
 bool sim_display_is_open() { return sim.display_open; }
 

@@ -41,6 +41,7 @@ struct sim_options {
     uint64_t refresh_interval_us = 16667;
     uint64_t present_us = 0;                  // virtual time one present takes
     long lock_wait_ms = -1;                   // real time a lock waits at most; -1: as the program asks
+    bool realtime_allowed = false;            // priority_raise may give real-time priority
 };
 
 // A fresh machine: every part of the platform back to its start state.
@@ -52,11 +53,11 @@ uint64_t sim_now_ms();
 
 // ---- the script ----
 
-enum class sim_input { key_char, key_extended, shift_down, shift_up, mouse_move, mouse_down, mouse_up, inspect };
+enum class sim_input { key_char, key_extended, shift_down, shift_up, mouse_move, mouse_down, mouse_up, inspect, freeze };
 
 struct sim_event {
     sim_input kind;
-    int a = 0;  // character, scan code, shift flag, x, button bit
+    int a = 0;  // character, scan code, shift flag, x, button bit, milliseconds
     int b = 0;  // y
 };
 
@@ -67,6 +68,10 @@ sim_event sim_shift_up(uint8_t flag);
 sim_event sim_move(int x, int y);
 sim_event sim_button_down(uint16_t bit);
 sim_event sim_button_up(uint16_t bit);
+// A busy machine: from the event's time the program does not run for
+// length_ms. The poll, wait or present it is in (or next makes) returns no
+// earlier than then; input that arrives meanwhile is seen at the end.
+sim_event sim_freeze(uint64_t length_ms);
 
 struct sim_step {
     uint64_t offset_ms;
@@ -116,6 +121,7 @@ const std::vector<sim_port_record>& sim_port_writes();
 const std::vector<sim_fill_record>& sim_fills();
 const std::vector<std::string>& sim_console_output();  // UTF-8 lines
 int sim_presents();
+int sim_polls();          // looks for input (pumps and input waits)
 int sim_display_opens();  // attempts to open the screen
 bool sim_display_is_open();
 
