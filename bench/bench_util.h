@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform.h"
+#include "platform/priority.h"
 
 inline uint64_t monotonic_ns() {
     timespec ts{};
@@ -32,6 +35,22 @@ inline double quantile(std::vector<double> values, double q) {
     std::sort(values.begin(), values.end());
     const auto i = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
     return values[std::min(i, values.size() - 1)];
+}
+
+// One line of figures: min, median, p99, max of the values.
+inline void print_figures(const char* what, const std::vector<double>& values, const char* unit) {
+    std::printf("  %-36s min %+.3f, median %+.3f, p99 %+.3f, max %+.3f %s (%zu)\n", what, quantile(values, 0.0),
+                quantile(values, 0.5), quantile(values, 0.99), quantile(values, 1.0), unit, values.size());
+}
+
+// With PPTB_BENCH_PRIORITY=realtime the benchmark runs at the program's
+// real-time priority (bench/run.sh's third mode); it says which it has.
+inline void take_priority() {
+    const char* want = std::getenv("PPTB_BENCH_PRIORITY");
+    if (want && std::strcmp(want, "realtime") == 0) {
+        priority_raise();
+        std::printf("  (priority: %s)\n", priority_realtime_on() ? "real-time, SCHED_FIFO" : "normal: real-time refused");
+    }
 }
 
 // Opens the screen as the program does; false (with a line) when it cannot.

@@ -24,15 +24,15 @@ void run(const char* label) {
         last = now;
     }
     const double total_ms = static_cast<double>(last - start) / 1e6 - 1.0;
-    std::printf("  %-14s 10000 x delay(1) = %.3f ms, drift %+.3f ms; step median %.1f us, p99 %.1f us, max %.1f us\n",
-                label, total_ms, total_ms - steps, quantile(step_us, 0.5), quantile(step_us, 0.99),
-                quantile(step_us, 1.0));
+    std::printf("  %-14s 10000 x delay(1) = %.3f ms, drift %+.3f ms\n", label, total_ms, total_ms - steps);
+    print_figures("  one step:", step_us, "us");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::printf("delay drift (goal: |drift| under 1 ms over 10000 steps)\n");
+    take_priority();
     run("no screen:");
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0 && open_screen()) {
         run("screen open:");

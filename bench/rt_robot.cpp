@@ -3,10 +3,11 @@
 // the robot (a thread with its own X connection) watches the screen and
 // presses SHIFT a planned delay after it sees the colour. The program's count
 // is compared with the time from the onset (the flush that starts the count)
-// to the robot's press, per trial; the robot's detection latency (onset to
+// to the robot's press (the moment before it is sent), per trial; the robot's detection latency (onset to
 // the colour seen on the X screen) is shown on its own.
 //
-//   bench_rt_robot     (run by bench/run.sh under tools/with_xvfb.sh)
+//   bench_rt_robot [TRIALS]   (run by bench/run.sh under tools/with_xvfb.sh;
+//                              TRIALS per routine, at most 60, 60 by default)
 #include <atomic>
 #include <thread>
 
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr int trials = 60;
+constexpr int max_trials = 60;
+int trials = max_trials;
 constexpr uint32_t red = 0xAA0000;  // colour 4 of the standard palette
 
 struct trial_record {
@@ -29,7 +31,7 @@ struct trial_record {
     int32_t right_count = 0;
 };
 
-trial_record records[2][trials];
+trial_record records[2][max_trials];
 std::atomic<bool> robot_ready{false};
 
 // Both hands (wait_both_hands), then one hand (wait_choice, right SHIFT).
@@ -44,14 +46,16 @@ void robot_participant() {
             r.seen_us = seen;
             const uint64_t left_ms = 150 + static_cast<uint64_t>((i * 37) % 200);
             const uint64_t right_ms = left_ms + static_cast<uint64_t>((i * 13) % 60);
+            // A press's time is taken just before it is sent: the program
+            // cannot see it earlier, so a negative error is a real undercount.
             if (mode == 0) {
                 robot_sleep_until_us(seen + left_ms * 1000);
-                robot_key(robot_left_shift(), true);
                 r.left_sent_us = robot_now_us();
+                robot_key(robot_left_shift(), true);
             }
             robot_sleep_until_us(seen + right_ms * 1000);
-            robot_key(robot_right_shift(), true);
             r.right_sent_us = robot_now_us();
+            robot_key(robot_right_shift(), true);
             robot_sleep_ms(60);
             if (mode == 0) robot_key(robot_left_shift(), false);
             robot_key(robot_right_shift(), false);
@@ -61,16 +65,13 @@ void robot_participant() {
     robot_disconnect();
 }
 
-void report(const char* what, const std::vector<double>& errors) {
-    std::printf("  %-34s median %+.2f ms, p99 %+.2f ms, min %+.2f, max %+.2f (%zu trials)\n", what,
-                quantile(errors, 0.5), quantile(errors, 0.99), quantile(errors, 0.0), quantile(errors, 1.0),
-                errors.size());
-}
 
 }  // namespace
 
-int main() {
-    std::printf("reaction-time error with a robot participant (goal: median within 1 ms, p99 within 2 ms)\n");
+int main(int argc, char** argv) {
+    if (argc > 1) trials = std::clamp(std::atoi(argv[1]), 1, max_trials);
+    std::printf("reaction-time error with a robot participant (goal: min >= 0, median within 1 ms, p99 within 2 ms)\n");
+    take_priority();
     if (!open_screen()) return 0;
     std::thread robot(robot_participant);
     while (!robot_ready) delay(10);
@@ -98,7 +99,8 @@ int main() {
 
     std::vector<double> detection, left_error, right_error, choice_error;
     for (int mode = 0; mode < 2; ++mode) {
-        for (const trial_record& r : records[mode]) {
+        for (int i = 0; i < trials; ++i) {
+            const trial_record& r = records[mode][i];
             const double onset = static_cast<double>(r.onset_us.load());
             detection.push_back((static_cast<double>(r.seen_us) - onset) / 1000.0);
             const double right = static_cast<double>(r.right_count) - (static_cast<double>(r.right_sent_us) - onset) / 1000.0;
@@ -112,10 +114,10 @@ int main() {
         }
     }
     std::printf("  (error = the program's count - the time from the onset to the robot's press)\n");
-    report("wait_both_hands, left hand:", left_error);
-    report("wait_both_hands, right hand:", right_error);
-    report("wait_choice:", choice_error);
-    report("robot's detection latency:", detection);
+    print_figures("wait_both_hands, left hand:", left_error, "ms");
+    print_figures("wait_both_hands, right hand:", right_error, "ms");
+    print_figures("wait_choice:", choice_error, "ms");
+    print_figures("robot's detection latency:", detection, "ms");
     close_graph();
     return 0;
 }

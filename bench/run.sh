@@ -1,29 +1,100 @@
 #!/usr/bin/env bash
 # Runs the benchmarks of the real machine and prints their figures.
-#   bench/run.sh BUILD_DIR     (the build directory, e.g. build/release)
+#   bench/run.sh BUILD_DIR [MODES]   (the build directory, e.g. build/release)
+# MODES, any of (all three by default):
+#   quiet           every benchmark on the machine as it is
+#   load            the timing benchmarks beside stress-ng on every core, at
+#                   normal priority
+#   load-realtime   the same load, with real-time priority for the benchmark
+#                   and for the X server (where the station allows it)
 # The windowed ones run on a virtual X server (tools/with_xvfb.sh).
 set -u
-build=${1:?usage: bench/run.sh BUILD_DIR}
+build=${1:?usage: bench/run.sh BUILD_DIR [quiet] [load] [load-realtime]}
+shift
+modes=("$@")
+[[ ${#modes[@]} -eq 0 ]] && modes=(quiet load load-realtime)
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bench
 with_xvfb=$here/../tools/with_xvfb.sh
 audio_file=$(mktemp)
-trap 'rm -f "$audio_file"' EXIT
+stress_pid=
+stop_load() {
+    if [[ -n "$stress_pid" ]]; then
+        kill "$stress_pid" 2>/dev/null
+        wait "$stress_pid" 2>/dev/null
+        stress_pid=
+    fi
+}
+trap 'stop_load; rm -f "$audio_file"' EXIT
+trap 'exit 143' TERM INT HUP
 
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_delay_drift" --window
-echo
-WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "with an audio device (SDL's dummy driver)"
-SDL_AUDIODRIVER=none WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "without an audio device"
-echo
-WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_speed_growth"
-echo
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio_file timeout 60 "$bin/bench_tone_latency" 2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
-echo
-"$bin/bench_append_visit"
-echo
-WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_program" "$build/pptb"
-echo
-WITH_XVFB_TIMEOUT=300 "$with_xvfb" "$bin/bench_rt_robot"
+# The reaction-time, choice, delay-drift, growth and hand-off figures;
+# $1 robot trials per routine.
+timing_benchmarks() {
+    WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_delay_drift" --window
+    echo
+    WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_speed_growth"
+    echo
+    WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_present"
+    echo
+    WITH_XVFB_TIMEOUT=300 "$with_xvfb" "$bin/bench_rt_robot" "$1"
+}
+
+start_load() {
+    if ! command -v stress-ng >/dev/null 2>&1; then
+        echo "(stress-ng is not installed: tools/setup.sh test installs it; skipped)"
+        return 1
+    fi
+    stress-ng --cpu "$(nproc)" --timeout 1200s --quiet &
+    stress_pid=$!
+    sleep 1
+}
+
+realtime_allowed() {
+    chrt -f 21 true 2>/dev/null
+}
+
+for mode in "${modes[@]}"; do
+    case "$mode" in
+    quiet)
+        echo "=== quiet machine, normal priority"
+        echo
+        timing_benchmarks 60
+        echo
+        WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "with an audio device (SDL's dummy driver)"
+        SDL_AUDIODRIVER=none WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "without an audio device"
+        echo
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio_file timeout 60 "$bin/bench_tone_latency" 2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
+        echo
+        "$bin/bench_append_visit"
+        echo
+        WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_program" "$build/pptb"
+        ;;
+    load)
+        echo "=== under load (stress-ng --cpu $(nproc)), normal priority"
+        echo
+        start_load || continue
+        timing_benchmarks 30
+        stop_load
+        ;;
+    load-realtime)
+        echo "=== under load (stress-ng --cpu $(nproc)), real-time priority for the benchmark and the X server"
+        echo
+        if ! realtime_allowed; then
+            echo "(real-time priority is not allowed here: skipped; docs/timing.md says how to allow it)"
+            continue
+        fi
+        start_load || continue
+        PPTB_BENCH_PRIORITY=realtime WITH_XVFB_PRIORITY=21 timing_benchmarks 30
+        stop_load
+        ;;
+    *)
+        echo "bench/run.sh: unknown mode $mode" >&2
+        exit 2
+        ;;
+    esac
+    echo
+done

@@ -11,6 +11,7 @@ int main() {
     constexpr int presentations = 20;
     constexpr double goal_ms = 640.0;
     std::printf("speed test square growth at step delay 10 ms (goal: %.0f ms +- 1%%)\n", goal_ms);
+    take_priority();
     if (!open_screen()) return 0;
     speed_settings[1] = {63, 63, 0, {10, 10, 10, 10}};
     std::vector<double> growth_ms;
@@ -26,8 +27,8 @@ int main() {
         if (ms >= goal_ms * 0.99 && ms <= goal_ms * 1.01) ++within;
     }
     close_graph();
-    std::printf("  %d presentations: median %.2f ms (%+.2f%%), min %.2f ms, max %.2f ms; %d within 1%%\n",
-                presentations, quantile(growth_ms, 0.5), (quantile(growth_ms, 0.5) / goal_ms - 1) * 100,
-                quantile(growth_ms, 0.0), quantile(growth_ms, 1.0), within);
+    print_figures("growth of 64 steps:", growth_ms, "ms");
+    std::printf("  %d of %d within 1%%; median %+.2f%%\n", within, presentations,
+                (quantile(growth_ms, 0.5) / goal_ms - 1) * 100);
     return 0;
 }

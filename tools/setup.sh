@@ -16,6 +16,7 @@ test_packages=(
     googletest libgtest-dev libbenchmark-dev
     xvfb libx11-dev libxtst-dev xdotool x11-utils
     clang libclang-rt-dev
+    stress-ng
 )
 
 case "$what" in

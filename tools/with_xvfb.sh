@@ -6,6 +6,9 @@
 #
 #   tools/with_xvfb.sh COMMAND [ARG...]
 #
+# With WITH_XVFB_PRIORITY=N the server runs at real-time priority N
+# (SCHED_FIFO, through chrt), as a lab gives its X server.
+#
 # Exit code: the command's; 124 when it ran out of time; 77 when Xvfb is not
 # installed or does not start.
 set -u
@@ -29,7 +32,9 @@ trap 'exit 143' TERM INT HUP
 
 # -displayfd picks a free display number and writes it once the server
 # accepts connections.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
+priority=()
+[[ -n "${WITH_XVFB_PRIORITY:-}" ]] && priority=(chrt -f "$WITH_XVFB_PRIORITY")
+"${priority[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
 xvfb_pid=$!
 
 for _ in $(seq 200); do

@@ -3,10 +3,13 @@
 #include "platform.h"
 
 // The stimulus was drawn or started just before the call: show it, so the
-// count runs from its onset. Returns that onset on the clock of delay.
+// count runs from its onset. Returns that onset on the clock of delay; the
+// count's steps end every millisecond after it.
 static uint64_t start_count() {
     flush_display();
-    return clock_us();
+    const uint64_t onset_us = clock_us();
+    restart_delay_chain_at(onset_us);
+    return onset_us;
 }
 
 static void wait_release() {
@@ -17,7 +20,7 @@ static void wait_release() {
 // A count is one 1 ms delay per step. The step's number is caught up to the
 // clock after the look at the keys, so when the program woke late (a busy
 // machine) a press is counted with every millisecond that has passed since
-// the onset, never fewer.
+// the onset until it was seen, never fewer.
 
 int32_t wait_choice(uint8_t& choice) {
     const uint64_t onset_us = start_count();
@@ -25,7 +28,7 @@ int32_t wait_choice(uint8_t& choice) {
     for (;;) {
         delay(1);
         const bool down = (shift_flags() & right_shift_flag) || (shift_flags() & left_shift_flag);
-        count = count_caught_up(count + 1, onset_us);
+        count = count_caught_up(count, onset_us);
         if (down) break;
     }
     choice = (shift_flags() & right_shift_flag) ? 0 : 1;
@@ -56,7 +59,7 @@ void wait_both_hands(int32_t& left_count, int32_t& right_count) {
         delay(1);
         const bool left_down = !left_seen && (shift_flags() & left_shift_flag);
         const bool right_down = !right_seen && (shift_flags() & right_shift_flag);
-        count = count_caught_up(count + 1, onset_us);
+        count = count_caught_up(count, onset_us);
         if (left_down) {
             left_count = count;
             left_seen = true;

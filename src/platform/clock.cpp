@@ -12,26 +12,40 @@ namespace {
 // keeps its times. Only waiting for the operator (polling idle, or reading a
 // key) breaks the chain; the next delay then starts from now.
 bool chain_valid = false;
+// A count's look at the keys within this time of its step's end counts that
+// step, as on a quiet machine (where it comes microseconds after it); a later
+// look counts the millisecond it falls in, rounded up.
+constexpr uint64_t late_look_us = 100;
 uint64_t chain_deadline_us = 0;
 uint64_t rng_state = 0x853c49e6748fea9bULL;
 }  // namespace
 
-void restart_delay_chain() {
+void restart_delay_chain() { restart_delay_chain_at(backend_now_us()); }
+
+void restart_delay_chain_at(uint64_t start_us) {
     chain_valid = true;
-    chain_deadline_us = backend_now_us();
+    chain_deadline_us = start_us;
 }
 
 uint64_t clock_us() { return backend_now_us(); }
 
 int32_t count_caught_up(int32_t count, uint64_t onset_us) {
-    const uint64_t now = backend_now_us();
-    if (now > onset_us) {
-        const uint64_t passed_ms = (now - onset_us) / 1000;
-        if (passed_ms > uint64_t(count)) count = passed_ms > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(passed_ms);
+    // The step that has just ended is the chain's latest deadline.
+    int32_t reached = count;
+    if (chain_valid && chain_deadline_us > onset_us) {
+        const uint64_t steps = (chain_deadline_us - onset_us) / 1000;
+        if (steps > uint64_t(reached)) reached = steps > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(steps);
     }
-    chain_valid = true;
-    chain_deadline_us = onset_us + uint64_t(count) * 1000;
-    return count;
+    const uint64_t now = backend_now_us();
+    if (now > onset_us + uint64_t(reached) * 1000 + late_look_us) {
+        // The millisecond the look fell in, rounded up; the next delay(1)
+        // ends at its end, so the count goes on from there.
+        const uint64_t passed_ms = (now - onset_us + 999) / 1000;
+        reached = passed_ms > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(passed_ms);
+        chain_valid = true;
+        chain_deadline_us = onset_us + (uint64_t(reached) - 1) * 1000;
+    }
+    return reached;
 }
 
 void delay(unsigned ms) {

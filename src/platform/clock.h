@@ -11,11 +11,12 @@
 void delay(unsigned ms);
 // The monotonic clock of delay, in microseconds; the onset of a count.
 uint64_t clock_us();
-// A count of 1 ms steps from onset_us, after one of its delay(1): count, or
-// the whole milliseconds that have passed since the onset when that is more
-// (the program woke late), so a count never falls behind the clock. The
-// chain goes on from the step reached: the next delay(1) ends 1 ms after
-// onset + the result. On time, the result is count and nothing changes.
+// A count of 1 ms steps from onset_us (where the chain was restarted), after
+// one of its delay(1) and a look at the keys: the number of the step that has
+// ended, as long as the look came at its end. When the program woke late (a
+// busy machine) it is the millisecond since the onset that the look fell in,
+// rounded up, and the next delay(1) ends at that millisecond's end: a count
+// never falls behind the clock. Never less than count, the previous value.
 int32_t count_caught_up(int32_t count, uint64_t onset_us);
 // Time of day from a monotonic clock (it never jumps back).
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
@@ -24,6 +25,7 @@ void randomize();
 int random(int n);  // uniform 0..n-1; 0 when n <= 0
 
 void clock_reset();
-// Next delay starts from now (after drawing has been shown).
+// Next delay starts from now (after drawing has been shown), or from start_us.
 void restart_delay_chain();
+void restart_delay_chain_at(uint64_t start_us);
 void random_seed(uint64_t seed);

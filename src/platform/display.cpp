@@ -33,27 +33,45 @@ static const char* const pointer_shape[] = {
     "      XX",
 };
 
-void compose_frame(uint32_t* out, bool with_pointer) {
-    uint32_t entry_rgb[16];
+void palette_rgb(uint32_t (&entry_rgb)[16]) {
     for (int e = 0; e < 16; ++e) {
         const uint8_t* r = graph.registers[graph.entry_register[e]];
         entry_rgb[e] = (uint32_t(level_to_8bit(r[0])) << 16) | (uint32_t(level_to_8bit(r[1])) << 8) |
                        level_to_8bit(r[2]);
     }
-    for (int y = 0; y < screen_height; ++y) {
+}
+
+static constexpr int pointer_rows_count = int(sizeof pointer_shape / sizeof pointer_shape[0]);
+
+bool pointer_rows(int& top, int& end) {
+    if (!mouse_pointer_visible()) return false;
+    top = mouse_pointer_y();
+    end = top + pointer_rows_count < screen_height ? top + pointer_rows_count : screen_height;
+    return true;
+}
+
+void compose_rows(uint32_t* out, size_t pitch_pixels, int first_row, int end_row, bool with_pointer) {
+    uint32_t entry_rgb[16];
+    palette_rgb(entry_rgb);
+    for (int y = first_row; y < end_row; ++y) {
         const uint8_t* row = graph.pixels[y];
-        uint32_t* o = out + y * screen_width;
+        uint32_t* o = out + size_t(y - first_row) * pitch_pixels;
         for (int x = 0; x < screen_width; ++x) o[x] = entry_rgb[row[x] & 15];
     }
     if (!with_pointer || !mouse_pointer_visible()) return;
     int px = mouse_pointer_x(), py = mouse_pointer_y();
-    for (int r = 0; r < int(sizeof pointer_shape / sizeof pointer_shape[0]); ++r) {
+    for (int r = 0; r < pointer_rows_count; ++r) {
+        int y = py + r;
+        if (y < first_row || y >= end_row) continue;
+        uint32_t* o = out + size_t(y - first_row) * pitch_pixels;
         for (int c = 0; pointer_shape[r][c] != 0; ++c) {
-            int x = px + c, y = py + r;
-            if (x >= screen_width || y >= screen_height) continue;
+            int x = px + c;
+            if (x >= screen_width) continue;
             char p = pointer_shape[r][c];
-            if (p == 'X') out[y * screen_width + x] = 0x000000;
-            else if (p == 'o') out[y * screen_width + x] = 0xFFFFFF;
+            if (p == 'X') o[x] = 0x000000;
+            else if (p == 'o') o[x] = 0xFFFFFF;
         }
     }
 }
+
+void compose_frame(uint32_t* out, bool with_pointer) { compose_rows(out, screen_width, 0, screen_height, with_pointer); }

@@ -3,6 +3,7 @@
 // so a count that starts after it starts with the drawing on the display.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 void flush_display();
@@ -10,6 +11,13 @@ void flush_display();
 // The frame as the display shows it: 640x480 pixels of 0x00RRGGBB through
 // the current palette, with the mouse pointer on top when it is visible.
 void compose_frame(uint32_t* out, bool with_pointer);
+// The same for rows first_row..end_row-1 only, each pitch_pixels after the
+// one before in out (a machine that shows only what has changed).
+void compose_rows(uint32_t* out, size_t pitch_pixels, int first_row, int end_row, bool with_pointer);
+// The colours of the 16 palette entries as the display shows them.
+void palette_rgb(uint32_t (&entry_rgb)[16]);
+// The rows top..end-1 that the pointer covers; false when it is hidden.
+bool pointer_rows(int& top, int& end);
 // 6-bit colour level to 8 bits.
 constexpr uint8_t level_to_8bit(int level) {
     return static_cast<uint8_t>(((level & 63) << 2) | ((level & 63) >> 4));

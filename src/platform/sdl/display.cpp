@@ -5,10 +5,12 @@
 #include "platform/display.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,8 +36,11 @@ bool pointer_present(const char* driver) {
     return access("/dev/input/mice", F_OK) == 0;
 }
 
+void forget_uploaded_frame();
+
 void destroy() {
     sdl_events_window_closed();
+    forget_uploaded_frame();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -113,24 +118,97 @@ void backend_close_display() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A present converts and uploads only the rows that differ from what the
+// texture already holds (all of them after a palette change), then draws the
+// texture. A frame of one colour without the pointer (a stimulus, a cleared
+// screen) is drawn as a filled rectangle, with nothing to convert or upload.
+namespace {
+
+struct uploaded_frame {
+    bool valid = false;
+    std::vector<uint8_t> indices = std::vector<uint8_t>(static_cast<size_t>(screen_width) * screen_height);
+    uint32_t entry_rgb[16] = {};
+    bool pointer = false;  // the pointer's rows, as drawn into the texture
+    int pointer_top = 0;
+    int pointer_end = 0;
+};
+uploaded_frame uploaded;
+
+void forget_uploaded_frame() { uploaded.valid = false; }
+
+bool frame_is_one_colour() {
+    const uint8_t* first = graph.pixels[0];
+    for (int x = 1; x < screen_width; ++x)
+        if (first[x] != first[0]) return false;
+    for (int y = 1; y < screen_height; ++y)
+        if (std::memcmp(graph.pixels[y], first, screen_width) != 0) return false;
+    return true;
+}
+
+void include_rows(int top, int end, int& first, int& last_end) {
+    first = std::min(first, top);
+    last_end = std::max(last_end, end);
+}
+
+// Rows first..end-1 of the frame to upload; first == end when none.
+void rows_to_upload(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_top, int pointer_end, int& first,
+                    int& end) {
+    if (!uploaded.valid || std::memcmp(entry_rgb, uploaded.entry_rgb, sizeof entry_rgb) != 0) {
+        first = 0;
+        end = screen_height;
+        return;
+    }
+    first = screen_height;
+    end = 0;
+    for (int y = 0; y < screen_height; ++y) {
+        if (std::memcmp(graph.pixels[y], &uploaded.indices[static_cast<size_t>(y) * screen_width], screen_width) != 0)
+            include_rows(y, y + 1, first, end);
+    }
+    // The pointer, where it was and where it is (it may have moved along its
+    // rows), drawn into the rows it covers.
+    if (uploaded.pointer) include_rows(uploaded.pointer_top, uploaded.pointer_end, first, end);
+    if (pointer) include_rows(pointer_top, pointer_end, first, end);
+    if (first > end) first = end;
+}
+
+void upload_rows(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_top, int pointer_end, int first, int end) {
+    if (first < end) {
+        uint32_t* rows = frame.data() + static_cast<size_t>(first) * screen_width;
+        compose_rows(rows, screen_width, first, end, true);
+        const SDL_Rect rect{0, first, screen_width, end - first};
+        SDL_UpdateTexture(texture, &rect, rows, screen_width * 4);
+        for (int y = first; y < end; ++y)
+            std::memcpy(&uploaded.indices[static_cast<size_t>(y) * screen_width], graph.pixels[y], screen_width);
+    }
+    uploaded.valid = true;
+    std::memcpy(uploaded.entry_rgb, entry_rgb, sizeof entry_rgb);
+    uploaded.pointer = pointer;
+    uploaded.pointer_top = pointer_top;
+    uploaded.pointer_end = pointer_end;
+}
+
+}  // namespace
+
 void backend_present() {
     if (!renderer) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        if (pitch == screen_width * 4) {
-            compose_frame(static_cast<uint32_t*>(pixels), true);
-        } else {
-            compose_frame(frame.data(), true);
-            for (int y = 0; y < screen_height; ++y)
-                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
-                            frame.data() + static_cast<size_t>(y) * screen_width, screen_width * 4);
-        }
-        SDL_UnlockTexture(texture);
-    }
+    uint32_t entry_rgb[16];
+    palette_rgb(entry_rgb);
+    int pointer_top = 0, pointer_end = 0;
+    const bool pointer = pointer_rows(pointer_top, pointer_end);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    if (!pointer && frame_is_one_colour()) {
+        const uint32_t rgb = entry_rgb[graph.pixels[0][0] & 15];
+        SDL_SetRenderDrawColor(renderer, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                               static_cast<uint8_t>(rgb), 255);
+        const SDL_Rect whole{0, 0, screen_width, screen_height};
+        SDL_RenderFillRect(renderer, &whole);
+    } else {
+        int first = 0, end = 0;
+        rows_to_upload(entry_rgb, pointer, pointer_top, pointer_end, first, end);
+        upload_rows(entry_rgb, pointer, pointer_top, pointer_end, first, end);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
 }
 
