@@ -23,6 +23,7 @@ uint64_t rng_state = 0x853c49e6748fea9bULL;
 void restart_delay_chain() { restart_delay_chain_at(backend_now_us()); }
 
 void restart_delay_chain_at(uint64_t start_us) {
+    take_idle_break();  // a wait for the operator before the restart is over
     chain_valid = true;
     chain_deadline_us = start_us;
 }

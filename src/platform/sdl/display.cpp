@@ -145,6 +145,17 @@ bool frame_is_one_colour() {
     return true;
 }
 
+// Whether the scaled frame covers the whole output, with no border around
+// it: then a clear is the cheapest fill.
+bool frame_fills_output() {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
+    float scale_x = 1, scale_y = 1;
+    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
+    return static_cast<int>(static_cast<float>(screen_width) * scale_x + 0.5f) == width &&
+           static_cast<int>(static_cast<float>(screen_height) * scale_y + 0.5f) == height;
+}
+
 void include_rows(int top, int end, int& first, int& last_end) {
     first = std::min(first, top);
     last_end = std::max(last_end, end);
@@ -195,15 +206,24 @@ void backend_present() {
     palette_rgb(entry_rgb);
     int pointer_top = 0, pointer_end = 0;
     const bool pointer = pointer_rows(pointer_top, pointer_end);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     if (!pointer && frame_is_one_colour()) {
         const uint32_t rgb = entry_rgb[graph.pixels[0][0] & 15];
+        const bool fills_output = frame_fills_output();
+        if (!fills_output) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the borders
+            SDL_RenderClear(renderer);
+        }
         SDL_SetRenderDrawColor(renderer, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                                static_cast<uint8_t>(rgb), 255);
-        const SDL_Rect whole{0, 0, screen_width, screen_height};
-        SDL_RenderFillRect(renderer, &whole);
+        if (fills_output) {
+            SDL_RenderClear(renderer);
+        } else {
+            const SDL_Rect whole{0, 0, screen_width, screen_height};
+            SDL_RenderFillRect(renderer, &whole);
+        }
     } else {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
         int first = 0, end = 0;
         rows_to_upload(entry_rgb, pointer, pointer_top, pointer_end, first, end);
         upload_rows(entry_rgb, pointer, pointer_top, pointer_end, first, end);
