@@ -25,24 +25,30 @@ protected:
 };
 }  // namespace
 
+// Also on a busy machine: the program, not run for 50 ms during the growth,
+// catches up, and the square keeps its times.
 TEST_F(speed_editor_test, with_step_delay_10_the_square_grows_to_65_in_650_ms_and_starts_again) {
-    save_delays(1, 10);
-    write_speed_file();
-    const uint64_t t0 = sim_now_ms();
-    // (time after the start, half-size drawn by then); the square is erased
-    // at once when it reaches 65.
-    const std::vector<std::pair<uint64_t, int>> expected = {
-        {5, 0}, {15, 1}, {105, 10}, {325, 32}, {645, 64}, {649, 64}, {651, 0}, {665, 1}, {685, 3}};
-    std::vector<std::pair<uint64_t, int>> seen;
-    for (const auto& [t, r] : expected) {
-        sim_inspect(t0 + t, [&seen, t] { seen.push_back({t, drawn_half_size(square_x[1], square_y, square_entry)}); });
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy);
+        save_delays(1, 10);
+        write_speed_file();
+        const uint64_t t0 = sim_now_ms();
+        if (busy) sim_at(t0 + 200, sim_freeze(50));
+        // (time after the start, half-size drawn by then); the square is erased
+        // at once when it reaches 65.
+        const std::vector<std::pair<uint64_t, int>> expected = {
+            {5, 0}, {15, 1}, {105, 10}, {325, 32}, {645, 64}, {649, 64}, {651, 0}, {665, 1}, {685, 3}};
+        std::vector<std::pair<uint64_t, int>> seen;
+        for (const auto& [t, r] : expected) {
+            sim_inspect(t0 + t, [&seen, t] { seen.push_back({t, drawn_half_size(square_x[1], square_y, square_entry)}); });
+        }
+        std::vector<uint8_t> area;
+        sim_inspect(t0 + 651, [&] { area = region(88 - 65, 390 - 65, 88 + 65, 390 + 65); });
+        type_editor_keys(t0 + 700, "\x1b\x1b\x1b");
+        ASSERT_EQ(run_editor(2), -1);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(area, std::vector<uint8_t>(131 * 131, 0));
     }
-    std::vector<uint8_t> area;
-    sim_inspect(t0 + 651, [&] { area = region(88 - 65, 390 - 65, 88 + 65, 390 + 65); });
-    type_editor_keys(t0 + 700, "\x1b\x1b\x1b");
-    ASSERT_EQ(run_editor(2), -1);
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(area, std::vector<uint8_t>(131 * 131, 0));
 }
 
 TEST_F(speed_editor_test, a_key_is_answered_within_one_step_of_the_longest_delay) {
