@@ -1,8 +1,9 @@
 // Real-time priority of the real machine: SCHED_FIFO at a moderate level,
 // with the memory locked, where the station allows it (CAP_SYS_NICE, or an
 // RLIMIT_RTPRIO from a limits.d entry). Threads started later inherit it
-// unless they choose their own (SDL chooses its audio thread's). Every wait of the program blocks in the kernel, so at
-// this priority the display server still runs, even on one core.
+// unless they choose their own (SDL chooses its audio thread's). Every wait
+// of the program blocks in the kernel, so at this priority the display
+// server still runs, even on one core.
 #include "platform/priority.h"
 
 #include <sched.h>
