@@ -1,6 +1,7 @@
 // Start-up, the main menu, the Info window and the exit question.
 #include <fstream>
 
+#include "platform/priority.h"
 #include "shell/info_windows.h"
 #include "shell/main_menu.h"
 #include "sim_fixture.h"
@@ -46,6 +47,23 @@ TEST_F(shell_test, starts_with_the_info_window_over_the_main_menu) {
     EXPECT_TRUE(pointer_shown);
     EXPECT_FALSE(sim_display_is_open());
     EXPECT_TRUE(sim_console_output().empty());
+}
+
+// The program takes real-time priority first thing, where the station
+// allows it, and runs as before where it does not.
+TEST_F(shell_test, start_up_takes_real_time_priority_where_allowed) {
+    for (bool allowed : {false, true}) {
+        sim_options o;
+        o.realtime_allowed = allowed;
+        start(o);
+        bool on_at_info = !allowed;
+        sim_inspect(500, [&] { on_at_info = priority_realtime_on(); });
+        sim_at(1000, sim_key(key_enter));
+        sim_at(2000, sim_key(key_esc));
+        sim_at(2500, sim_key('j'));
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(on_at_info, allowed);
+    }
 }
 
 TEST_F(shell_test, info_closes_on_enter_or_ok_only) {
