@@ -12,11 +12,11 @@ namespace {
 // keeps its times. Only waiting for the operator (polling idle, or reading a
 // key) breaks the chain; the next delay then starts from now.
 bool chain_valid = false;
+uint64_t chain_deadline_us = 0;
 // A count's look at the keys within this time of its step's end counts that
 // step, as on a quiet machine (where it comes microseconds after it); a later
 // look counts the millisecond it falls in, rounded up.
 constexpr uint64_t late_look_us = 100;
-uint64_t chain_deadline_us = 0;
 uint64_t rng_state = 0x853c49e6748fea9bULL;
 }  // namespace
 
