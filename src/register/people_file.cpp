@@ -77,8 +77,12 @@ std::string unsaved_name(int attempt) {
     std::snprintf(name, sizeof name, "people-unsaved-%04u%02u%02u-%02u%02u%02u", unsigned(year), unsigned(month),
                   unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
     std::string text = name;
-    if (attempt > 1) text += "-" + std::to_string(attempt);
-    return text + ".dat";
+    if (attempt > 1) {
+        text += '-';
+        text += std::to_string(attempt);
+    }
+    text += ".dat";
+    return text;
 }
 
 // Stores current_person alone in a new file beside people.dat, flushed.
