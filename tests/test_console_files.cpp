@@ -1,4 +1,6 @@
 // Console text, the run-time error report and the file primitives.
+#include <fcntl.h>
+
 #include <fstream>
 
 #include "cp437.h"
@@ -50,4 +52,14 @@ TEST_F(console_files_test, a_full_disk_is_write_error_101_after_what_fitted) {
     file_truncate_bytes(f, 7, "cut");
     EXPECT_EQ(file_size_bytes(f, "size"), 7);
     file_close(f, "close");
+}
+
+TEST_F(console_files_test, a_halted_programs_files_are_closed_at_the_next_start) {
+    std::ofstream("kept.dat") << "abc";
+    data_file f;
+    ASSERT_EQ(file_open_existing(f, "kept.dat", 1, file_access::read_only), 0);
+    EXPECT_EQ(sim_run([] { runtime_error_report(100, "reading"); }), 100);
+    ASSERT_NE(::fcntl(f.fd, F_GETFD), -1);  // still open, as in a process that has not ended
+    start({});
+    EXPECT_EQ(::fcntl(f.fd, F_GETFD), -1);
 }

@@ -117,8 +117,8 @@ inline std::vector<int> open_descriptors() {
 // Runs a part of the program on the machine: true when it returned, false
 // when it halted (an error report, or the end of the program) or waited for
 // input that the script does not give. A part that returns leaves no file
-// open; the files of one that stopped are closed, as its end would close
-// them.
+// open; the files of one that stopped are closed by the next sim_start, as
+// its end would close them.
 template <class F>
 bool run(F&& body) {
     const std::vector<int> before = open_descriptors();
@@ -130,7 +130,6 @@ bool run(F&& body) {
     for (int fd : open_descriptors()) {
         if (std::find(before.begin(), before.end(), fd) != before.end()) continue;
         require(!returned, "no file is left open");
-        ::close(fd);
     }
     return returned;
 }

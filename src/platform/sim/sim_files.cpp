@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <set>
 
 #include "backend.h"
 #include "record_lock.h"
@@ -33,6 +34,9 @@ struct file_machine {
 };
 
 file_machine files;
+// Descriptors the program has open; a halted program's are closed at the
+// next start, as a process's end would close them.
+std::set<int> open_fds;
 
 int errno_of(sim_file_error e, sim_file_op op) {
     switch (e) {
@@ -60,6 +64,8 @@ bool fails(sim_file_op op) {
 }  // namespace
 
 void sim_files_start(long long disk_free_bytes, long lock_wait_ms) {
+    for (int fd : open_fds) ::close(fd);
+    open_fds.clear();
     files = file_machine{};
     files.disk_free = disk_free_bytes;
     files.lock_wait_ms = lock_wait_ms;
@@ -81,10 +87,13 @@ sim_file_op sim_failed_file_op() { return files.failed; }
 
 int backend_file_open(const char* path, int flags, unsigned mode) {
     if (fails(sim_file_op::open)) return -1;
-    return ::open(path, flags, mode);
+    const int fd = ::open(path, flags, mode);
+    if (fd >= 0) open_fds.insert(fd);
+    return fd;
 }
 
 int backend_file_close(int fd) {
+    open_fds.erase(fd);
     if (fails(sim_file_op::close)) {
         ::close(fd);  // a failed close still releases the descriptor
         return -1;
