@@ -5,6 +5,7 @@
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
 #include "shell/info_windows.h"
+#include "shell/station.h"
 #include "shell/testing_menu.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
@@ -62,6 +63,7 @@ static void main_loop() {
 
 void run_program() {
     init_modules();
+    station_refresh();
     start_up();
     show_info();
     main_loop();

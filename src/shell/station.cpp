@@ -1,0 +1,305 @@
+#include "shell/station.h"
+
+#include <cstdint>
+
+#include "platform.h"
+#include "pptb_version.h"
+#include "register/people_file.h"
+#include "register/person_record.h"
+#include "settings/settings_files.h"
+#include "settings/settings_tables.h"
+
+station_record station;
+
+namespace {
+
+const settings_file_check settings_files[settings_files_count] = {
+    {shade_settings_file, settings_count * sizeof(shade_setting), settings_file_state::missing, -1},
+    {rt_colour_settings_file, settings_count * sizeof(rt_colour_setting), settings_file_state::missing, -1},
+    {pitch_settings_file, settings_count * sizeof(pitch_setting), settings_file_state::missing, -1},
+    {rt_sound_settings_file, settings_count * sizeof(rt_sound_setting), settings_file_state::missing, -1},
+    {speed_settings_file, settings_count * sizeof(speed_setting), settings_file_state::missing, -1},
+};
+
+void check_settings_file(settings_file_check& c) {
+    c.state = settings_file_state::missing;
+    c.size_bytes = -1;
+    data_file f;
+    if (file_open_existing(f, c.name, 1, file_access::read_only) != 0) return;
+    const std::string place = std::string(c.name) + " (station check)";
+    c.size_bytes = file_size_bytes(f, place.c_str());
+    uint8_t bytes[64] = {};
+    const size_t n = file_read_bytes(f, bytes, static_cast<size_t>(c.expected_bytes), place.c_str());
+    file_close(f, place.c_str());
+    bool zero = true;
+    for (size_t i = 0; i < n; ++i) zero = zero && bytes[i] == 0;
+    if (c.size_bytes < c.expected_bytes) c.state = settings_file_state::too_short;
+    else if (zero) c.state = settings_file_state::all_zero;
+    else if (c.size_bytes > c.expected_bytes) c.state = settings_file_state::too_long;
+    else c.state = settings_file_state::found;
+}
+
+void check_register() {
+    station.people_bytes = -1;
+    station.people_dir_writable = machine_file_writable(people_file);
+    data_file f;
+    const int error = file_open_existing(f, people_file, 1, file_access::read_only);
+    if (error == io_file_not_found) {
+        station.people = station.people_dir_writable ? register_state::absent : register_state::read_only;
+        return;
+    }
+    if (error != 0) {
+        station.people = register_state::damaged;  // there, but not a file that can be read
+        return;
+    }
+    station.people_bytes = file_size_bytes(f, "people.dat (station check)");
+    file_close(f, "people.dat (station check)");
+    if (station.people_bytes % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
+    else if (!station.people_dir_writable) station.people = register_state::read_only;
+    else station.people = register_state::whole;
+}
+
+bool settings_usable(settings_file_state s) {
+    return s == settings_file_state::found || s == settings_file_state::too_long;
+}
+
+const char* settings_problem(settings_file_state s) {
+    switch (s) {
+    case settings_file_state::missing: return "missing";
+    case settings_file_state::too_short: return "size wrong";
+    case settings_file_state::all_zero: return "all zero";
+    default: return "";
+    }
+}
+
+// ---- the Info window's lines ----
+
+struct line_part {
+    std::string text;
+    std::string short_text;  // when the line is too wide
+    bool problem;            // kept however full the line is
+};
+
+std::string joined(const std::vector<line_part>& parts, bool shortened) {
+    std::string line;
+    for (const auto& p : parts) {
+        if (!line.empty()) line += " - ";
+        line += shortened && !p.short_text.empty() ? p.short_text : p.text;
+    }
+    return line;
+}
+
+// The parts in full; else without the parts that say all is well (the
+// first stays); else the problems in short; else as many as fit.
+std::string fitted(std::vector<line_part> parts, int max_width) {
+    std::string line = joined(parts, false);
+    if (text_width(line) <= max_width) return line;
+    std::vector<line_part> kept;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (i == 0 || parts[i].problem) kept.push_back(parts[i]);
+    line = joined(kept, false);
+    if (text_width(line) <= max_width) return line;
+    line = joined(kept, true);
+    while (text_width(line) > max_width && kept.size() > 1) {
+        kept.pop_back();
+        line = joined(kept, true) + " ...";
+    }
+    return line;
+}
+
+std::string display_problem() {
+    const display_state& d = station.display;
+    if (!d.available) return "display: none";
+    if (d.place.factor != 0) return "";
+    return d.width < screen_width || d.height < screen_height ? "display: too small" : "display: uneven pixels";
+}
+
+std::string trigger_text() {
+    switch (station.trigger.access) {
+    case port_access::ok: return "trigger: " + station.trigger.device;
+    case port_access::denied: return "trigger: no access";
+    case port_access::busy: return "trigger: port busy";
+    default: return "trigger: none";
+    }
+}
+
+std::string settings_text(bool shortened) {
+    int usable = 0;
+    std::string problems;
+    for (const auto& c : station.settings) {
+        if (settings_usable(c.state)) {
+            ++usable;
+        } else {
+            problems += problems.empty() ? "" : ", ";
+            problems += std::string(c.name) + " " + settings_problem(c.state);
+        }
+    }
+    const std::string count = "settings " + std::to_string(usable) + " of " + std::to_string(settings_files_count);
+    if (usable == settings_files_count || shortened) return count;
+    if (usable == settings_files_count - 1) return "settings: " + problems;
+    return count + ": " + problems;
+}
+
+std::string register_text() {
+    switch (station.people) {
+    case register_state::damaged: return "register: damaged";
+    case register_state::read_only: return "register: read-only";
+    default: return "register ok";
+    }
+}
+
+// ---- the report of --check ----
+
+std::string bytes_text(long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string display_report() {
+    const display_state& d = station.display;
+    if (!d.available) return "display: none, no screen could be opened - FAIL";
+    std::string line = "display: " + d.driver + ", " + std::to_string(d.width) + "x" + std::to_string(d.height) + ", ";
+    const picture_place& p = d.place;
+    const std::string picture = "picture " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    if (p.factor != 0) return line + picture + " at " + std::to_string(p.factor) + "x, whole pixels";
+    if (d.width < screen_width || d.height < screen_height) return line + picture + ", shrunk: screen too small - warning";
+    return line + picture + (d.fit ? " (PPTB_SCALE=fit)" : "") + ", uneven pixels - warning";
+}
+
+std::string sound_report() {
+    const sound_state& s = station.sound;
+    if (!s.present) {
+        return std::string("sound: none") + (s.driver.empty() ? "" : " (driver " + s.driver + ")") +
+               ", tones are silent - warning";
+    }
+    const int tenths_ms = s.rate_hz > 0 ? s.buffer_samples * 10000 / s.rate_hz : 0;
+    return "sound: " + s.driver + ", " + s.device + ", buffer " + std::to_string(s.buffer_samples) + " samples at " +
+           std::to_string(s.rate_hz) + " Hz (" + std::to_string(tenths_ms / 10) + "." + std::to_string(tenths_ms % 10) +
+           " ms)";
+}
+
+std::string trigger_report() {
+    const port_state& t = station.trigger;
+    switch (t.access) {
+    case port_access::ok: return "trigger: " + t.device + ", ok";
+    case port_access::denied:
+        return "trigger: " + t.device + ", no access (join group lp), no trigger is sent - warning";
+    case port_access::busy: return "trigger: " + t.device + ", in use by another program, no trigger is sent - warning";
+    default: return "trigger: " + t.device + " missing (modprobe parport_pc ppdev), no trigger is sent - warning";
+    }
+}
+
+std::string realtime_report() {
+    const realtime_state& r = station.realtime;
+    if (r.on) return "real-time: on";
+    if (r.allowed) return "real-time: allowed, off - warning";
+    return "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning";
+}
+
+std::string settings_report(const settings_file_check& c) {
+    const std::string head = "settings " + std::string(c.name) + ": ";
+    const std::string sizes = bytes_text(c.size_bytes) + ", should be " + bytes_text(c.expected_bytes);
+    switch (c.state) {
+    case settings_file_state::found: return head + "found";
+    case settings_file_state::missing: return head + "missing, its test's settings are all zero - FAIL";
+    case settings_file_state::too_short: return head + "size wrong (" + sizes + ") - FAIL";
+    case settings_file_state::too_long: return head + "size wrong (" + sizes + "), the rest is ignored - warning";
+    case settings_file_state::all_zero: return head + "all zero - FAIL";
+    }
+    return head;
+}
+
+std::string register_report() {
+    const std::string head = std::string("register ") + people_file + ": ";
+    const long records = station.people_bytes / static_cast<long>(sizeof(person_record));
+    switch (station.people) {
+    case register_state::absent: return head + "absent, made at the first stored visit";
+    case register_state::whole: return head + "whole, " + std::to_string(records) + (records == 1 ? " visit" : " visits");
+    case register_state::damaged:
+        if (station.people_bytes < 0) return head + "damaged: not a file that can be read - FAIL";
+        return head + "damaged: " + bytes_text(station.people_bytes) + ", not whole records of " +
+               std::to_string(sizeof(person_record)) + " bytes - FAIL";
+    case register_state::read_only:
+        if (station.people_bytes < 0) return head + "absent, and the lab directory is read-only - FAIL";
+        return head + "read-only, no visit can be stored - FAIL";
+    }
+    return head;
+}
+
+}  // namespace
+
+void station_reset() {
+    station = station_record{};
+    for (int i = 0; i < settings_files_count; ++i) station.settings[i] = settings_files[i];
+}
+
+void station_refresh() {
+    station.display = machine_display();
+    station.sound = machine_sound();
+    station.trigger = machine_port();
+    station.realtime = machine_realtime();
+    for (int i = 0; i < settings_files_count; ++i) {
+        station.settings[i] = settings_files[i];
+        check_settings_file(station.settings[i]);
+    }
+    check_register();
+    station.font3_found = machine_font3_found();
+}
+
+bool station_can_run_visit() {
+    if (!station.display.available || station.trial_log_failed) return false;
+    for (const auto& c : station.settings)
+        if (!settings_usable(c.state)) return false;
+    return station.people == register_state::absent || station.people == register_state::whole;
+}
+
+std::string station_info_line_1(int max_width) {
+    std::vector<line_part> parts;
+    parts.push_back({std::string("pptb ") + PPTB_VERSION, "", false});
+    if (const std::string d = display_problem(); !d.empty()) parts.push_back({d, d.substr(9), true});
+    if (station.sound.present) parts.push_back({"sound ok", "", false});
+    else parts.push_back({"sound: none, tones are silent", "no sound", true});
+    const std::string trigger = trigger_text();
+    if (station.trigger.access == port_access::ok) parts.push_back({trigger, "", false});
+    else parts.push_back({trigger, trigger.substr(0, trigger.find(':')) == "trigger" ? "no trigger" : "", true});
+    return fitted(parts, max_width);
+}
+
+std::string station_info_line_2(int max_width) {
+    std::vector<line_part> parts;
+    bool settings_ok = true;
+    for (const auto& c : station.settings) settings_ok = settings_ok && settings_usable(c.state);
+    parts.push_back({settings_text(false), settings_text(true), !settings_ok});
+    const bool register_ok = station.people == register_state::absent || station.people == register_state::whole;
+    parts.push_back({register_text(), "", !register_ok});
+    parts.push_back({station.realtime.on ? "real-time on" : "real-time off", "", !station.realtime.on});
+    if (!station.font3_found) parts.push_back({"font 3 missing", "", true});
+    if (station.trial_log_failed) {
+        const std::string log = station.trial_log_problem.empty() ? "trial log failed" : station.trial_log_problem;
+        parts.push_back({log, "no trial log", true});
+    }
+    return fitted(parts, max_width);
+}
+
+std::vector<std::string> station_report() {
+    std::vector<std::string> lines;
+    lines.push_back(std::string("pptb ") + PPTB_VERSION + ", station check of the lab in the current directory");
+    lines.push_back(display_report());
+    lines.push_back(sound_report());
+    lines.push_back(trigger_report());
+    lines.push_back(realtime_report());
+    for (const auto& c : station.settings) lines.push_back(settings_report(c));
+    lines.push_back(register_report());
+    const std::string font3 = std::string("font 3 ") + sans_serif_font_file + ": ";
+    lines.push_back(font3 + (station.font3_found ? "found"
+                                                 : "missing, test instructions fall back to the 8x8 font - warning"));
+    if (station.trial_log_failed)
+        lines.push_back("trial log: " + (station.trial_log_problem.empty() ? std::string("failed")
+                                                                           : station.trial_log_problem) + " - FAIL");
+    lines.push_back(station_can_run_visit() ? "result: the station can run a visit"
+                                            : "result: a visit would store wrong or no data");
+    return lines;
+}
+
+void station_check() {
+    station_refresh();
+    for (const auto& line : station_report()) console_write_line(line);
+    halt(station_can_run_visit() ? 0 : 1);
+}
