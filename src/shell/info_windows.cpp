@@ -10,7 +10,7 @@
 // Both windows cover the same rectangle, centred on x = 320.
 constexpr int window_x = 190, window_y = 160, window_w = 260, window_h = 150;
 // The widest small line that stays inside the window's frame.
-constexpr int line_max_width = window_w - 10;
+constexpr int line_max_width = window_w - 6;
 
 static void open_window(saved_image& image, const char* title) {
     mouse_cursor(false);

@@ -74,10 +74,13 @@ const char* settings_problem(settings_file_state s) {
 
 // ---- the Info window's lines ----
 
+// How readily a part of a line gives way when the line is too wide.
+enum part_rank { all_well, warning, problem, always };
+
 struct line_part {
     std::string text;
-    std::string short_text;  // when the line is too wide
-    bool problem;            // kept however full the line is
+    std::string short_text;  // the problem in fewer words
+    part_rank rank;
 };
 
 std::string joined(const std::vector<line_part>& parts, bool shortened) {
@@ -89,20 +92,27 @@ std::string joined(const std::vector<line_part>& parts, bool shortened) {
     return line;
 }
 
-// The parts in full; else without the parts that say all is well (the
-// first stays); else the problems in short; else as many as fit.
+// Drops parts of `rank`, the last first, until the line fits.
+void drop(std::vector<line_part>& parts, part_rank rank, bool shortened, int max_width, std::string& line) {
+    for (size_t i = parts.size(); i-- > 0 && text_width(line) > max_width;) {
+        if (parts[i].rank != rank) continue;
+        parts.erase(parts.begin() + static_cast<long>(i));
+        line = joined(parts, shortened);
+    }
+}
+
+// The parts in full; else without the parts that say all is well; else
+// with the problems in fewer words; else without warnings; else as many as
+// fit.
 std::string fitted(std::vector<line_part> parts, int max_width) {
     std::string line = joined(parts, false);
-    if (text_width(line) <= max_width) return line;
-    std::vector<line_part> kept;
-    for (size_t i = 0; i < parts.size(); ++i)
-        if (i == 0 || parts[i].problem) kept.push_back(parts[i]);
-    line = joined(kept, false);
-    if (text_width(line) <= max_width) return line;
-    line = joined(kept, true);
-    while (text_width(line) > max_width && kept.size() > 1) {
-        kept.pop_back();
-        line = joined(kept, true) + " ...";
+    drop(parts, all_well, false, max_width, line);
+    if (text_width(line) > max_width) line = joined(parts, true);
+    drop(parts, warning, true, max_width, line);
+    if (const std::string full = joined(parts, false); text_width(full) <= max_width) return full;
+    while (text_width(line) > max_width && parts.size() > 1) {
+        parts.pop_back();
+        line = joined(parts, true) + " ...";
     }
     return line;
 }
@@ -116,7 +126,7 @@ std::string display_problem() {
 
 std::string trigger_text() {
     switch (station.trigger.access) {
-    case port_access::ok: return "trigger: " + station.trigger.device;
+    case port_access::ok: return "trigger: " + station.trigger.device.substr(station.trigger.device.rfind('/') + 1);
     case port_access::denied: return "trigger: no access";
     case port_access::busy: return "trigger: port busy";
     default: return "trigger: none";
@@ -252,13 +262,12 @@ bool station_can_run_visit() {
 
 std::string station_info_line_1(int max_width) {
     std::vector<line_part> parts;
-    parts.push_back({std::string("pptb ") + PPTB_VERSION, "", false});
-    if (const std::string d = display_problem(); !d.empty()) parts.push_back({d, d.substr(9), true});
-    if (station.sound.present) parts.push_back({"sound ok", "", false});
-    else parts.push_back({"sound: none, tones are silent", "no sound", true});
-    const std::string trigger = trigger_text();
-    if (station.trigger.access == port_access::ok) parts.push_back({trigger, "", false});
-    else parts.push_back({trigger, trigger.substr(0, trigger.find(':')) == "trigger" ? "no trigger" : "", true});
+    parts.push_back({std::string("pptb ") + PPTB_VERSION, "", always});
+    if (const std::string d = display_problem(); !d.empty()) parts.push_back({d, d.substr(9), problem});
+    if (station.sound.present) parts.push_back({"sound ok", "", all_well});
+    else parts.push_back({"sound: none, tones are silent", "no sound", problem});
+    if (station.trigger.access == port_access::ok) parts.push_back({trigger_text(), "", all_well});
+    else parts.push_back({trigger_text(), "no trigger", problem});
     return fitted(parts, max_width);
 }
 
@@ -266,14 +275,14 @@ std::string station_info_line_2(int max_width) {
     std::vector<line_part> parts;
     bool settings_ok = true;
     for (const auto& c : station.settings) settings_ok = settings_ok && settings_usable(c.state);
-    parts.push_back({settings_text(false), settings_text(true), !settings_ok});
+    parts.push_back({settings_text(false), settings_text(true), settings_ok ? all_well : problem});
     const bool register_ok = station.people == register_state::absent || station.people == register_state::whole;
-    parts.push_back({register_text(), "", !register_ok});
-    parts.push_back({station.realtime.on ? "real-time on" : "real-time off", "", !station.realtime.on});
-    if (!station.font3_found) parts.push_back({"font 3 missing", "", true});
+    parts.push_back({register_text(), "", register_ok ? all_well : problem});
+    parts.push_back({station.realtime.on ? "real-time on" : "real-time off", "", station.realtime.on ? all_well : warning});
+    if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
     if (station.trial_log_failed) {
         const std::string log = station.trial_log_problem.empty() ? "trial log failed" : station.trial_log_problem;
-        parts.push_back({log, "no trial log", true});
+        parts.push_back({log, "no trial log", problem});
     }
     return fitted(parts, max_width);
 }
