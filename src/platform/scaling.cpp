@@ -30,11 +30,13 @@ picture_place place_picture(int screen_w, int screen_h, bool fit) {
 }
 
 // The renderer stretches the picture's n pixels over `length` screen pixels
-// by nearest neighbour, sampling at pixel centres: screen pixel i shows
-// program pixel (i + 1/2) * n / length, rounded down.
+// by nearest neighbour: screen pixel i shows program pixel i * n / length,
+// rounded down. With a whole factor that is exact; otherwise a renderer may
+// round the edges between two program pixels the other way, by one screen
+// pixel.
 static int to_program(int s, int origin, int length, int n) {
     const long long i = std::clamp<long long>(s - origin, 0, length - 1);
-    return static_cast<int>(std::min<long long>((2 * i + 1) * n / (2LL * length), n - 1));
+    return static_cast<int>(std::min<long long>(i * n / length, n - 1));
 }
 
 void screen_to_picture(const picture_place& place, int sx, int sy, int& x, int& y) {

@@ -14,5 +14,6 @@ struct picture_place {
 picture_place place_picture(int screen_w, int screen_h, bool fit);
 
 // The program pixel shown at screen point (sx, sy); a point outside the
-// picture gives the nearest pixel on its edge.
+// picture gives the nearest pixel on its edge. Exact with a whole factor;
+// with fit, edges between program pixels may lie one screen pixel off.
 void screen_to_picture(const picture_place& place, int sx, int sy, int& x, int& y);
