@@ -154,19 +154,46 @@ struct scaled_screen {
     int screen_y(int y) const { return place.y + (2 * y + 1) * place.height / 960; }
 };
 
+// The screen must show `picture` where the scaling puts it, black around
+// it. With a whole factor every screen pixel is compared; filled by a
+// factor that is not whole, where a renderer may round the edges between
+// two program pixels either way, the middle of every program pixel and the
+// black border are.
+bool scaled_screen_is(const scaled_screen& s, const std::vector<uint32_t>& picture, std::string& why) {
+    if (s.place.factor != 0) return robot_wait_area(0, 0, s.width, s.height, s.of(picture), 0, why);
+    const std::vector<uint32_t> shot = robot_screenshot_area(0, 0, s.width, s.height);
+    const auto at = [&](int x, int y) { return shot[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)]; };
+    size_t differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (at(s.screen_x(x), s.screen_y(y)) != picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) ++differing;
+    for (int y = 0; y < s.height; y += 7) {
+        if (s.place.x > 0 && (at(0, y) != 0 || at(s.place.x - 1, y) != 0)) ++differing;
+        if (s.place.x + s.place.width < s.width && at(s.place.x + s.place.width, y) != 0) ++differing;
+    }
+    why = std::to_string(differing) + " sampled pixels differ";
+    return differing == 0;
+}
+
 void expect_scaled(const scaled_screen& s, const std::vector<uint32_t>& picture, const char* name) {
     std::string why;
-    if (!robot_wait_area(0, 0, s.width, s.height, s.of(picture), 5000, why)) {
-        robot_write_frame(lab + "/" + name + ".seen.rgb", robot_screenshot_area(0, 0, s.width, s.height));
-        robot_write_frame(lab + "/" + name + ".want.rgb", s.of(picture));
-        robot_check(false, std::string("scaled screen \"") + name + "\": " + why);
+    const long deadline = robot_now_ms() + 5000;
+    while (!scaled_screen_is(s, picture, why)) {
+        if (robot_now_ms() > deadline) {
+            robot_write_frame(lab + "/" + name + ".seen.rgb", robot_screenshot_area(0, 0, s.width, s.height));
+            robot_write_frame(lab + "/" + name + ".want.rgb", s.of(picture));
+            robot_check(false, std::string("scaled screen \"") + name + "\": " + why);
+            return;
+        }
+        robot_sleep_ms(50);
     }
 }
 
 // With no window manager on a screen larger than the picture: the picture
-// covers the screen from the first frame at the largest whole factor,
-// centred on black; the mouse hits what the picture shows; Alt+Enter makes
-// a 640x480 window in the middle and back.
+// covers the screen from the first frame at the largest whole factor (or
+// filling it, with PPTB_SCALE=fit), centred on black; the mouse hits what
+// the picture shows; Alt+Enter makes a 640x480 window in the middle and
+// back.
 void scaled() {
     scaled_screen s;
     robot_screen_size(s.width, s.height);
@@ -489,7 +516,7 @@ int main(int argc, char** argv) {
     else if (scenario == "visit") visit();
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
-    else if (scenario == "scaled") scaled();
+    else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();
     if (robot_failures == 0) std::printf("real program, %s: all checks passed\n", scenario.c_str());
