@@ -44,6 +44,11 @@ void station_refresh();
 // The state back to nothing known, the trial log included.
 void station_reset();
 
+// A settings file that start-up reads whole (found, or longer than three
+// records); a register that is whole or absent, and writable.
+bool settings_file_usable(settings_file_state s);
+bool register_usable();
+
 // Whether a visit would store right data: a display, every settings file
 // whole and not all zero, a register that is whole (or absent) and
 // writable, and a working trial log. Sound, trigger and priority only warn.

@@ -226,11 +226,15 @@ void scaled() {
     robot_key(robot_keycode(XK_Alt_L), false);
     std::string why;
     const int window_x = (s.width - 640) / 2, window_y = (s.height - 480) / 2;
+    robot_sleep_ms(300);
+    robot_move(window_x + rest_x, window_y + rest_y);
     if (!robot_wait_area(window_x, window_y, 640, 480, info, 5000, why))
         robot_check(false, "no 640x480 window after Alt+Enter: " + why);
     robot_key(robot_keycode(XK_Alt_L), true);
     robot_tap_sym(XK_Return);
     robot_key(robot_keycode(XK_Alt_L), false);
+    robot_sleep_ms(300);
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
     expect_scaled(s, info, "info_full_again");
 
     robot_tap_sym(XK_Return);
