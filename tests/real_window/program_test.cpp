@@ -67,8 +67,9 @@ void end_program() {
 // ---- the station ----
 
 // The station as the real program finds it here (pptb --check in the lab,
-// on this X server), as options of the simulated machine.
-sim_options real_station() {
+// on this X server), as options of the simulated machine; the check's exit
+// code in `code`.
+sim_options real_station(int& code) {
     robot_start(pptb, {"--check"}, lab);
     sim_options o;
     std::string line;
@@ -87,7 +88,7 @@ sim_options real_station() {
         if (starts("real-time: on")) o.realtime_allowed = o.realtime_on = true;
         if (starts("real-time: allowed")) o.realtime_allowed = true;
     }
-    robot_wait_exit(5000);
+    code = robot_wait_exit(5000);
     return o;
 }
 
@@ -115,7 +116,10 @@ std::vector<uint32_t> sim_first_screen(const sim_options& station) {
 
 // The Info window over the main menu, then the exit question.
 void start_and_exit() {
-    const std::vector<uint32_t> info = sim_first_screen(real_station());
+    // The lab has no settings yet: a visit would store zero stimuli.
+    int code = 0;
+    const std::vector<uint32_t> info = sim_first_screen(real_station(code));
+    robot_check(code == 1, "pptb --check in a lab without settings: exit code " + std::to_string(code));
     start_program();
     std::string why;
     if (!robot_wait_screen(info, 5000, why)) {
@@ -197,7 +201,8 @@ void expect_scaled(const scaled_screen& s, const std::vector<uint32_t>& picture,
 void scaled() {
     scaled_screen s;
     robot_screen_size(s.width, s.height);
-    const sim_options station = real_station();
+    int code = 0;
+    const sim_options station = real_station(code);
     robot_check(station.screen_width == s.width && station.screen_height == s.height,
                 "pptb --check gives another screen size");
     s.place = place_picture(s.width, s.height, station.scale_fit);
