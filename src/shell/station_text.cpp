@@ -114,7 +114,8 @@ std::string display_report() {
     const picture_place& p = d.place;
     const std::string picture = "picture " + std::to_string(p.width) + "x" + std::to_string(p.height);
     if (p.factor != 0) return line + picture + " at " + std::to_string(p.factor) + "x, whole pixels";
-    if (d.width < screen_width || d.height < screen_height) return line + picture + ", shrunk: screen too small - warning";
+    if (d.width < screen_width || d.height < screen_height)
+        return line + picture + ", shrunk: screen too small - warning";
     return line + picture + (d.fit ? " (PPTB_SCALE=fit)" : "") + ", uneven pixels - warning";
 }
 
@@ -166,7 +167,8 @@ std::string register_report() {
     const long records = station.people_bytes / static_cast<long>(sizeof(person_record));
     switch (station.people) {
     case register_state::absent: return head + "absent, made at the first stored visit";
-    case register_state::whole: return head + "whole, " + std::to_string(records) + (records == 1 ? " visit" : " visits");
+    case register_state::whole:
+        return head + "whole, " + std::to_string(records) + (records == 1 ? " visit" : " visits");
     case register_state::damaged:
         if (station.people_bytes < 0) return head + "damaged: not a file that can be read - FAIL";
         return head + "damaged: " + bytes_text(station.people_bytes) + ", not whole records of " +
@@ -197,7 +199,8 @@ std::string station_info_line_2(int max_width) {
     for (const auto& c : station.settings) settings_ok = settings_ok && settings_file_usable(c.state);
     parts.push_back({settings_text(false), settings_text(true), settings_ok ? all_well : problem});
     parts.push_back({register_text(), "", register_usable() ? all_well : problem});
-    parts.push_back({station.realtime.on ? "real-time on" : "real-time off", "", station.realtime.on ? all_well : warning});
+    if (station.realtime.on) parts.push_back({"real-time on", "", all_well});
+    else parts.push_back({"real-time off", "", warning});
     if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
     if (station.trial_log_failed) {
         const std::string log = station.trial_log_problem.empty() ? "trial log failed" : station.trial_log_problem;

@@ -100,7 +100,8 @@ std::vector<uint32_t> sim_first_screen(const sim_options& station) {
     std::filesystem::remove_all(copy);
     std::filesystem::create_directories(copy);
     for (const auto& entry : std::filesystem::directory_iterator(lab))
-        if (entry.is_regular_file()) std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
     std::filesystem::current_path(copy);
     std::vector<uint32_t> frame(640 * 480);
     sim_start(station);
@@ -144,14 +145,16 @@ struct scaled_screen {
 
     std::vector<uint32_t> of(const std::vector<uint32_t>& picture) const {
         std::vector<uint32_t> screen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-        for (int y = 0; y < place.height; ++y)
-            for (int x = 0; x < place.width; ++x) {
+        for (int y = place.y; y < place.y + place.height; ++y)
+            for (int x = place.x; x < place.x + place.width; ++x) {
                 int px = 0, py = 0;
-                screen_to_picture(place, place.x + x, place.y + y, px, py);
-                screen[static_cast<size_t>(place.y + y) * static_cast<size_t>(width) + static_cast<size_t>(place.x + x)] =
-                    picture[static_cast<size_t>(py) * 640 + static_cast<size_t>(px)];
+                screen_to_picture(place, x, y, px, py);
+                screen[index(x, y, width)] = picture[index(px, py, 640)];
             }
         return screen;
+    }
+    static size_t index(int x, int y, int row) {
+        return static_cast<size_t>(y) * static_cast<size_t>(row) + static_cast<size_t>(x);
     }
     // The middle of program pixel (x, y) on the screen.
     int screen_x(int x) const { return place.x + (2 * x + 1) * place.width / 1280; }
@@ -166,11 +169,11 @@ struct scaled_screen {
 bool scaled_screen_is(const scaled_screen& s, const std::vector<uint32_t>& picture, std::string& why) {
     if (s.place.factor != 0) return robot_wait_area(0, 0, s.width, s.height, s.of(picture), 0, why);
     const std::vector<uint32_t> shot = robot_screenshot_area(0, 0, s.width, s.height);
-    const auto at = [&](int x, int y) { return shot[static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)]; };
+    const auto at = [&](int x, int y) { return shot[scaled_screen::index(x, y, s.width)]; };
     size_t differing = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (at(s.screen_x(x), s.screen_y(y)) != picture[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)]) ++differing;
+            if (at(s.screen_x(x), s.screen_y(y)) != picture[scaled_screen::index(x, y, 640)]) ++differing;
     for (int y = 0; y < s.height; y += 7) {
         if (s.place.x > 0 && (at(0, y) != 0 || at(s.place.x - 1, y) != 0)) ++differing;
         if (s.place.x + s.place.width < s.width && at(s.place.x + s.place.width, y) != 0) ++differing;

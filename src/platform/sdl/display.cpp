@@ -211,9 +211,10 @@ void sdl_window_to_picture(int window_x, int window_y, int& x, int& y) {
     if (!renderer || SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) out_w = out_h = 0;
     if (window) SDL_GetWindowSize(window, &win_w, &win_h);
     // Window coordinates are points; the output may have more pixels.
-    const int sx = win_w > 0 && out_w > 0 ? static_cast<int>(static_cast<long long>(window_x) * out_w / win_w) : window_x;
-    const int sy = win_h > 0 && out_h > 0 ? static_cast<int>(static_cast<long long>(window_y) * out_h / win_h) : window_y;
-    screen_to_picture(place, sx, sy, x, y);
+    const auto to_output = [](int w, int out, int points) {
+        return points > 0 && out > 0 ? static_cast<int>(static_cast<long long>(w) * out / points) : w;
+    };
+    screen_to_picture(place, to_output(window_x, out_w, win_w), to_output(window_y, out_h, win_h), x, y);
 }
 
 void sdl_toggle_full_screen() {
