@@ -261,8 +261,6 @@ TEST_F(station_test, the_info_window_shows_version_and_station_in_its_small_line
         // The window as drawn holds exactly those lines at their places,
         // inside its frame.
         std::vector<uint8_t> want(shown);
-        set_color(15);
-        set_fill_style(solid_fill, 15);
         start(c.options);
         init_graphics();
         set_fill_style(solid_fill, 15);

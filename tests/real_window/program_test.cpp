@@ -93,8 +93,9 @@ sim_options real_station(int& code) {
 }
 
 // The first screen of the program (the Info window over the main menu) as
-// the simulated machine draws it for `station`, in a copy of the lab.
-std::vector<uint32_t> sim_first_screen(const sim_options& station) {
+// the simulated machine draws it for `station`, in a copy of the lab, with
+// the pointer at (pointer_x, pointer_y).
+std::vector<uint32_t> sim_first_screen(const sim_options& station, int pointer_x = rest_x, int pointer_y = rest_y) {
     const std::string here = std::filesystem::current_path().string();
     const std::string copy = lab + "/../sim-start";
     std::filesystem::remove_all(copy);
@@ -105,7 +106,7 @@ std::vector<uint32_t> sim_first_screen(const sim_options& station) {
     std::filesystem::current_path(copy);
     std::vector<uint32_t> frame(640 * 480);
     sim_start(station);
-    sim_at(400, sim_move(rest_x, rest_y));
+    sim_at(400, sim_move(pointer_x, pointer_y));
     sim_inspect(500, [&frame] { compose_frame(frame.data(), true); });
     sim_at(600, sim_key(13));
     sim_at(700, sim_key(27));
@@ -219,6 +220,13 @@ void scaled() {
     robot_sleep_ms(200);
     robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
     expect_scaled(s, info, "info");
+    // On the black border the pointer stays on the picture's edge.
+    robot_move(2, 2);
+    expect_scaled(s, sim_first_screen(station, 0, 0), "info_pointer_in_the_corner");
+    robot_move(s.width - 1, s.screen_y(200));
+    expect_scaled(s, sim_first_screen(station, 639, 200), "info_pointer_on_the_right");
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, info, "info_pointer_back");
     // The Ok button, then the Information button, clicked where the
     // picture shows them.
     robot_click(s.screen_x(320), s.screen_y(280));
