@@ -1,5 +1,8 @@
 // The station's state in words: the Info window's two lines, fitted to
 // their width, and the report of pptb --check.
+#include <filesystem>
+
+#include "cp437.h"
 #include "platform.h"
 #include "pptb_version.h"
 #include "register/people_file.h"
@@ -211,7 +214,10 @@ std::string station_info_line_2(int max_width) {
 
 std::vector<std::string> station_report() {
     std::vector<std::string> lines;
-    lines.push_back(std::string("pptb ") + PPTB_VERSION + ", station check of the lab in the current directory");
+    std::error_code error;
+    const std::string lab = utf8_to_cp437(std::filesystem::current_path(error).string());
+    lines.push_back(std::string("pptb ") + PPTB_VERSION + ", station check of the lab " +
+                    (error ? std::string("in the current directory") : lab));
     lines.push_back(display_report());
     lines.push_back(sound_report());
     lines.push_back(trigger_report());
