@@ -1,10 +1,10 @@
 #include "machine_state.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "backend.h"
+#include "files.h"
+#include "halt.h"
 #include "screen.h"
 #include "text.h"
 
@@ -15,12 +15,11 @@ realtime_state machine_realtime() { return backend_realtime_state(); }
 
 bool machine_file_writable(const char* name) {
     if (backend_file_write_protected(name)) return false;
-    struct stat st;
-    if (::stat(name, &st) != 0) return ::access(".", W_OK) == 0;
-    if (!S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(name, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
+    data_file f;
+    const int error = file_open_existing(f, name, 1, file_access::read_write);
+    if (error == io_file_not_found) return ::access(".", W_OK) == 0;  // could it be made?
+    if (error != 0) return false;
+    file_try_close(f);
     return true;
 }
 

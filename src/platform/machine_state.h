@@ -42,7 +42,7 @@ sound_state machine_sound();
 port_state machine_port();
 realtime_state machine_realtime();
 // Whether a file of the current directory could be written: an existing one
-// opened for writing, a missing one created.
+// opened for writing, a missing one created there.
 bool machine_file_writable(const char* name);
 // Whether font 3 is there: loaded, while graphics is open; its file found
 // and readable in the current directory, while graphics is closed.

@@ -21,18 +21,22 @@ const settings_file_check settings_files[settings_files_count] = {
     {speed_settings_file, settings_count * sizeof(speed_setting), settings_file_state::missing, -1},
 };
 
+// A file that cannot be read is missing to the start-up, which treats it as
+// absent; a failing read does not end the check.
 void check_settings_file(settings_file_check& c) {
     c.state = settings_file_state::missing;
     c.size_bytes = -1;
     data_file f;
     if (file_open_existing(f, c.name, 1, file_access::read_only) != 0) return;
-    const std::string place = std::string(c.name) + " (station check)";
-    c.size_bytes = file_size_bytes(f, place.c_str());
+    long size = 0;
     uint8_t bytes[64] = {};
-    const size_t n = file_read_bytes(f, bytes, static_cast<size_t>(c.expected_bytes), place.c_str());
-    file_close(f, place.c_str());
+    size_t n = 0;
+    const bool read = file_try_size(f, size) == 0 && file_try_read(f, bytes, sizeof bytes, n) == 0;
+    file_try_close(f);
+    if (!read) return;
+    c.size_bytes = size;
     bool zero = true;
-    for (size_t i = 0; i < n; ++i) zero = zero && bytes[i] == 0;
+    for (size_t i = 0; i < n && i < static_cast<size_t>(c.expected_bytes); ++i) zero = zero && bytes[i] == 0;
     if (c.size_bytes < c.expected_bytes) c.state = settings_file_state::too_short;
     else if (zero) c.state = settings_file_state::all_zero;
     else if (c.size_bytes > c.expected_bytes) c.state = settings_file_state::too_long;
@@ -52,9 +56,15 @@ void check_register() {
         station.people = register_state::damaged;  // there, but not a file that can be read
         return;
     }
-    station.people_bytes = file_size_bytes(f, "people.dat (station check)");
-    file_close(f, "people.dat (station check)");
-    if (station.people_bytes % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
+    long size = 0;
+    const bool read = file_try_size(f, size) == 0;
+    file_try_close(f);
+    if (!read) {
+        station.people = register_state::damaged;
+        return;
+    }
+    station.people_bytes = size;
+    if (size % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
     else if (!station.people_dir_writable) station.people = register_state::read_only;
     else station.people = register_state::whole;
 }

@@ -31,7 +31,7 @@ void healthy_lab() {
     write_file("people.dat", std::string(2 * 206, '\0'));
 }
 
-class station_test : public sim_test {
+class station_state_test : public sim_test {
 protected:
     void SetUp() override {
         sim_test::SetUp();
@@ -130,7 +130,7 @@ const std::vector<check_case>& check_cases() {
 
 }  // namespace
 
-TEST_F(station_test, check_reports_each_part_and_exits_by_whether_a_visit_can_be_stored) {
+TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_can_be_stored) {
     for (const auto& c : check_cases()) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry);
@@ -147,7 +147,18 @@ TEST_F(station_test, check_reports_each_part_and_exits_by_whether_a_visit_can_be
     }
 }
 
-TEST_F(station_test, a_failed_trial_log_fails_the_check_and_is_kept_by_a_refresh) {
+// Files that cannot be read are what the start-up finds: no settings, and
+// no register that could be trusted; the check itself goes on to its end.
+TEST_F(station_state_test, a_failing_disk_ends_the_check_with_its_verdict) {
+    healthy_lab();
+    sim_fail_file_op(1, sim_file_error::io_error, sim_file_op::read, true);
+    EXPECT_EQ(check(), 1) << output();
+    EXPECT_TRUE(printed("settings colors.dat: missing, its test's settings are all zero - FAIL")) << output();
+    EXPECT_TRUE(printed("result: a visit would store wrong or no data")) << output();
+    EXPECT_EQ(sim_console_output().size(), 13u) << output();
+}
+
+TEST_F(station_state_test, a_failed_trial_log_fails_the_check_and_is_kept_by_a_refresh) {
     healthy_lab();
     station.trial_log_failed = true;
     station.trial_log_problem = "trials.csv not writable";
@@ -156,13 +167,13 @@ TEST_F(station_test, a_failed_trial_log_fails_the_check_and_is_kept_by_a_refresh
     EXPECT_TRUE(station.trial_log_failed);
 }
 
-TEST_F(station_test, without_arguments_the_program_is_not_held_up) {
+TEST_F(station_state_test, without_arguments_the_program_is_not_held_up) {
     const char* argv[] = {"pptb"};
     EXPECT_EQ(sim_run([&] { take_command_line(1, argv); }), -1);
     EXPECT_TRUE(sim_console_output().empty());
 }
 
-TEST_F(station_test, version_help_and_unknown_options) {
+TEST_F(station_state_test, version_help_and_unknown_options) {
     struct option_case {
         std::vector<const char*> argv;
         int exit_code;
@@ -239,7 +250,7 @@ const std::vector<info_case>& info_cases() {
 }
 }  // namespace
 
-TEST_F(station_test, the_info_window_shows_version_and_station_in_its_small_lines) {
+TEST_F(station_state_test, the_info_window_shows_version_and_station_in_its_small_lines) {
     for (const auto& c : info_cases()) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry);
