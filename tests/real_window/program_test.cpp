@@ -484,6 +484,8 @@ void fast_click() {
         {400, 440, 440, 419, false, true},
         {400, 440, 440, 421, false, false},
     };
+    int code = 0;
+    const std::vector<uint32_t> info = sim_first_screen(real_station(code));
     start_program();
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
@@ -510,7 +512,7 @@ void fast_click() {
         const std::string sweep_name = "sweep " + std::to_string(n);
         std::string why;
         if (s.opens) {
-            const bool opened = robot_wait_screen(robot_read_frame(frames + "/info.rgb"), 5000, why);
+            const bool opened = robot_wait_screen(info, 5000, why);
             robot_check(opened, sweep_name + ": no Info window: " + why);
             if (opened) robot_tap_sym(XK_Return);
         }
