@@ -195,7 +195,7 @@ TEST_F(station_state_test, version_help_and_unknown_options) {
         EXPECT_EQ(sim_console_output()[0], c.first_line);
         EXPECT_EQ(sim_display_opens(), 0);
     }
-    EXPECT_TRUE(printed("  --check    prints what this station can do for a visit and ends:"));
+    EXPECT_TRUE(printed("  --check    prints what this station can do for a visit and ends: exit code"));
 }
 
 // ---- the Info window ----

@@ -10,8 +10,8 @@
 static const char* const usage_lines[] = {
     "usage: pptb [OPTION]",
     "Without an option, runs the test battery in the current directory (the lab).",
-    "  --check    prints what this station can do for a visit and ends:",
-    "             exit code 0 when a visit can be run, 1 when it would store wrong or no data",
+    "  --check    prints what this station can do for a visit and ends: exit code",
+    "             0 when a visit can be run, 1 when it would store wrong or no data",
     "  --version  prints the version",
     "  --help     prints this text",
 };
