@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file(font, std::filesystem::path(scratch) / "sans.jhf", ec);
     std::filesystem::current_path(scratch);
 
+    // The Info window of a lab with its settings (the station's lines say
+    // what the simulated machine has: sound and a printer port).
     run([] {
+        write_example_settings();
         sim_inspect(500, [] { save("info"); });
         sim_at(600, sim_key(13));
         sim_inspect(700, [] { save("main_menu"); });

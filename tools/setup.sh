@@ -7,14 +7,20 @@ set -euo pipefail
 
 what=${1:-test}
 
+# The compiler and build tools; SDL2 for the window, sound and input;
+# zlib for the PNG files of pptb_screens; the Hershey fonts and the console
+# font of the text.
 run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
 )
+# GoogleTest for the tests on the simulated machine; the virtual X server
+# and the X libraries with XTest of the robot; clang and its run-time
+# libraries for the fuzz targets.
 test_packages=(
-    googletest libgtest-dev libbenchmark-dev
-    xvfb libx11-dev libxtst-dev xdotool x11-utils
+    libgtest-dev
+    xvfb libx11-dev libxtst-dev
     clang libclang-rt-dev
     stress-ng
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command on a fresh virtual X server (Xvfb, one 640x480 screen of
-# 24-bit colour) on a free display number, with DISPLAY set for it. The
-# server is stopped however the command ends; the command gets at most
+# Runs a command on a fresh virtual X server (Xvfb, one screen of 24-bit
+# colour, 640x480 unless WITH_XVFB_SIZE gives another size such as
+# 1920x1080) on a free display number, with DISPLAY set for it. The server
+# is stopped however the command ends; the command gets at most
 # WITH_XVFB_TIMEOUT seconds (default 60).
 #
 #   tools/with_xvfb.sh COMMAND [ARG...]
@@ -30,11 +31,17 @@ stop() {
 trap stop EXIT
 trap 'exit 143' TERM INT HUP
 
+size=${WITH_XVFB_SIZE:-640x480}
+if [[ ! "$size" =~ ^[0-9]+x[0-9]+$ ]]; then
+    echo "with_xvfb: WITH_XVFB_SIZE must be WIDTHxHEIGHT, not \"$size\"" >&2
+    exit 2
+fi
+
 # -displayfd picks a free display number and writes it once the server
 # accepts connections.
 priority=()
 [[ -n "${WITH_XVFB_PRIORITY:-}" ]] && priority=(chrt -f "$WITH_XVFB_PRIORITY")
-"${priority[@]}" Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
+"${priority[@]}" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
 xvfb_pid=$!
 
 for _ in $(seq 200); do

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "machine_state.h"
+
 struct stat;
 
 // Time. Monotonic microseconds since an arbitrary start.
@@ -68,3 +70,13 @@ int backend_file_lock(int fd, short type, unsigned wait_ms);
 int backend_file_lock_held(int fd, bool& held);
 
 [[noreturn]] void backend_halt(int code);
+
+// What the machine can do, for the station state (machine_state.h). The
+// display is looked at without opening a window when none is open.
+display_state backend_display_state();
+sound_state backend_sound_state();
+port_state backend_port_state();
+realtime_state backend_realtime_state();
+// Whether the machine forbids writing `name` beyond what the file system
+// says (the sim's write-protected files).
+bool backend_file_write_protected(const char* name);

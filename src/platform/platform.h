@@ -9,6 +9,7 @@
 #include "graph.h"
 #include "halt.h"
 #include "keyboard.h"
+#include "machine_state.h"
 #include "mouse_driver.h"
 #include "port.h"
 #include "tone.h"

@@ -218,3 +218,5 @@ bool load_sans_serif_font(const std::string& directory) {
 void fonts_reset() {
     sans_font.reset();
 }
+
+bool sans_serif_font_loaded() { return sans_font != nullptr; }

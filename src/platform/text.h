@@ -8,6 +8,8 @@
 // 0 at size 1.
 bool load_sans_serif_font(const std::string& directory);
 void fonts_reset();
+// Whether font 3 is loaded now.
+bool sans_serif_font_loaded();
 
 // File name of font 3 in the driver-and-font directory.
 extern const char* const sans_serif_font_file;

@@ -1,6 +1,7 @@
 #include "shell/info_windows.h"
 
 #include "platform.h"
+#include "shell/station.h"
 #include "ui/buttons.h"
 #include "ui/last_key.h"
 #include "ui/mouse.h"
@@ -8,6 +9,8 @@
 
 // Both windows cover the same rectangle, centred on x = 320.
 constexpr int window_x = 190, window_y = 160, window_w = 260, window_h = 150;
+// The widest small line that stays inside the window's frame.
+constexpr int line_max_width = window_w - 6;
 
 static void open_window(saved_image& image, const char* title) {
     mouse_cursor(false);
@@ -19,15 +22,18 @@ static void open_window(saved_image& image, const char* title) {
 
 static void close_window(saved_image& image) { restore_under(window_x, window_y, image); }
 
+// The product's name, then the version and the station's state in two
+// small lines, then the rights.
 void show_info() {
+    station_refresh();
     saved_image image;
     open_window(image, "Info");
     set_text_style(default_font, 0, 0);
     out_text_xy(320, 190, "Perceptual and Psychomotor");
     out_text_xy(320, 200, "Test Battery");
     set_text_style(small_font, 0, 0);
-    out_text_xy(320, 215, "pptb, free software for the lab");
-    out_text_xy(320, 225, "Written by the pptb developers");
+    out_text_xy(320, 215, station_info_line_1(line_max_width));
+    out_text_xy(320, 225, station_info_line_2(line_max_width));
     out_text_xy(320, 235, "(c) 2026 the pptb authors, MIT licence");
     set_text_style(default_font, 0, 0);
     draw_button(230, 270, 180, 20, "Ok", 8, 15, 0);

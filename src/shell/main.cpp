@@ -1,3 +1,7 @@
+#include "shell/command_line.h"
 #include "shell/main_menu.h"
 
-int main() { run_program(); }
+int main(int argc, char** argv) {
+    take_command_line(argc, argv);
+    run_program();
+}

@@ -6,6 +6,7 @@
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
 #include "shell/info_windows.h"
+#include "shell/station.h"
 #include "shell/testing_menu.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
@@ -64,6 +65,7 @@ static void main_loop() {
 void run_program() {
     priority_raise();
     init_modules();
+    station_refresh();
     start_up();
     show_info();
     main_loop();

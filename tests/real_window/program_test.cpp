@@ -6,7 +6,9 @@
 //   real_window_program SCENARIO PPTB LAB_DIR FRAMES_DIR
 //
 // LAB_DIR is an empty lab with the font file; FRAMES_DIR holds the frames of
-// `pptb_screens --frames`. Exit code 0 when every check holds.
+// `pptb_screens --frames`. The first screen shows the station's state, so
+// it is drawn here on the simulated machine for the station that the real
+// program reports. Exit code 0 when every check holds.
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "register/real6.h"
 #include "register/results_table.h"
 #include "robot/robot.h"
+#include "scaling.h"
 #include "shell/main_menu.h"
 #include "sim/sim.h"
 #include "ui/graphics_start.h"
@@ -61,10 +64,71 @@ void end_program() {
     robot_check(status == 0, "exit code " + std::to_string(status));
 }
 
+// ---- the station ----
+
+// The station as the real program finds it here (pptb --check in the lab,
+// on this X server), as options of the simulated machine; the check's exit
+// code in `code`.
+sim_options real_station(int& code) {
+    robot_start(pptb, {"--check"}, lab);
+    sim_options o;
+    std::string line;
+    while (robot_next_line(line, 10000)) {
+        const auto starts = [&line](const char* head) { return line.rfind(head, 0) == 0; };
+        if (starts("display: ")) {
+            const size_t size = line.find(", ") + 2;
+            std::sscanf(line.c_str() + size, "%dx%d", &o.screen_width, &o.screen_height);
+            o.scale_fit = line.find("PPTB_SCALE=fit") != std::string::npos;
+        }
+        if (starts("sound: none")) o.sound = false;
+        if (starts("trigger: ")) {
+            o.port = line.find(", ok") != std::string::npos;
+            o.port_denied = line.find("no access") != std::string::npos;
+        }
+        if (starts("real-time: on")) o.realtime_allowed = o.realtime_on = true;
+        if (starts("real-time: allowed")) o.realtime_allowed = true;
+    }
+    code = robot_wait_exit(5000);
+    return o;
+}
+
+// The first screen of the program (the Info window over the main menu) as
+// the simulated machine draws it for `station`, in a copy of the lab, with
+// the pointer at (pointer_x, pointer_y).
+std::vector<uint32_t> sim_first_screen(const sim_options& station, int pointer_x = rest_x, int pointer_y = rest_y) {
+    const std::string here = std::filesystem::current_path().string();
+    const std::string copy = lab + "/../sim-start";
+    std::filesystem::remove_all(copy);
+    std::filesystem::create_directories(copy);
+    for (const auto& entry : std::filesystem::directory_iterator(lab))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
+    std::filesystem::current_path(copy);
+    std::vector<uint32_t> frame(640 * 480);
+    sim_start(station);
+    sim_at(400, sim_move(pointer_x, pointer_y));
+    sim_inspect(500, [&frame] { compose_frame(frame.data(), true); });
+    sim_at(600, sim_key(13));
+    sim_at(700, sim_key(27));
+    sim_at(800, sim_key('j'));
+    sim_run([] { run_program(); });
+    std::filesystem::current_path(here);
+    return frame;
+}
+
 // The Info window over the main menu, then the exit question.
 void start_and_exit() {
+    // The lab has no settings yet: a visit would store zero stimuli.
+    int code = 0;
+    const std::vector<uint32_t> info = sim_first_screen(real_station(code));
+    robot_check(code == 1, "pptb --check in a lab without settings: exit code " + std::to_string(code));
     start_program();
-    expect_screen("info");
+    std::string why;
+    if (!robot_wait_screen(info, 5000, why)) {
+        robot_write_frame(lab + "/info.seen.rgb", robot_screenshot());
+        robot_write_frame(lab + "/info.sim.rgb", info);
+        robot_check(false, "screen \"info\": " + why);
+    }
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
     robot_tap_sym(XK_Escape);
@@ -73,6 +137,128 @@ void start_and_exit() {
     expect_screen("main_menu");
     end_program();
 }
+// ---- on a larger screen ----
+
+// The picture where the scaling puts it on the screen, black around it.
+struct scaled_screen {
+    int width = 640, height = 480;
+    picture_place place;
+
+    std::vector<uint32_t> of(const std::vector<uint32_t>& picture) const {
+        std::vector<uint32_t> screen(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        for (int y = place.y; y < place.y + place.height; ++y)
+            for (int x = place.x; x < place.x + place.width; ++x) {
+                int px = 0, py = 0;
+                screen_to_picture(place, x, y, px, py);
+                screen[index(x, y, width)] = picture[index(px, py, 640)];
+            }
+        return screen;
+    }
+    static size_t index(int x, int y, int row) {
+        return static_cast<size_t>(y) * static_cast<size_t>(row) + static_cast<size_t>(x);
+    }
+    // The middle of program pixel (x, y) on the screen.
+    int screen_x(int x) const { return place.x + (2 * x + 1) * place.width / 1280; }
+    int screen_y(int y) const { return place.y + (2 * y + 1) * place.height / 960; }
+};
+
+// The screen must show `picture` where the scaling puts it, black around
+// it. With a whole factor every screen pixel is compared; filled by a
+// factor that is not whole, where a renderer may round the edges between
+// two program pixels either way, the middle of every program pixel and the
+// black border are.
+bool scaled_screen_is(const scaled_screen& s, const std::vector<uint32_t>& picture, std::string& why) {
+    if (s.place.factor != 0) return robot_wait_area(0, 0, s.width, s.height, s.of(picture), 0, why);
+    const std::vector<uint32_t> shot = robot_screenshot_area(0, 0, s.width, s.height);
+    const auto at = [&](int x, int y) { return shot[scaled_screen::index(x, y, s.width)]; };
+    size_t differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (at(s.screen_x(x), s.screen_y(y)) != picture[scaled_screen::index(x, y, 640)]) ++differing;
+    for (int y = 0; y < s.height; y += 7) {
+        if (s.place.x > 0 && (at(0, y) != 0 || at(s.place.x - 1, y) != 0)) ++differing;
+        if (s.place.x + s.place.width < s.width && at(s.place.x + s.place.width, y) != 0) ++differing;
+    }
+    why = std::to_string(differing) + " sampled pixels differ";
+    return differing == 0;
+}
+
+void expect_scaled(const scaled_screen& s, const std::vector<uint32_t>& picture, const char* name) {
+    std::string why;
+    const long deadline = robot_now_ms() + 5000;
+    while (!scaled_screen_is(s, picture, why)) {
+        if (robot_now_ms() > deadline) {
+            robot_write_frame(lab + "/" + name + ".seen.rgb", robot_screenshot_area(0, 0, s.width, s.height));
+            robot_write_frame(lab + "/" + name + ".want.rgb", s.of(picture));
+            robot_check(false, std::string("scaled screen \"") + name + "\": " + why);
+            return;
+        }
+        robot_sleep_ms(50);
+    }
+}
+
+// With no window manager on a screen larger than the picture: the picture
+// covers the screen from the first frame at the largest whole factor (or
+// filling it, with PPTB_SCALE=fit), centred on black; the mouse hits what
+// the picture shows; Alt+Enter makes a 640x480 window in the middle and
+// back.
+void scaled() {
+    scaled_screen s;
+    robot_screen_size(s.width, s.height);
+    int code = 0;
+    const sim_options station = real_station(code);
+    robot_check(station.screen_width == s.width && station.screen_height == s.height,
+                "pptb --check gives another screen size");
+    s.place = place_picture(s.width, s.height, station.scale_fit);
+    if (s.place.factor < 2 && !station.scale_fit) robot_give_up("the screen is too small for this test");
+    const std::vector<uint32_t> info = sim_first_screen(station);
+    std::vector<uint32_t> menu;
+    robot_read_frame(frames + "/main_menu.rgb").swap(menu);
+
+    robot_start(pptb, {}, lab);
+    if (!robot_wait_pixel(s.screen_x(5), s.screen_y(5), light_grey, 15000)) robot_give_up("no scaled main menu");
+    robot_sleep_ms(200);
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, info, "info");
+    // On the black border the pointer stays on the picture's edge.
+    robot_move(2, 2);
+    expect_scaled(s, sim_first_screen(station, 0, 0), "info_pointer_in_the_corner");
+    robot_move(s.width - 1, s.screen_y(200));
+    expect_scaled(s, sim_first_screen(station, 639, 200), "info_pointer_on_the_right");
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, info, "info_pointer_back");
+    // The Ok button, then the Information button, clicked where the
+    // picture shows them.
+    robot_click(s.screen_x(320), s.screen_y(280));
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, menu, "main_menu");
+    robot_click(s.screen_x(320), s.screen_y(270));
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, info, "info_again");
+
+    // A window of the picture's own size in the middle of the screen.
+    robot_key(robot_keycode(XK_Alt_L), true);
+    robot_tap_sym(XK_Return);
+    robot_key(robot_keycode(XK_Alt_L), false);
+    std::string why;
+    const int window_x = (s.width - 640) / 2, window_y = (s.height - 480) / 2;
+    robot_sleep_ms(300);
+    robot_move(window_x + rest_x, window_y + rest_y);
+    if (!robot_wait_area(window_x, window_y, 640, 480, info, 5000, why))
+        robot_check(false, "no 640x480 window after Alt+Enter: " + why);
+    robot_key(robot_keycode(XK_Alt_L), true);
+    robot_tap_sym(XK_Return);
+    robot_key(robot_keycode(XK_Alt_L), false);
+    robot_sleep_ms(300);
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, info, "info_full_again");
+
+    robot_tap_sym(XK_Return);
+    robot_move(s.screen_x(rest_x), s.screen_y(rest_y));
+    expect_scaled(s, menu, "main_menu_again");
+    end_program();
+}
+
 // ---- the road of a visit ----
 
 // The signal colours of the colour reaction-time test in the lab's
@@ -298,6 +484,8 @@ void fast_click() {
         {400, 440, 440, 419, false, true},
         {400, 440, 440, 421, false, false},
     };
+    int code = 0;
+    const std::vector<uint32_t> info = sim_first_screen(real_station(code));
     start_program();
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
@@ -324,7 +512,7 @@ void fast_click() {
         const std::string sweep_name = "sweep " + std::to_string(n);
         std::string why;
         if (s.opens) {
-            const bool opened = robot_wait_screen(robot_read_frame(frames + "/info.rgb"), 5000, why);
+            const bool opened = robot_wait_screen(info, 5000, why);
             robot_check(opened, sweep_name + ": no Info window: " + why);
             if (opened) robot_tap_sym(XK_Return);
         }
@@ -350,6 +538,7 @@ int main(int argc, char** argv) {
     else if (scenario == "visit") visit();
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
+    else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();
     if (robot_failures == 0) std::printf("real program, %s: all checks passed\n", scenario.c_str());

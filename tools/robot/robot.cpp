@@ -265,12 +265,21 @@ static uint32_t rgb_of(XImage* image, int x, int y) {
     return (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
 }
 
-std::vector<uint32_t> robot_screenshot() {
-    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 640, 480, AllPlanes, ZPixmap);
+std::vector<uint32_t> robot_screenshot() { return robot_screenshot_area(0, 0, 640, 480); }
+
+void robot_screen_size(int& width, int& height) {
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+}
+
+std::vector<uint32_t> robot_screenshot_area(int x0, int y0, int width, int height) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x0, y0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) robot_give_up("XGetImage");
-    std::vector<uint32_t> frame(640 * 480);
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) frame[static_cast<size_t>(y * 640 + x)] = rgb_of(image, x, y);
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height));
+    size_t i = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) frame[i++] = rgb_of(image, x, y);
     XDestroyImage(image);
     return frame;
 }
@@ -293,9 +302,14 @@ uint64_t robot_wait_pixel(int x, int y, uint32_t rgb, int limit_ms) {
 }
 
 bool robot_wait_screen(const std::vector<uint32_t>& want, int limit_ms, std::string& why) {
+    return robot_wait_area(0, 0, 640, 480, want, limit_ms, why);
+}
+
+bool robot_wait_area(int x, int y, int width, int height, const std::vector<uint32_t>& want, int limit_ms,
+                     std::string& why) {
     const long deadline = robot_now_ms() + limit_ms;
     for (;;) {
-        const std::vector<uint32_t> got = robot_screenshot();
+        const std::vector<uint32_t> got = robot_screenshot_area(x, y, width, height);
         size_t differing = 0;
         size_t first = 0;
         for (size_t i = 0; i < got.size() && i < want.size(); ++i)
@@ -303,8 +317,9 @@ bool robot_wait_screen(const std::vector<uint32_t>& want, int limit_ms, std::str
         if (differing == 0 && got.size() == want.size()) return true;
         if (robot_now_ms() > deadline) {
             char text[160];
+            const auto w = static_cast<size_t>(width);
             std::snprintf(text, sizeof text, "%zu pixels differ, the first at (%zu,%zu): %06X instead of %06X", differing,
-                          first % 640, first / 640, got[first], first < want.size() ? want[first] : 0u);
+                          x + first % w, y + first / w, got[first], first < want.size() ? want[first] : 0u);
             why = text;
             return false;
         }

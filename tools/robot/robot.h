@@ -67,6 +67,9 @@ void robot_click(int x, int y);
 // ---- the screen ----
 // 640x480 pixels of 0xRRGGBB from the top left of the root window.
 std::vector<uint32_t> robot_screenshot();
+// The size of the root window, and any area of it.
+void robot_screen_size(int& width, int& height);
+std::vector<uint32_t> robot_screenshot_area(int x, int y, int width, int height);
 // One pixel, fetched alone (fast enough to watch for a stimulus).
 uint32_t robot_pixel(int x, int y);
 // Polls one pixel until it has `rgb`; the time it was first seen (µs), or 0
@@ -75,6 +78,9 @@ uint64_t robot_wait_pixel(int x, int y, uint32_t rgb, int limit_ms);
 // Polls until the screen equals `want` (640x480); false after the limit,
 // with the number of differing pixels and the first of them in `why`.
 bool robot_wait_screen(const std::vector<uint32_t>& want, int limit_ms, std::string& why);
+// The same for an area of the screen; `want` holds width x height pixels.
+bool robot_wait_area(int x, int y, int width, int height, const std::vector<uint32_t>& want, int limit_ms,
+                     std::string& why);
 // A frame file of the simulated machine: 640x480 pixels of 3 bytes R, G, B.
 std::vector<uint32_t> robot_read_frame(const std::string& path);
 void robot_write_frame(const std::string& path, const std::vector<uint32_t>& frame);

@@ -104,3 +104,22 @@ void backend_tone(unsigned hz) {
 uint64_t sdl_tone_rendered_us() { return rendered_us.load(std::memory_order_acquire); }
 int sdl_audio_rate_hz() { return rate_hz; }
 int sdl_audio_buffer_samples() { return samples; }
+
+// The sound device for the station state: opened if it was not yet. The
+// "dummy" and "disk" drivers play nothing that can be heard.
+sound_state backend_sound_state() {
+    sdl_audio_open();
+    sound_state s;
+    if (device == 0) return s;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    s.driver = driver ? driver : "";
+    s.present = s.driver != "dummy" && s.driver != "disk";
+    char* name = nullptr;
+    SDL_AudioSpec spec{};
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name) s.device = name;
+    else s.device = "default device";
+    SDL_free(name);
+    s.rate_hz = rate_hz;
+    s.buffer_samples = samples;
+    return s;
+}

@@ -1,10 +1,14 @@
-// The screen of the real machine: one SDL window, desktop full screen by
-// default (Alt+Enter switches to a window and back), showing the 640x480
-// frame scaled to the screen by nearest neighbour with its aspect kept.
+// The screen of the real machine: one SDL window that covers the whole
+// screen from the start, with or without a window manager (Alt+Enter
+// switches to a 640x480 window and back), showing the 640x480 frame scaled
+// by nearest neighbour: by the largest whole factor that fits, centred on
+// black, or with PPTB_SCALE=fit as large as fits with its aspect kept.
+// The pointer is kept on the picture while it covers the screen.
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "platform/scaling.h"
 #include "platform/screen.h"
 #include "platform/sdl/sdl_machine.h"
 
@@ -21,6 +25,7 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 uint64_t refresh_interval_us = 1000000 / 60;
+picture_place place;  // in the renderer's output pixels
 std::vector<uint32_t> frame(static_cast<size_t>(screen_width) * screen_height);
 
 // SDL falls back to drivers that show nothing when no display can be
@@ -49,6 +54,18 @@ void destroy() {
     window = nullptr;
 }
 
+void set_video_hints() {
+    // Ctrl-C in the terminal keeps ending the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Without any trace of a Wayland session, trying Wayland only prints an
+    // error on the terminal; SDL_VIDEODRIVER, when set, still decides.
+    if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+}
+
 bool fail() {
     destroy();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -60,35 +77,14 @@ bool fail() {
 bool sdl_display_is_open() { return window != nullptr; }
 SDL_Window* sdl_window() { return window; }
 
-void sdl_toggle_full_screen() {
-    if (!window) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    backend_present();
-}
-
 bool backend_open_display() {
     if (window) return true;
-    // Ctrl-C in the terminal keeps ending the program.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // Without any trace of a Wayland session, trying Wayland only prints an
-    // error on the terminal; SDL_VIDEODRIVER, when set, still decides.
-    if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    set_video_hints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver_shows_something(driver)) return fail();
 
-    window = SDL_CreateWindow("pptb", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width, screen_height,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP);
-    if (!window) return fail();
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) return fail();
-    SDL_RenderSetLogicalSize(renderer, screen_width, screen_height);
+    if (!sdl_create_window()) return fail();
     // 32-bit pixels 0x00RRGGBB as compose_frame writes them; the top byte is
     // not alpha.
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screen_width,
@@ -150,10 +146,7 @@ bool frame_is_one_colour() {
 bool frame_fills_output() {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
-    float scale_x = 1, scale_y = 1;
-    SDL_RenderGetScale(renderer, &scale_x, &scale_y);
-    return static_cast<int>(static_cast<float>(screen_width) * scale_x + 0.5f) == width &&
-           static_cast<int>(static_cast<float>(screen_height) * scale_y + 0.5f) == height;
+    return place.x == 0 && place.y == 0 && place.width == width && place.height == height;
 }
 
 void include_rows(int top, int end, int& first, int& last_end) {
@@ -218,7 +211,7 @@ void backend_present() {
         if (fills_output) {
             SDL_RenderClear(renderer);
         } else {
-            const SDL_Rect whole{0, 0, screen_width, screen_height};
+            const SDL_Rect whole{0, 0, place.width, place.height};  // within the picture's viewport
             SDL_RenderFillRect(renderer, &whole);
         }
     } else {
@@ -233,3 +226,118 @@ void backend_present() {
 }
 
 uint64_t backend_refresh_interval_us() { return refresh_interval_us; }
+
+// ---- the window, the renderer and the place of the picture ----
+
+namespace {
+
+bool scale_fit() {
+    const char* scale = std::getenv("PPTB_SCALE");
+    return scale != nullptr && std::strcmp(scale, "fit") == 0;
+}
+
+bool is_full_screen() {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+SDL_Rect screen_bounds() {
+    SDL_Rect bounds{0, 0, screen_width, screen_height};
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds);
+    return bounds;
+}
+
+// Full screen through the window manager where there is one, and a
+// borderless window of the screen's size at its corner where there is none
+// (nobody else would move or resize the window).
+void cover_screen() {
+    const SDL_Rect bounds = screen_bounds();
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    SDL_SetWindowSize(window, bounds.w, bounds.h);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void leave_full_screen() {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, screen_width, screen_height);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+}  // namespace
+
+bool sdl_create_window() {
+    const SDL_Rect bounds = screen_bounds();
+    window = SDL_CreateWindow("pptb", bounds.x, bounds.y, bounds.w, bounds.h,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+    if (!window) return false;
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return false;
+    sdl_place_picture();
+    return true;
+}
+
+void sdl_place_picture() {
+    if (!renderer) return;
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return;
+    place = place_picture(out_w, out_h, scale_fit());
+    // Presents copy the frame into the viewport; clearing still blackens
+    // the whole window.
+    const SDL_Rect picture{place.x, place.y, place.width, place.height};
+    SDL_RenderSetViewport(renderer, &picture);
+    // The pointer stays on the picture while it covers the screen; in a
+    // window it may leave for the rest of the desktop.
+    int win_w = 0, win_h = 0;
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    if (is_full_screen() && out_w > 0 && out_h > 0) {
+        const SDL_Rect on_window{place.x * win_w / out_w, place.y * win_h / out_h, place.width * win_w / out_w,
+                                 place.height * win_h / out_h};
+        SDL_SetWindowMouseRect(window, &on_window);
+    } else {
+        SDL_SetWindowMouseRect(window, nullptr);
+    }
+}
+
+void sdl_window_to_picture(int window_x, int window_y, int& x, int& y) {
+    int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) out_w = out_h = 0;
+    if (window) SDL_GetWindowSize(window, &win_w, &win_h);
+    // Window coordinates are points; the output may have more pixels.
+    const auto to_output = [](int w, int out, int points) {
+        return points > 0 && out > 0 ? static_cast<int>(static_cast<long long>(w) * out / points) : w;
+    };
+    screen_to_picture(place, to_output(window_x, out_w, win_w), to_output(window_y, out_h, win_h), x, y);
+}
+
+void sdl_toggle_full_screen() {
+    if (!window) return;
+    if (is_full_screen()) leave_full_screen();
+    else cover_screen();
+    sdl_place_picture();
+    backend_present();
+}
+
+display_state backend_display_state() {
+    display_state d;
+    d.fit = scale_fit();
+    const bool was_open = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!was_open) set_video_hints();
+    if (!was_open && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return d;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    d.available = driver_shows_something(driver);
+    d.driver = driver ? driver : "";
+    if (renderer) {
+        SDL_GetRendererOutputSize(renderer, &d.width, &d.height);
+        d.full_screen = is_full_screen();
+    } else if (d.available) {
+        const SDL_Rect bounds = screen_bounds();
+        d.width = bounds.w;
+        d.height = bounds.h;
+    }
+    d.place = place_picture(d.width, d.height, d.fit);
+    if (!was_open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return d;
+}

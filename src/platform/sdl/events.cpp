@@ -84,8 +84,12 @@ void key_event(const SDL_KeyboardEvent& key, bool down) {
     // Printable characters come as text input.
 }
 
-void mouse_position(int x, int y) {
-    mouse_moved(std::clamp(x, 0, screen_width - 1), std::clamp(y, 0, screen_height - 1));
+// A point of the window to the program pixel under it; points on the black
+// border around the picture give the nearest pixel on its edge.
+void mouse_position(int window_x, int window_y) {
+    int x = 0, y = 0;
+    sdl_window_to_picture(window_x, window_y, x, y);
+    mouse_moved(x, y);
 }
 
 uint16_t button_bit(uint8_t button) {
@@ -109,7 +113,6 @@ void sdl_take_event(const SDL_Event& event) {
         key_event(event.key, event.type == SDL_KEYDOWN);
         break;
     case SDL_MOUSEMOTION:
-        // The renderer's logical size has already mapped these to 640x480.
         mouse_position(event.motion.x, event.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -121,6 +124,7 @@ void sdl_take_event(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         // A window that was covered, resized or switched between full
         // screen and window shows the frame again at once.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sdl_place_picture();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             backend_present();

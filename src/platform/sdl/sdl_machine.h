@@ -12,6 +12,13 @@ void sdl_sleep_until_us(uint64_t wake_us);
 bool sdl_display_is_open();
 SDL_Window* sdl_window();
 void sdl_toggle_full_screen();
+// Creates the window, covering the screen, and its renderer.
+bool sdl_create_window();
+// Puts the picture where the scaling wants it in the window as it is now
+// (after it was made, switched or resized).
+void sdl_place_picture();
+// The program pixel under a point of the window, in its coordinates.
+void sdl_window_to_picture(int window_x, int window_y, int& x, int& y);
 
 // Hands one SDL event to the front's keyboard and mouse (events.cpp).
 void sdl_take_event(const SDL_Event& event);

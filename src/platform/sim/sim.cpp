@@ -230,15 +230,56 @@ void backend_halt(int code) { throw sim_halt{code}; }
 
 // ---- priority ----
 
-void priority_raise() { sim.realtime_on = sim.options.realtime_allowed; }
+void priority_raise() {
+    if (sim.options.realtime_allowed) sim.realtime_on = true;
+}
 bool priority_realtime_allowed() { return sim.options.realtime_allowed; }
 bool priority_realtime_on() { return sim.realtime_on; }
+
+// ---- the station ----
+
+display_state backend_display_state() {
+    display_state d;
+    d.available = sim.options.display;
+    d.driver = "sim";
+    d.width = sim.options.screen_width;
+    d.height = sim.options.screen_height;
+    d.fit = sim.options.scale_fit;
+    d.place = place_picture(d.width, d.height, d.fit);
+    return d;
+}
+
+sound_state backend_sound_state() {
+    sound_state s;
+    if (!sim.options.sound) return s;
+    s.present = true;
+    s.driver = "sim";
+    s.device = "speaker";
+    s.rate_hz = 44100;
+    s.buffer_samples = 256;
+    return s;
+}
+
+port_state backend_port_state() {
+    port_state p;
+    p.device = "/dev/parport0";
+    p.access = sim.options.port ? port_access::ok : sim.options.port_denied ? port_access::denied : port_access::absent;
+    return p;
+}
+
+realtime_state backend_realtime_state() { return {priority_realtime_allowed(), priority_realtime_on()}; }
+
+bool backend_file_write_protected(const char* name) {
+    const auto& names = sim.options.write_protected;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 // ---- the test's side ----
 
 void sim_start(const sim_options& options) {
     sim = machine{};
     sim.options = options;
+    sim.realtime_on = options.realtime_on;
     sim.failures_left = options.display_failures;
     sim_files_start(options.disk_free_bytes, options.lock_wait_ms);
     for (const auto& line : options.console_input) sim.console_input.push_back(line);

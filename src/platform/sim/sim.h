@@ -41,7 +41,14 @@ struct sim_options {
     uint64_t refresh_interval_us = 16667;
     uint64_t present_us = 0;                  // virtual time one present takes
     long lock_wait_ms = -1;                   // real time a lock waits at most; -1: as the program asks
+    // What the station state finds (machine_state.h).
+    int screen_width = 640, screen_height = 480;  // the screen the picture is scaled to
+    bool scale_fit = false;                   // as PPTB_SCALE=fit
+    bool sound = true;                        // a sound device
+    bool port_denied = false;                 // with port false: the port is there, without access
     bool realtime_allowed = false;            // priority_raise may give real-time priority
+    bool realtime_on = false;                 // already on at the start, as after priority_raise
+    std::vector<std::string> write_protected; // files that cannot be written
 };
 
 // A fresh machine: every part of the platform back to its start state.

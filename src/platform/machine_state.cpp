@@ -1,0 +1,31 @@
+#include "machine_state.h"
+
+#include <unistd.h>
+
+#include "backend.h"
+#include "files.h"
+#include "halt.h"
+#include "screen.h"
+#include "text.h"
+
+display_state machine_display() { return backend_display_state(); }
+sound_state machine_sound() { return backend_sound_state(); }
+port_state machine_port() { return backend_port_state(); }
+realtime_state machine_realtime() { return backend_realtime_state(); }
+
+bool machine_file_writable(const char* name) {
+    if (backend_file_write_protected(name)) return false;
+    data_file f;
+    const int error = file_open_existing(f, name, 1, file_access::read_write);
+    if (error == io_file_not_found) return ::access(".", W_OK) == 0;  // could it be made?
+    if (error != 0) return false;
+    file_try_close(f);
+    return true;
+}
+
+bool machine_font3_found() {
+    if (graph.open) return sans_serif_font_loaded();
+    const bool found = load_sans_serif_font("");
+    fonts_reset();
+    return found;
+}

@@ -1,0 +1,51 @@
+// What this machine can do for the program, as the station state reports
+// it: the screen and the scaling of the picture, the sound device, the
+// printer port of the trigger, real-time priority, write protection of a
+// file and font 3. Each answer is taken anew when asked.
+#pragma once
+
+#include <string>
+
+#include "scaling.h"
+
+struct display_state {
+    bool available = false;    // a screen can be shown
+    std::string driver;        // "x11", "wayland", "kmsdrm", ... ("sim" on the sim)
+    int width = 0, height = 0; // the screen (or the window) in pixels
+    bool fit = false;          // PPTB_SCALE=fit asked for filling the screen
+    bool full_screen = true;
+    picture_place place;       // where the 640x480 picture lies on it
+};
+
+struct sound_state {
+    bool present = false;      // tones are heard
+    std::string driver;        // "pulseaudio", "alsa", ... ; empty when none
+    std::string device;        // the device's name as the system gives it
+    int rate_hz = 0;
+    int buffer_samples = 0;
+};
+
+enum class port_access { ok, absent, denied, busy };
+
+struct port_state {
+    std::string device;        // "/dev/parport0"
+    port_access access = port_access::absent;
+};
+
+struct realtime_state {
+    bool allowed = false;      // the station would allow real-time priority
+    bool on = false;           // the program runs at it now
+};
+
+display_state machine_display();
+sound_state machine_sound();
+port_state machine_port();
+realtime_state machine_realtime();
+// Whether a file of the current directory could be written: an existing one
+// opened for writing, a missing one created there.
+bool machine_file_writable(const char* name);
+// Whether font 3 is there: loaded, while graphics is open; its file found
+// and readable in the current directory, while graphics is closed.
+bool machine_font3_found();
+// The file of font 3 ("sans.jhf").
+extern const char* const sans_serif_font_file;

@@ -1,0 +1,40 @@
+#include "shell/command_line.h"
+
+#include <string>
+
+#include "platform.h"
+#include "pptb_version.h"
+#include "shell/station.h"
+
+// The options, as --help shows them.
+static const char* const usage_lines[] = {
+    "usage: pptb [OPTION]",
+    "Without an option, runs the test battery in the current directory (the lab).",
+    "  --check    prints what this station can do for a visit and ends: exit code",
+    "             0 when a visit can be run, 1 when it would store wrong or no data",
+    "  --version  prints the version",
+    "  --help     prints this text",
+};
+
+static void print_usage() {
+    for (const char* line : usage_lines) console_write_line(line);
+}
+
+void take_command_line(int argc, const char* const* argv) {
+    if (argc <= 1) return;
+    const std::string option = argv[1];
+    const bool alone = argc == 2;
+    if (option == "--check" && alone) station_check();
+    if (option == "--version" && alone) {
+        console_write_line(std::string("pptb ") + PPTB_VERSION);
+        halt(0);
+    }
+    if ((option == "--help" || option == "-h") && alone) {
+        print_usage();
+        halt(0);
+    }
+    const bool known = option == "--check" || option == "--version" || option == "--help" || option == "-h";
+    console_write_line(known ? "pptb: " + option + " takes no argument" : "pptb: unknown option " + option);
+    print_usage();
+    halt(2);
+}

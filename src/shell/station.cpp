@@ -1,0 +1,111 @@
+// The station state: the record and how each part of it is found out.
+#include "shell/station.h"
+
+#include <cstdint>
+
+#include "platform.h"
+#include "register/people_file.h"
+#include "register/person_record.h"
+#include "settings/settings_files.h"
+#include "settings/settings_tables.h"
+
+station_record station;
+
+namespace {
+
+const settings_file_check settings_files[settings_files_count] = {
+    {shade_settings_file, settings_count * sizeof(shade_setting), settings_file_state::missing, -1},
+    {rt_colour_settings_file, settings_count * sizeof(rt_colour_setting), settings_file_state::missing, -1},
+    {pitch_settings_file, settings_count * sizeof(pitch_setting), settings_file_state::missing, -1},
+    {rt_sound_settings_file, settings_count * sizeof(rt_sound_setting), settings_file_state::missing, -1},
+    {speed_settings_file, settings_count * sizeof(speed_setting), settings_file_state::missing, -1},
+};
+
+// A file that cannot be read is missing to the start-up, which treats it as
+// absent; a failing read does not end the check.
+void check_settings_file(settings_file_check& c) {
+    c.state = settings_file_state::missing;
+    c.size_bytes = -1;
+    data_file f;
+    if (file_open_existing(f, c.name, 1, file_access::read_only) != 0) return;
+    long size = 0;
+    uint8_t bytes[64] = {};
+    size_t n = 0;
+    const bool read = file_try_size(f, size) == 0 && file_try_read(f, bytes, sizeof bytes, n) == 0;
+    file_try_close(f);
+    if (!read) return;
+    c.size_bytes = size;
+    bool zero = true;
+    for (size_t i = 0; i < n && i < static_cast<size_t>(c.expected_bytes); ++i) zero = zero && bytes[i] == 0;
+    if (c.size_bytes < c.expected_bytes) c.state = settings_file_state::too_short;
+    else if (zero) c.state = settings_file_state::all_zero;
+    else if (c.size_bytes > c.expected_bytes) c.state = settings_file_state::too_long;
+    else c.state = settings_file_state::found;
+}
+
+void check_register() {
+    station.people_bytes = -1;
+    station.people_dir_writable = machine_file_writable(people_file);
+    data_file f;
+    const int error = file_open_existing(f, people_file, 1, file_access::read_only);
+    if (error == io_file_not_found) {
+        station.people = station.people_dir_writable ? register_state::absent : register_state::read_only;
+        return;
+    }
+    if (error != 0) {
+        station.people = register_state::damaged;  // there, but not a file that can be read
+        return;
+    }
+    long size = 0;
+    const bool read = file_try_size(f, size) == 0;
+    file_try_close(f);
+    if (!read) {
+        station.people = register_state::damaged;
+        return;
+    }
+    station.people_bytes = size;
+    if (size % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
+    else if (!station.people_dir_writable) station.people = register_state::read_only;
+    else station.people = register_state::whole;
+}
+
+}  // namespace
+
+bool settings_file_usable(settings_file_state s) {
+    return s == settings_file_state::found || s == settings_file_state::too_long;
+}
+
+bool register_usable() {
+    return station.people == register_state::absent || station.people == register_state::whole;
+}
+
+void station_reset() {
+    station = station_record{};
+    for (int i = 0; i < settings_files_count; ++i) station.settings[i] = settings_files[i];
+}
+
+void station_refresh() {
+    station.display = machine_display();
+    station.sound = machine_sound();
+    station.trigger = machine_port();
+    station.realtime = machine_realtime();
+    for (int i = 0; i < settings_files_count; ++i) {
+        station.settings[i] = settings_files[i];
+        check_settings_file(station.settings[i]);
+    }
+    check_register();
+    station.font3_found = machine_font3_found();
+}
+
+bool station_can_run_visit() {
+    if (!station.display.available || station.trial_log_failed) return false;
+    for (const auto& c : station.settings)
+        if (!settings_file_usable(c.state)) return false;
+    return register_usable();
+}
+
+void station_check() {
+    station_refresh();
+    for (const auto& line : station_report()) console_write_line(line);
+    halt(station_can_run_visit() ? 0 : 1);
+}

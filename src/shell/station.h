@@ -1,0 +1,67 @@
+// The station's state: what this machine and this lab directory can and
+// cannot do for a visit. Filled at start-up and again whenever it is shown:
+// in the Info window's small lines, and by pptb --check line by line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "machine_state.h"
+
+enum class settings_file_state { found, missing, too_short, too_long, all_zero };
+enum class register_state { absent, whole, damaged, read_only };
+
+struct settings_file_check {
+    const char* name;
+    long expected_bytes;           // three records
+    settings_file_state state;
+    long size_bytes;               // -1 when missing
+};
+
+constexpr int settings_files_count = 5;
+
+struct station_record {
+    display_state display;
+    sound_state sound;
+    port_state trigger;
+    realtime_state realtime;
+    settings_file_check settings[settings_files_count];
+    register_state people;
+    long people_bytes;             // -1 when absent
+    bool people_dir_writable;      // an absent people.dat can be made
+    bool font3_found;
+    // The trial log: set by the module that writes it, kept by every
+    // refresh. trial_log_problem says in a few words what went wrong
+    // ("trials.csv not writable").
+    bool trial_log_failed;
+    std::string trial_log_problem;
+};
+
+extern station_record station;
+
+// Looks at the machine and the lab directory anew (all but the trial log).
+void station_refresh();
+// The state back to nothing known, the trial log included.
+void station_reset();
+
+// A settings file that start-up reads whole (found, or longer than three
+// records); a register that is whole or absent, and writable.
+bool settings_file_usable(settings_file_state s);
+bool register_usable();
+
+// Whether a visit would store right data: a display, every settings file
+// whole and not all zero, a register that is whole (or absent) and
+// writable, and a working trial log. Sound, trigger and priority only warn.
+bool station_can_run_visit();
+
+// The Info window's two small lines: the version with sound and trigger,
+// then settings, register and priority, each no wider than max_width in
+// the current text style; a missing part says so in plain words.
+std::string station_info_line_1(int max_width);
+std::string station_info_line_2(int max_width);
+
+// The report of pptb --check: one line per part, then the verdict.
+std::vector<std::string> station_report();
+// Prints the report on the console and ends the program: exit code 0 when
+// the station can run a visit, 1 when not.
+[[noreturn]] void station_check();

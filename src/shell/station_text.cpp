@@ -1,0 +1,237 @@
+// The station's state in words: the Info window's two lines, fitted to
+// their width, and the report of pptb --check.
+#include <filesystem>
+
+#include "cp437.h"
+#include "platform.h"
+#include "pptb_version.h"
+#include "register/people_file.h"
+#include "register/person_record.h"
+#include "shell/station.h"
+
+namespace {
+
+const char* settings_problem(settings_file_state s) {
+    switch (s) {
+    case settings_file_state::missing: return "missing";
+    case settings_file_state::too_short: return "size wrong";
+    case settings_file_state::all_zero: return "all zero";
+    default: return "";
+    }
+}
+
+// ---- the Info window's lines ----
+
+// How readily a part of a line gives way when the line is too wide.
+enum part_rank { all_well, warning, problem, always };
+
+struct line_part {
+    std::string text;
+    std::string short_text;  // the problem in fewer words
+    part_rank rank;
+};
+
+std::string joined(const std::vector<line_part>& parts, bool shortened) {
+    std::string line;
+    for (const auto& p : parts) {
+        if (!line.empty()) line += " - ";
+        line += shortened && !p.short_text.empty() ? p.short_text : p.text;
+    }
+    return line;
+}
+
+// Drops parts of `rank`, the last first, until the line fits.
+void drop(std::vector<line_part>& parts, part_rank rank, bool shortened, int max_width, std::string& line) {
+    for (size_t i = parts.size(); i-- > 0 && text_width(line) > max_width;) {
+        if (parts[i].rank != rank) continue;
+        parts.erase(parts.begin() + static_cast<long>(i));
+        line = joined(parts, shortened);
+    }
+}
+
+// The parts in full; else without the parts that say all is well; else
+// with the problems in fewer words; else without warnings; else as many as
+// fit.
+std::string fitted(std::vector<line_part> parts, int max_width) {
+    std::string line = joined(parts, false);
+    drop(parts, all_well, false, max_width, line);
+    if (text_width(line) > max_width) line = joined(parts, true);
+    drop(parts, warning, true, max_width, line);
+    if (const std::string full = joined(parts, false); text_width(full) <= max_width) return full;
+    while (text_width(line) > max_width && parts.size() > 1) {
+        parts.pop_back();
+        line = joined(parts, true) + " ...";
+    }
+    return line;
+}
+
+std::string display_problem() {
+    const display_state& d = station.display;
+    if (!d.available) return "display: none";
+    if (d.place.factor != 0) return "";
+    return d.width < screen_width || d.height < screen_height ? "display: too small" : "display: uneven pixels";
+}
+
+std::string trigger_text() {
+    switch (station.trigger.access) {
+    case port_access::ok: return "trigger: " + station.trigger.device.substr(station.trigger.device.rfind('/') + 1);
+    case port_access::denied: return "trigger: no access";
+    case port_access::busy: return "trigger: port busy";
+    default: return "trigger: none";
+    }
+}
+
+std::string settings_text(bool shortened) {
+    int usable = 0;
+    std::string problems;
+    for (const auto& c : station.settings) {
+        if (settings_file_usable(c.state)) {
+            ++usable;
+        } else {
+            problems += problems.empty() ? "" : ", ";
+            problems += std::string(c.name) + " " + settings_problem(c.state);
+        }
+    }
+    const std::string count = "settings " + std::to_string(usable) + " of " + std::to_string(settings_files_count);
+    if (usable == settings_files_count || shortened) return count;
+    if (usable == settings_files_count - 1) return "settings: " + problems;
+    return count + ": " + problems;
+}
+
+std::string register_text() {
+    switch (station.people) {
+    case register_state::damaged: return "register: damaged";
+    case register_state::read_only: return "register: read-only";
+    default: return "register ok";
+    }
+}
+
+// ---- the report of --check ----
+
+std::string bytes_text(long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string display_report() {
+    const display_state& d = station.display;
+    if (!d.available) return "display: none, no screen could be opened - FAIL";
+    std::string line = "display: " + d.driver + ", " + std::to_string(d.width) + "x" + std::to_string(d.height) + ", ";
+    const picture_place& p = d.place;
+    const std::string picture = "picture " + std::to_string(p.width) + "x" + std::to_string(p.height);
+    if (p.factor != 0) return line + picture + " at " + std::to_string(p.factor) + "x, whole pixels";
+    if (d.width < screen_width || d.height < screen_height)
+        return line + picture + ", shrunk: screen too small - warning";
+    return line + picture + (d.fit ? " (PPTB_SCALE=fit)" : "") + ", uneven pixels - warning";
+}
+
+std::string sound_report() {
+    const sound_state& s = station.sound;
+    if (!s.present) {
+        return std::string("sound: none") + (s.driver.empty() ? "" : " (driver " + s.driver + ")") +
+               ", tones are silent - warning";
+    }
+    const int tenths_ms = s.rate_hz > 0 ? s.buffer_samples * 10000 / s.rate_hz : 0;
+    return "sound: " + s.driver + ", " + s.device + ", buffer " + std::to_string(s.buffer_samples) + " samples at " +
+           std::to_string(s.rate_hz) + " Hz (" + std::to_string(tenths_ms / 10) + "." + std::to_string(tenths_ms % 10) +
+           " ms)";
+}
+
+std::string trigger_report() {
+    const port_state& t = station.trigger;
+    switch (t.access) {
+    case port_access::ok: return "trigger: " + t.device + ", ok";
+    case port_access::denied:
+        return "trigger: " + t.device + ", no access (join group lp), no trigger is sent - warning";
+    case port_access::busy: return "trigger: " + t.device + ", in use by another program, no trigger is sent - warning";
+    default: return "trigger: " + t.device + " missing (modprobe parport_pc ppdev), no trigger is sent - warning";
+    }
+}
+
+std::string realtime_report() {
+    const realtime_state& r = station.realtime;
+    if (r.on) return "real-time: on";
+    if (r.allowed) return "real-time: allowed, off - warning";
+    return "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning";
+}
+
+std::string settings_report(const settings_file_check& c) {
+    const std::string head = "settings " + std::string(c.name) + ": ";
+    const std::string sizes = bytes_text(c.size_bytes) + ", should be " + bytes_text(c.expected_bytes);
+    switch (c.state) {
+    case settings_file_state::found: return head + "found";
+    case settings_file_state::missing: return head + "missing, its test's settings are all zero - FAIL";
+    case settings_file_state::too_short: return head + "size wrong (" + sizes + ") - FAIL";
+    case settings_file_state::too_long: return head + "size wrong (" + sizes + "), the rest is ignored - warning";
+    case settings_file_state::all_zero: return head + "all zero - FAIL";
+    }
+    return head;
+}
+
+std::string register_report() {
+    const std::string head = std::string("register ") + people_file + ": ";
+    const long records = station.people_bytes / static_cast<long>(sizeof(person_record));
+    switch (station.people) {
+    case register_state::absent: return head + "absent, made at the first stored visit";
+    case register_state::whole:
+        return head + "whole, " + std::to_string(records) + (records == 1 ? " visit" : " visits");
+    case register_state::damaged:
+        if (station.people_bytes < 0) return head + "damaged: not a file that can be read - FAIL";
+        return head + "damaged: " + bytes_text(station.people_bytes) + ", not whole records of " +
+               std::to_string(sizeof(person_record)) + " bytes - FAIL";
+    case register_state::read_only:
+        if (station.people_bytes < 0) return head + "absent, and the lab directory is read-only - FAIL";
+        return head + "read-only, no visit can be stored - FAIL";
+    }
+    return head;
+}
+
+}  // namespace
+
+std::string station_info_line_1(int max_width) {
+    std::vector<line_part> parts;
+    parts.push_back({std::string("pptb ") + PPTB_VERSION, "", always});
+    if (const std::string d = display_problem(); !d.empty()) parts.push_back({d, d.substr(9), problem});
+    if (station.sound.present) parts.push_back({"sound ok", "", all_well});
+    else parts.push_back({"sound: none, tones are silent", "no sound", problem});
+    if (station.trigger.access == port_access::ok) parts.push_back({trigger_text(), "", all_well});
+    else parts.push_back({trigger_text(), "no trigger", problem});
+    return fitted(parts, max_width);
+}
+
+std::string station_info_line_2(int max_width) {
+    std::vector<line_part> parts;
+    bool settings_ok = true;
+    for (const auto& c : station.settings) settings_ok = settings_ok && settings_file_usable(c.state);
+    parts.push_back({settings_text(false), settings_text(true), settings_ok ? all_well : problem});
+    parts.push_back({register_text(), "", register_usable() ? all_well : problem});
+    if (station.realtime.on) parts.push_back({"real-time on", "", all_well});
+    else parts.push_back({"real-time off", "", warning});
+    if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
+    if (station.trial_log_failed) {
+        const std::string log = station.trial_log_problem.empty() ? "trial log failed" : station.trial_log_problem;
+        parts.push_back({log, "no trial log", problem});
+    }
+    return fitted(parts, max_width);
+}
+
+std::vector<std::string> station_report() {
+    std::vector<std::string> lines;
+    std::error_code error;
+    const std::string lab = utf8_to_cp437(std::filesystem::current_path(error).string());
+    lines.push_back(std::string("pptb ") + PPTB_VERSION + ", station check of the lab " +
+                    (error ? std::string("in the current directory") : lab));
+    lines.push_back(display_report());
+    lines.push_back(sound_report());
+    lines.push_back(trigger_report());
+    lines.push_back(realtime_report());
+    for (const auto& c : station.settings) lines.push_back(settings_report(c));
+    lines.push_back(register_report());
+    const std::string font3 = std::string("font 3 ") + sans_serif_font_file + ": ";
+    lines.push_back(font3 + (station.font3_found ? "found"
+                                                 : "missing, test instructions fall back to the 8x8 font - warning"));
+    if (station.trial_log_failed)
+        lines.push_back("trial log: " + (station.trial_log_problem.empty() ? std::string("failed")
+                                                                           : station.trial_log_problem) + " - FAIL");
+    lines.push_back(station_can_run_visit() ? "result: the station can run a visit"
+                                            : "result: a visit would store wrong or no data");
+    return lines;
+}
+
