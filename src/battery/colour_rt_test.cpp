@@ -6,6 +6,7 @@
 #include "battery/trial_frame.h"
 #include "input/response.h"
 #include "platform.h"
+#include "register/trial_log.h"
 #include "settings/settings_tables.h"
 #include "ui/mouse.h"
 
@@ -31,10 +32,15 @@ void colour_rt_test() {
         set_palette(signal, signal);
         set_fill_style(solid_fill, signal);
         for (int t = 1; t <= trials_count; ++t) {
-            delay(400 + static_cast<unsigned>(random(2000)));
+            const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
+            delay(fore_period);
             bar(0, 0, get_max_x(), get_max_y());
             int32_t left = 0, right = 0;
             wait_both_hands(left, right);
+            const rt_colour_setting& c = rt_colour_settings[current_setting];
+            log_hands_trial({"rt_colour", current_setting, t, 0, colour_levels(c.red, c.green, c.blue), "ms",
+                             fore_period, count_onset_us},
+                            left, left_seen_us, right, right_seen_us);
             left_total += left;
             right_total += right;
             clear_device();

@@ -6,6 +6,7 @@
 #include "settings/settings_tables.h"
 
 uint8_t speed_choice = 0;
+uint64_t motion_onset_us = 0;
 
 constexpr int centre_x = 320;
 constexpr int centre_y = 200;
@@ -30,6 +31,7 @@ int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
     unsigned step_delay = speed_settings[setting].step_delay[speed - 1];
 
     trigger_high();
+    motion_onset_us = monotonic_us();
     int32_t start = time_of_day_hundredths();
     // The growth runs from the trigger: its steps keep their times from here,
     // however late the program wakes during them.

@@ -7,6 +7,8 @@
 // The answer of the presentation under way: 2 none yet, 0 right SHIFT,
 // 1 left SHIFT.
 extern uint8_t speed_choice;
+// Monotonic time of the presentation's onset: the trigger going high.
+extern uint64_t motion_onset_us;
 
 // Presents the square of setting 1..3 at speed 1..4, with the trigger high
 // from just before the first step until the time is taken. A SHIFT key stops

@@ -5,6 +5,7 @@
 #include "battery/trial_frame.h"
 #include "input/response.h"
 #include "platform.h"
+#include "register/trial_log.h"
 #include "settings/settings_tables.h"
 #include "ui/mouse.h"
 
@@ -66,6 +67,8 @@ void pitch_test() {
             no_sound();
             total += count;
             score += answer_points(s, choice);
+            log_choice_trial({"pitch", current_setting, t, s, std::to_string(frequency(s)), "ms", 2000, count_onset_us},
+                             choice, answer_is_right(s, choice), count, choice_seen_us);
             clear_device();
             delay(2000);
         }

@@ -6,6 +6,7 @@
 #include "input/response.h"
 #include "input/trigger.h"
 #include "platform.h"
+#include "register/trial_log.h"
 #include "settings/settings_tables.h"
 #include "ui/mouse.h"
 
@@ -40,6 +41,13 @@ static void draw_demonstration() {
     }
 }
 
+static void log_shade_trial(int t, int s, unsigned fore_period, uint8_t choice, int32_t count) {
+    const shade_setting& shades = shade_settings[current_setting];
+    const std::string levels = colour_levels(shades.red[s - 1], shades.green[s - 1], shades.blue[s - 1]);
+    log_choice_trial({"shade", current_setting, t, s, levels, "ms", fore_period, count_onset_us}, choice,
+                     answer_is_right(s, choice), count, choice_seen_us);
+}
+
 void shade_test() {
     mouse_cursor(false);
     for (current_setting = 1; current_setting <= 3; ++current_setting) {
@@ -55,7 +63,8 @@ void shade_test() {
         int32_t total = 0;  // milliseconds
         int32_t score = 0;
         for (int t = 1; t <= trials_count; ++t) {
-            delay(400 + static_cast<unsigned>(random(4000)));
+            const unsigned fore_period = 400 + static_cast<unsigned>(random(4000));
+            delay(fore_period);
             int s = trial_order[t];
             set_fill_style(solid_fill, stimulus_colours[s]);
             trigger_high();
@@ -66,6 +75,7 @@ void shade_test() {
             clear_device();
             total += count;
             score += answer_points(s, choice);
+            log_shade_trial(t, s, fore_period, choice, count);
         }
 
         set_text_style(default_font, 0, 0);

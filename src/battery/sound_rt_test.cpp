@@ -6,6 +6,7 @@
 #include "battery/trial_frame.h"
 #include "input/response.h"
 #include "platform.h"
+#include "register/trial_log.h"
 #include "settings/settings_tables.h"
 #include "ui/mouse.h"
 
@@ -24,11 +25,16 @@ void sound_rt_test() {
         int32_t left_total = 0;  // milliseconds
         int32_t right_total = 0;
         for (int t = 1; t <= trials_count; ++t) {
-            delay(400 + static_cast<unsigned>(random(2000)));
-            sound(rt_sound_settings[current_setting].frequency);
+            const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
+            delay(fore_period);
+            const unsigned frequency = rt_sound_settings[current_setting].frequency;
+            sound(frequency);
             int32_t left = 0, right = 0;
             wait_both_hands(left, right);
             no_sound();
+            log_hands_trial({"rt_sound", current_setting, t, 0, std::to_string(frequency), "ms", fore_period,
+                             count_onset_us},
+                            left, left_seen_us, right, right_seen_us);
             left_total += left;
             right_total += right;
         }

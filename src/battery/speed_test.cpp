@@ -4,7 +4,10 @@
 #include "battery/test_results.h"
 #include "battery/tests.h"
 #include "battery/trial_frame.h"
+#include "input/response.h"
 #include "platform.h"
+#include "settings/settings_tables.h"
+#include "register/trial_log.h"
 #include "ui/mouse.h"
 
 static void draw_instructions() {
@@ -53,10 +56,15 @@ void speed_test() {
         int32_t total = 0;  // hundredths of a second
         int32_t score = 0;
         for (int t = 1; t <= trials_count; ++t) {
-            delay(400 + static_cast<unsigned>(random(2000)));
+            const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
+            delay(fore_period);
             int s = trial_order[t];
-            total += motion_trial(false, static_cast<int16_t>(s), current_setting);
+            const int32_t count = motion_trial(false, static_cast<int16_t>(s), current_setting);
+            total += count;
             score += answer_points(s, speed_choice);
+            const std::string step_delay = std::to_string(speed_settings[current_setting].step_delay[s - 1]);
+            log_choice_trial({"speed", current_setting, t, s, step_delay, "cs", fore_period, motion_onset_us},
+                             speed_choice, answer_is_right(s, speed_choice), count, choice_seen_us);
             clear_device();
         }
 

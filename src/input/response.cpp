@@ -2,6 +2,11 @@
 
 #include "platform.h"
 
+uint64_t count_onset_us = 0;
+uint64_t choice_seen_us = 0;
+uint64_t left_seen_us = 0;
+uint64_t right_seen_us = 0;
+
 // The stimulus was drawn or started just before the call: show it, so the
 // count runs from its onset. Returns that onset on the clock of delay; the
 // count's steps end every millisecond after it.
@@ -9,6 +14,7 @@ static uint64_t start_count() {
     flush_display();
     const uint64_t onset_us = clock_us();
     restart_delay_chain_at(onset_us);
+    count_onset_us = onset_us;
     return onset_us;
 }
 
@@ -31,6 +37,7 @@ int32_t wait_choice(uint8_t& choice) {
         count = count_caught_up(count, onset_us);
         if (down) break;
     }
+    choice_seen_us = clock_us();
     choice = (shift_flags() & right_shift_flag) ? 0 : 1;
     wait_release();
     return count;
@@ -44,6 +51,7 @@ bool poll_choice(uint8_t& choice) {
     } else {
         return false;
     }
+    choice_seen_us = clock_us();
     wait_release();
     return true;
 }
@@ -63,10 +71,12 @@ void wait_both_hands(int32_t& left_count, int32_t& right_count) {
         if (left_down) {
             left_count = count;
             left_seen = true;
+            left_seen_us = clock_us();
         }
         if (right_down) {
             right_count = count;
             right_seen = true;
+            right_seen_us = clock_us();
         }
     } while (!(left_seen && right_seen));
     wait_release();

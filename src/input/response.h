@@ -13,3 +13,11 @@ bool poll_choice(uint8_t& choice);
 // Counts the steps until each hand's SHIFT key is down; returns after both
 // have been down and both are up again.
 void wait_both_hands(int32_t& left_count, int32_t& right_count);
+
+// When the last count started (its onset) and when its keys were seen down,
+// in monotonic microseconds: choice_seen_us for wait_choice and a true
+// poll_choice, left_seen_us and right_seen_us for wait_both_hands.
+extern uint64_t count_onset_us;
+extern uint64_t choice_seen_us;
+extern uint64_t left_seen_us;
+extern uint64_t right_seen_us;

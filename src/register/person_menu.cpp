@@ -10,6 +10,7 @@
 #include "register/person_record.h"
 #include "register/results_table.h"
 #include "register/text_field.h"
+#include "register/trial_log.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"
 #include "ui/windows.h"
@@ -110,5 +111,6 @@ void person_menu() {
         }
     }
     clear_results();
+    trial_log_visit_started();
     restore_under(person_window_x, person_window_y, image);
 }

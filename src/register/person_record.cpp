@@ -1,25 +1,12 @@
-// The visit in memory and its counted strings.
+// The visit in memory.
 #include "register/person_record.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "clock.h"
+#include "register/trial_log.h"
 
 person_record current_person;
-
-int counted_length(const string25& s) { return std::min<int>(s.length, person_text_max); }
-
-std::string counted_text(const string25& s) {
-    return std::string(reinterpret_cast<const char*>(s.chars), static_cast<size_t>(counted_length(s)));
-}
-
-void set_counted_text(string25& s, std::string_view text) {
-    const size_t n = std::min<size_t>(text.size(), person_text_max);
-    std::memset(s.chars, 0, sizeof s.chars);
-    std::memcpy(s.chars, text.data(), n);
-    s.length = static_cast<uint8_t>(n);
-}
 
 void clear_results() {
     uint16_t year = 0, month = 0, day = 0, day_of_week = 0;
@@ -43,4 +30,7 @@ void copy_results(person_record& to, const person_record& from) {
                 reinterpret_cast<const uint8_t*>(&from) + results_offset, results_bytes);
 }
 
-void register_reset() { std::memset(&current_person, 0, sizeof current_person); }
+void register_reset() {
+    std::memset(&current_person, 0, sizeof current_person);
+    trial_log_reset();
+}

@@ -1,0 +1,67 @@
+// The command line of pptb-data.
+#include "data/data_tool.h"
+
+#include "pptb_version.h"
+
+namespace {
+
+const char* const usage =
+    "usage: pptb-data COMMAND [ARGUMENTS]\n"
+    "\n"
+    "The register tool of a pptb lab. Files are only read, except the new file\n"
+    "that merge writes.\n"
+    "\n"
+    "  csv [people.dat]        the register as tidy CSV, one row per visit x test x setting\n"
+    "  trials [LAB_DIR]        trials.csv with the record and visit number of each trial\n"
+    "  check [LAB_DIR]         every file of a lab checked, a line per finding\n"
+    "                          (exit 0 when clean, 1 with findings)\n"
+    "  merge OUT IN...         registers and unsaved-visit files merged into the new file OUT,\n"
+    "                          ordered by date, visit numbers counted again\n"
+    "  list [people.dat]       the register as a table\n"
+    "\n"
+    "  --help                  this text\n"
+    "  --version               the version\n"
+    "\n"
+    "LAB_DIR is the current directory and people.dat the one in it when left out.\n"
+    "CSV goes to standard output (UTF-8, RFC 4180); docs/formats.md describes the columns.\n"
+    "Exit code 2: bad arguments or a file that cannot be read.\n";
+
+int bad_arguments(std::ostream& err, const std::string& why) {
+    err << "pptb-data: " << why << "\n" << "Try 'pptb-data --help'.\n";
+    return 2;
+}
+
+}  // namespace
+
+int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return bad_arguments(err, "no command given");
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << usage;
+        return 0;
+    }
+    if (command == "--version") {
+        out << "pptb-data " << PPTB_VERSION << "\n";
+        return 0;
+    }
+    for (const std::string& a : rest) {
+        if (a.size() > 1 && a[0] == '-') return bad_arguments(err, "unknown option '" + a + "'");
+    }
+    auto at_most_one = [&](const char* what, const std::string& fallback, auto run) {
+        if (rest.size() > 1) return bad_arguments(err, command + " takes at most one " + what);
+        return run(rest.empty() ? fallback : rest[0], out, err);
+    };
+    if (command == "csv") return at_most_one("register", "people.dat", register_csv);
+    if (command == "list") return at_most_one("register", "people.dat", register_list);
+    if (command == "trials") return at_most_one("lab directory", "", trials_csv);
+    if (command == "check") return at_most_one("lab directory", "", check_lab);
+    if (command == "merge") {
+        if (rest.size() < 2) return bad_arguments(err, "merge needs the new file OUT and at least one register");
+        for (size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] == rest[0]) return bad_arguments(err, "OUT is also an input: " + rest[0]);
+        }
+        return merge_registers(rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), out, err);
+    }
+    return bad_arguments(err, "unknown command '" + command + "'");
+}

@@ -1,0 +1,47 @@
+// pptb-data, the register tool of a lab: the register and the trial log as
+// tidy CSV, a check of every file of a lab, the merge of registers, and the
+// register as a table for a terminal. Each command writes its result to
+// `out` and its messages to `err`, and returns the exit code: 0 done (or a
+// clean check), 1 a check with findings, 2 bad arguments or unreadable input.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "register/person_record.h"
+
+// The whole program: the arguments after the program's name.
+int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+int register_csv(const std::string& people_path, std::ostream& out, std::ostream& err);
+int register_list(const std::string& people_path, std::ostream& out, std::ostream& err);
+int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err);
+int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err);
+int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
+                    std::ostream& err);
+
+// ---- the same on bytes in memory (the commands and the fuzz targets) ----
+
+// One row per visit x test x setting, with the header.
+std::string register_csv_text(const std::vector<person_record>& records);
+// The aligned table of `list`.
+std::string register_table_text(const std::vector<person_record>& records);
+
+// trials.csv with `record` and `visit_no` in front; rows that cannot be
+// used are left out and named in `warnings`. False with `problem` when the
+// text is not CSV with the log's header.
+bool joined_trials_text(const std::string& trials, const std::vector<person_record>& records, std::string& joined,
+                        std::vector<std::string>& warnings, std::string& problem);
+
+// The findings of `check` for one file's bytes, a line each, every line
+// starting with `name`.
+std::vector<std::string> register_findings(const std::string& name, const std::string& bytes);
+std::vector<std::string> settings_findings(const std::string& name, const std::string& bytes);
+std::vector<std::string> export_findings(const std::string& name, const std::string& bytes);
+std::vector<std::string> trials_findings(const std::string& name, const std::string& bytes);
+
+// The records of all inputs ordered by date, each input's order kept within
+// a day (inputs in the order given), visit numbers counted again as
+// append_visit counts them.
+std::vector<person_record> merged_records(const std::vector<std::vector<person_record>>& inputs);

@@ -1,0 +1,304 @@
+// pptb-data check: every file of a lab looked at, a line per finding.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "data/data_tool.h"
+#include "data/lab_files.h"
+#include "data/register_values.h"
+#include "register/trial_columns.h"
+#include "settings/settings_files.h"
+#include "settings/settings_tables.h"
+
+namespace {
+
+constexpr size_t record_bytes = sizeof(person_record);
+
+int days_in_month(unsigned year, unsigned month) {
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// A stored mean is a whole number of milliseconds (hundredths in the speed
+// test) divided by 1000 (100), as the tests compute it.
+bool whole_units(const real6* stored, double units) {
+    const double n = std::round(from_real6(*stored) * units);
+    if (n < 1 || n > 2147483647.0) return false;
+    const real6 expected = to_real6(n / units);
+    return std::memcmp(expected.bytes, stored->bytes, sizeof expected.bytes) == 0;
+}
+
+void check_results(const person_record& r, const std::string& at, std::vector<std::string>& findings) {
+    bool any = false;
+    for (int test = 0; test < logged_test_count; ++test) {
+        const double units = test == 1 ? 100.0 : 1000.0;
+        const char* unit = test == 1 ? "hundredths" : "milliseconds";
+        for (int s = 1; s <= 3; ++s) {
+            const setting_values v = setting_of(r, test, s);
+            if (!v.tested) continue;
+            any = true;
+            const std::string where = at + logged_tests[test] + " setting " + std::to_string(s) + ": ";
+            if (v.discrimination) {
+                if (v.score < -12 || v.score > 12 || v.score % 2 != 0) {
+                    findings.push_back(where + "score " + std::to_string(v.score) +
+                                       " cannot come from twelve answers (-12..12, even)");
+                }
+                if (!whole_units(v.stored_time, units)) {
+                    findings.push_back(where + "time " + seconds_text(v.time_s) + " s is not a positive whole number of " +
+                                       unit);
+                }
+            } else {
+                for (const real6* t : {v.stored_left, v.stored_right}) {
+                    if (!whole_units(t, units)) {
+                        findings.push_back(where + (t == v.stored_left ? "left" : "right") + " time " +
+                                           seconds_text(from_real6(*t)) + " s is not a positive whole number of " +
+                                           unit);
+                    }
+                }
+            }
+        }
+    }
+    if (!any) findings.push_back(at + "no results: every setting of every test is 0 (Table without a test)");
+}
+
+std::vector<std::string> records_findings(const std::string& name, const std::string& bytes, bool numbered) {
+    std::vector<std::string> findings;
+    size_t left_over = 0;
+    const std::vector<person_record> records = register_records(bytes, left_over);
+    for (size_t k = 0; k < records.size(); ++k) {
+        const person_record& r = records[k];
+        const std::string at = name + " record " + std::to_string(k + 1) + " (" + utf8_text(r.name) + "): ";
+        if (r.name.length > person_text_max) findings.push_back(at + "name length byte " + std::to_string(r.name.length) + " (at most 25)");
+        if (r.group.length > person_text_max) findings.push_back(at + "group length byte " + std::to_string(r.group.length) + " (at most 25)");
+        if (counted_length(r.name) == 0) findings.push_back(at + "empty name (Table never stores one)");
+        if (r.gender > 1) findings.push_back(at + "gender " + std::to_string(r.gender) + " (1 male, 0 female)");
+        if (r.age > 120) findings.push_back(at + "age " + std::to_string(r.age));
+        if (r.year < 1980 || r.year > 2107 || r.month < 1 || r.month > 12 || r.day < 1 ||
+            r.day > days_in_month(r.year, r.month)) {
+            findings.push_back(at + "date " + date_text(r) + " is not a date");
+        }
+        if (numbered) {
+            int expected = 1;
+            for (size_t j = 0; j < k; ++j) expected += same_counted(records[j].name, r.name);
+            if (r.visit_no != expected) {
+                findings.push_back(at + "visit_no " + std::to_string(r.visit_no) + ", but it is visit " +
+                                   std::to_string(expected) + " of this name in the file");
+            }
+        }
+        check_results(r, at, findings);
+    }
+    if (left_over != 0) {
+        findings.push_back(name + ": the last " + std::to_string(left_over) +
+                           " bytes are not a whole 206-byte record (a write was cut short); pptb stops with a "
+                           "read error on this file");
+    }
+    return findings;
+}
+
+struct settings_file {
+    const char* name;
+    size_t record_size;
+};
+constexpr settings_file settings_files[] = {
+    {shade_settings_file, sizeof(shade_setting)}, {rt_colour_settings_file, sizeof(rt_colour_setting)},
+    {pitch_settings_file, sizeof(pitch_setting)}, {rt_sound_settings_file, sizeof(rt_sound_setting)},
+    {speed_settings_file, sizeof(speed_setting)},
+};
+
+void level_findings(const std::string& at, const char* what, unsigned level, std::vector<std::string>& f) {
+    if (level > 63) f.push_back(at + what + " level " + std::to_string(level) + " (0..63)");
+}
+
+void tone_findings(const std::string& at, unsigned hz, std::vector<std::string>& f) {
+    if (hz > 4000) f.push_back(at + std::to_string(hz) + " Hz (0..4000)");
+    if (hz <= 18) f.push_back(at + std::to_string(hz) + " Hz is not sounded (18 Hz and below are silent)");
+}
+
+// The findings of one setting (1..3) of a settings file's record.
+void setting_findings(const std::string& name, int s, const uint8_t* record, std::vector<std::string>& f) {
+    const std::string at = name + " setting " + std::to_string(s) + ": ";
+    if (name == shade_settings_file) {
+        shade_setting v;
+        std::memcpy(&v, record, sizeof v);
+        for (int k = 0; k < 4; ++k) {
+            const std::string shade = at + "shade " + std::to_string(k + 1) + " ";
+            level_findings(shade, "red", v.red[k], f);
+            level_findings(shade, "green", v.green[k], f);
+            level_findings(shade, "blue", v.blue[k], f);
+        }
+    } else if (name == rt_colour_settings_file) {
+        rt_colour_setting v;
+        std::memcpy(&v, record, sizeof v);
+        level_findings(at, "red", v.red, f);
+        level_findings(at, "green", v.green, f);
+        level_findings(at, "blue", v.blue, f);
+    } else if (name == pitch_settings_file) {
+        pitch_setting v;
+        std::memcpy(&v, record, sizeof v);
+        for (int k = 0; k < 4; ++k) tone_findings(at + "tone " + std::to_string(k + 1) + ": ", v.frequency[k], f);
+    } else if (name == rt_sound_settings_file) {
+        rt_sound_setting v;
+        std::memcpy(&v, record, sizeof v);
+        tone_findings(at, v.frequency, f);
+    } else if (name == speed_settings_file) {
+        speed_setting v;
+        std::memcpy(&v, record, sizeof v);
+        level_findings(at, "red", v.red, f);
+        level_findings(at, "green", v.green, f);
+        level_findings(at, "blue", v.blue, f);
+        for (int k = 0; k < 4; ++k) {
+            const unsigned d = v.step_delay[k];
+            if (d > 63) f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0..63)");
+        }
+    }
+}
+
+size_t settings_record_size(const std::string& name) {
+    for (const settings_file& s : settings_files) {
+        if (name == s.name) return s.record_size;
+    }
+    return 0;
+}
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::vector<std::string> register_findings(const std::string& name, const std::string& bytes) {
+    return records_findings(name, bytes, true);
+}
+
+std::vector<std::string> settings_findings(const std::string& name, const std::string& bytes) {
+    std::vector<std::string> f;
+    const size_t size = settings_record_size(name);
+    if (size == 0) return f;
+    const size_t whole = bytes.size() / size;
+    if (bytes.size() % size != 0) {
+        f.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, not whole " + std::to_string(size) +
+                    "-byte records; pptb stops at start-up with a read error");
+    } else if (whole < 3) {
+        f.push_back(name + ": only " + std::to_string(whole) + " of 3 settings; the others are 0");
+    } else if (whole > 3) {
+        f.push_back(name + ": " + std::to_string(whole) + " records; only the first 3 are used");
+    }
+    for (size_t s = 0; s < std::min<size_t>(whole, 3); ++s) {
+        const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + s * size;
+        bool zero = true;
+        for (size_t i = 0; i < size; ++i) zero = zero && record[i] == 0;
+        if (zero) {
+            f.push_back(name + " setting " + std::to_string(s + 1) + ": all zero (never set)");
+        } else {
+            setting_findings(name, int(s + 1), record, f);
+        }
+    }
+    return f;
+}
+
+std::vector<std::string> export_findings(const std::string& name, const std::string& bytes) {
+    std::vector<std::string> f;
+    std::string text = bytes;
+    // The end-of-file mark that pptb cuts off before it appends.
+    const size_t window = text.size() > 128 ? text.size() - 128 : 0;
+    const size_t mark = text.find('\x1a', window);
+    if (mark != std::string::npos) text.resize(mark);
+    if (text.empty()) return f;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            f.push_back(name + " line " + std::to_string(lines.size()) + ": no line end (a block was cut short)");
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t line = i % 13;  // 0 = "Name : "
+        const std::string& l = lines[i];
+        const bool fits = line == 0    ? starts_with(l, "Name : ")
+                          : line == 1  ? starts_with(l, "Group : ")
+                          : line == 2  ? starts_with(l, "Date : ")
+                          : line == 3  ? l == "Test, Setting 1, ,Setting 2, ,Setting 3"
+                          : line == 4  ? l == " ,Score/Time, Time/Time, Score/Time, Time/Time, Score/Time, Time/Time"
+                          : line == 12 ? l == " , "
+                                       : true;
+        if (!fits) {
+            f.push_back(name + " line " + std::to_string(i + 1) + ": not line " + std::to_string(line + 1) +
+                        " of an export block; the blocks from here on cannot be told apart");
+            return f;
+        }
+    }
+    if (lines.size() % 13 != 0) {
+        const size_t first = lines.size() - lines.size() % 13 + 1;
+        f.push_back(name + ": the last block (from line " + std::to_string(first) + ") has only " +
+                    std::to_string(lines.size() % 13) + " of its 13 lines");
+    }
+    return f;
+}
+
+std::vector<std::string> trials_findings(const std::string& name, const std::string& bytes) {
+    std::vector<std::string> f;
+    if (bytes.empty()) return f;
+    std::string joined, problem;
+    std::vector<std::string> warnings;
+    if (!joined_trials_text(bytes, {}, joined, warnings, problem)) {
+        f.push_back(name + ": " + problem);
+        return f;
+    }
+    for (const std::string& w : warnings) f.push_back(name + " " + w);
+    return f;
+}
+
+int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> names;
+    std::string problem;
+    const std::string shown = lab_dir.empty() ? "." : lab_dir;
+    if (!directory_names(lab_dir, names, problem)) {
+        err << "pptb-data: " << shown << ": cannot be read: " << problem << "\n";
+        return 2;
+    }
+    std::vector<std::string> findings;
+    // Reads one file of the lab; a file that cannot be read is a finding.
+    auto read = [&](const std::string& name, std::string& bytes) {
+        std::string why;
+        switch (read_lab_file(lab_path(lab_dir, name), bytes, why)) {
+        case read_outcome::read: return true;
+        case read_outcome::missing: return false;
+        case read_outcome::unreadable: findings.push_back(name + ": cannot be read: " + why); return false;
+        }
+        return false;
+    };
+    auto add = [&](const std::vector<std::string>& more) { findings.insert(findings.end(), more.begin(), more.end()); };
+
+    std::string bytes;
+    if (read("people.dat", bytes)) add(register_findings("people.dat", bytes));
+    for (const settings_file& s : settings_files) {
+        std::string why;
+        const read_outcome o = read_lab_file(lab_path(lab_dir, s.name), bytes, why);
+        if (o == read_outcome::missing) {
+            findings.push_back(std::string(s.name) + ": missing; its test runs with every setting 0");
+        } else if (o == read_outcome::unreadable) {
+            findings.push_back(std::string(s.name) + ": cannot be read: " + why);
+        } else if (bytes.empty()) {
+            findings.push_back(std::string(s.name) + ": empty; its test runs with every setting 0");
+        } else {
+            add(settings_findings(s.name, bytes));
+        }
+    }
+    if (read("export.txt", bytes)) add(export_findings("export.txt", bytes));
+    if (read(trial_log_file, bytes)) add(trials_findings(trial_log_file, bytes));
+    for (const std::string& name : names) {
+        if (!is_unsaved_visit_file(name) || !read(name, bytes)) continue;
+        const size_t visits = bytes.size() / record_bytes;
+        findings.push_back(name + ": " + std::to_string(visits) + (visits == 1 ? " visit" : " visits") +
+                           " not in people.dat, waiting to be merged (pptb-data merge NEW people.dat " + name + ")");
+        add(records_findings(name, bytes, false));
+    }
+
+    for (const std::string& line : findings) out << line << "\n";
+    if (findings.empty()) out << shown << ": no findings\n";
+    return findings.empty() ? 0 : 1;
+}

@@ -1,0 +1,109 @@
+// pptb-data csv and list: the register as tidy CSV and as a table.
+#include <algorithm>
+#include <cstdio>
+
+#include "data/data_tool.h"
+#include "data/lab_files.h"
+#include "data/register_values.h"
+#include "register/csv_text.h"
+#include "register/trial_columns.h"
+
+std::string register_csv_text(const std::vector<person_record>& records) {
+    std::string text = csv_row({"record", "visit_no", "name", "group", "age", "gender", "date", "test", "setting",
+                                "score", "time_s", "left_s", "right_s"});
+    for (size_t k = 0; k < records.size(); ++k) {
+        const person_record& r = records[k];
+        const std::vector<std::string> visit = {std::to_string(k + 1), std::to_string(r.visit_no),
+                                                utf8_text(r.name),     utf8_text(r.group),
+                                                std::to_string(r.age), gender_text(r.gender),
+                                                date_text(r)};
+        for (int test = 0; test < logged_test_count; ++test) {
+            for (int setting = 1; setting <= 3; ++setting) {
+                const setting_values v = setting_of(r, test, setting);
+                std::vector<std::string> cells = visit;
+                cells.push_back(logged_tests[test]);
+                cells.push_back(std::to_string(setting));
+                const bool d = v.tested && v.discrimination, t = v.tested && !v.discrimination;
+                cells.push_back(d ? std::to_string(v.score) : "");
+                cells.push_back(d ? seconds_text(v.time_s) : "");
+                cells.push_back(t ? seconds_text(v.left_s) : "");
+                cells.push_back(t ? seconds_text(v.right_s) : "");
+                text += csv_row(cells);
+            }
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// Reads a register for csv and list; 0, or 2 with a message.
+int read_register(const std::string& path, std::vector<person_record>& records, std::ostream& err) {
+    std::string bytes, problem;
+    switch (read_lab_file(path, bytes, problem)) {
+    case read_outcome::missing: err << "pptb-data: " << path << ": no such file\n"; return 2;
+    case read_outcome::unreadable: err << "pptb-data: " << path << ": cannot be read: " << problem << "\n"; return 2;
+    case read_outcome::read: break;
+    }
+    size_t left_over = 0;
+    records = register_records(bytes, left_over);
+    if (left_over != 0) {
+        err << "pptb-data: " << path << ": the last " << left_over
+            << " bytes are not a whole record and are left out (pptb-data check tells more)\n";
+    }
+    return 0;
+}
+
+// Pads to `width` characters; a code page 437 text counts its bytes.
+std::string padded(const std::string& utf8, size_t characters, size_t width, bool right = false) {
+    const std::string blanks(characters < width ? width - characters : 0, ' ');
+    return right ? blanks + utf8 : utf8 + blanks;
+}
+
+}  // namespace
+
+int register_csv(const std::string& people_path, std::ostream& out, std::ostream& err) {
+    std::vector<person_record> records;
+    if (read_register(people_path, records, err) != 0) return 2;
+    out << register_csv_text(records);
+    return 0;
+}
+
+std::string register_table_text(const std::vector<person_record>& records) {
+    // Widths: the longest name and group, at least their headings.
+    size_t name_w = 4, group_w = 5;
+    for (const person_record& r : records) {
+        name_w = std::max<size_t>(name_w, size_t(counted_length(r.name)));
+        group_w = std::max<size_t>(group_w, size_t(counted_length(r.group)));
+    }
+    std::string text = padded("record", 6, 6, true) + "  " + padded("visit", 5, 5, true) + "  " +
+                       padded("name", 4, name_w) + "  " + padded("group", 5, group_w) + "  " + "age" + "  " +
+                       padded("gender", 6, 6) + "  " + padded("date", 4, 10) + "  tests\n";
+    for (size_t k = 0; k < records.size(); ++k) {
+        const person_record& r = records[k];
+        std::string tests;
+        for (int test = 0; test < logged_test_count; ++test) {
+            int done = 0;
+            for (int s = 1; s <= 3; ++s) done += setting_of(r, test, s).tested;
+            if (done == 0) continue;
+            if (!tests.empty()) tests += ' ';
+            tests += logged_tests[test];
+            if (done < 3) tests += "(" + std::to_string(done) + "/3)";
+        }
+        const std::string record = std::to_string(k + 1), visit = std::to_string(r.visit_no);
+        const std::string age = std::to_string(r.age), gender = gender_text(r.gender);
+        text += padded(record, record.size(), 6, true) + "  " + padded(visit, visit.size(), 5, true) + "  " +
+                padded(utf8_text(r.name), size_t(counted_length(r.name)), name_w) + "  " +
+                padded(utf8_text(r.group), size_t(counted_length(r.group)), group_w) + "  " +
+                padded(age, age.size(), 3, true) + "  " + padded(gender, gender.size(), 6) + "  " +
+                padded(date_text(r), date_text(r).size(), 10) + "  " + (tests.empty() ? "-" : tests) + "\n";
+    }
+    return text;
+}
+
+int register_list(const std::string& people_path, std::ostream& out, std::ostream& err) {
+    std::vector<person_record> records;
+    if (read_register(people_path, records, err) != 0) return 2;
+    out << register_table_text(records);
+    return 0;
+}

@@ -1,0 +1,59 @@
+// pptb-data merge: the registers of several stations, and visits rescued
+// into unsaved-visit files, as one new register.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "data/data_tool.h"
+#include "data/lab_files.h"
+#include "data/register_values.h"
+
+std::vector<person_record> merged_records(const std::vector<std::vector<person_record>>& inputs) {
+    std::vector<person_record> all;
+    for (const auto& input : inputs) all.insert(all.end(), input.begin(), input.end());
+    std::stable_sort(all.begin(), all.end(), [](const person_record& a, const person_record& b) {
+        const uint16_t ya = a.year, yb = b.year, ma = a.month, mb = b.month, da = a.day, db = b.day;
+        if (ya != yb) return ya < yb;
+        if (ma != mb) return ma < mb;
+        return da < db;
+    });
+    // As append_visit numbers a visit: 1 + the records of the same name before it.
+    for (size_t k = 0; k < all.size(); ++k) {
+        int visits = 1;
+        for (size_t j = 0; j < k; ++j) visits += same_counted(all[j].name, all[k].name);
+        all[k].visit_no = static_cast<int16_t>(std::min(visits, 32767));
+    }
+    return all;
+}
+
+int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
+                    std::ostream& err) {
+    std::vector<std::vector<person_record>> registers;
+    for (const std::string& path : inputs) {
+        std::string bytes, problem;
+        switch (read_lab_file(path, bytes, problem)) {
+        case read_outcome::missing: err << "pptb-data: " << path << ": no such file\n"; return 2;
+        case read_outcome::unreadable: err << "pptb-data: " << path << ": cannot be read: " << problem << "\n"; return 2;
+        case read_outcome::read: break;
+        }
+        size_t left_over = 0;
+        registers.push_back(register_records(bytes, left_over));
+        if (left_over != 0) {
+            err << "pptb-data: " << path << ": the last " << left_over
+                << " bytes are not a whole record; nothing is merged (see pptb-data check)\n";
+            return 2;
+        }
+    }
+    const std::vector<person_record> merged = merged_records(registers);
+    std::string bytes(merged.size() * sizeof(person_record), '\0');
+    if (!merged.empty()) std::memcpy(bytes.data(), merged.data(), bytes.size());
+    std::string problem;
+    if (!write_new_file(out_path, bytes, problem)) {
+        err << "pptb-data: " << out_path << ": cannot be created: " << problem
+            << (problem == std::strerror(EEXIST) ? " (merge writes a new file and never replaces one)" : "") << "\n";
+        return 2;
+    }
+    out << out_path << ": " << merged.size() << (merged.size() == 1 ? " visit" : " visits") << " from "
+        << inputs.size() << (inputs.size() == 1 ? " file" : " files") << "\n";
+    return 0;
+}

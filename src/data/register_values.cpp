@@ -1,0 +1,74 @@
+#include "data/register_values.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cp437.h"
+
+bool is_discrimination_test(int test) { return test <= 2; }
+
+setting_values setting_of(const person_record& r, int test, int setting) {
+    setting_values v{};
+    const int s = setting - 1;
+    v.discrimination = is_discrimination_test(test);
+    if (v.discrimination) {
+        const discrimination_result* results =
+            test == 0 ? r.shade_results : test == 1 ? r.speed_results : r.pitch_results;
+        v.score = results[s].score;
+        v.stored_time = &results[s].time;
+        v.time_s = from_real6(results[s].time);
+        v.tested = v.score != 0 || v.time_s != 0.0;
+    } else {
+        const reaction_time_result* results = test == 3 ? r.rt_colour_results : r.rt_sound_results;
+        v.stored_left = &results[s].left_time;
+        v.stored_right = &results[s].right_time;
+        v.left_s = from_real6(results[s].left_time);
+        v.right_s = from_real6(results[s].right_time);
+        v.tested = v.left_s != 0.0 || v.right_s != 0.0;
+    }
+    return v;
+}
+
+// Control bytes, which a damaged record may hold, become their code page 437
+// pictures (and 0 the replacement character), so no cell holds a control
+// character.
+std::string utf8_text(const string25& s) {
+    std::string out;
+    for (unsigned char b : counted_text(s)) {
+        const char32_t c = b == 0 ? char32_t(0xFFFD) : cp437_unicode[b];
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string date_text(const person_record& r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(r.year), unsigned(r.month), unsigned(r.day));
+    return text;
+}
+
+std::string gender_text(uint8_t gender) {
+    if (gender == 1) return "male";
+    if (gender == 0) return "female";
+    return std::to_string(gender);
+}
+
+std::string seconds_text(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+bool same_counted(const string25& a, const string25& b) {
+    const int n = counted_length(a);
+    return n == counted_length(b) && std::memcmp(a.chars, b.chars, static_cast<size_t>(n)) == 0;
+}

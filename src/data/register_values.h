@@ -1,0 +1,29 @@
+// The values of a stored visit as the register tool shows them.
+#pragma once
+
+#include <string>
+
+#include "register/person_record.h"
+
+// One setting of one test of a visit.
+struct setting_values {
+    bool discrimination;  // score and time; otherwise left and right times
+    bool tested;          // not all zero
+    int score;
+    double time_s, left_s, right_s;
+    const real6* stored_time;   // the stored reals (time, or left and right)
+    const real6* stored_left;
+    const real6* stored_right;
+};
+
+// test 0..4 in the order shade, speed, pitch, rt_colour, rt_sound (as
+// logged_tests); setting 1..3.
+setting_values setting_of(const person_record& r, int test, int setting);
+// Whether a test's setting is a discrimination test.
+bool is_discrimination_test(int test);
+
+std::string utf8_text(const string25& s);  // a name or group as UTF-8
+std::string date_text(const person_record& r);  // YYYY-MM-DD
+std::string gender_text(uint8_t gender);       // male, female, or the number
+std::string seconds_text(double seconds);      // three decimals
+bool same_counted(const string25& a, const string25& b);  // as append_visit compares names

@@ -1,0 +1,113 @@
+// trials.csv: the rows of each trial as it ends.
+#include "register/trial_log.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform.h"
+#include "pptb_version.h"
+#include "register/csv_text.h"
+#include "register/person_record.h"
+#include "register/trial_columns.h"
+#include "cp437.h"
+
+namespace {
+
+std::string visit_start;  // ISO 8601 local time of the visit's OK; empty before one
+std::string problem;      // empty while the log is written
+
+std::string header() {
+    std::vector<std::string> names(trial_columns, trial_columns + trial_column_count);
+    return csv_row(names);
+}
+
+std::string number(int64_t value) { return std::to_string(value); }
+
+// The cells before `test`: the visit and the person as they are now, before
+// Table upper-cases name and group.
+std::vector<std::string> visit_cells() {
+    return {visit_start,
+            cp437_to_utf8(counted_text(current_person.name)),
+            cp437_to_utf8(counted_text(current_person.group)),
+            number(current_person.age),
+            current_person.gender == 1 ? "male" : "female"};
+}
+
+std::string row(const logged_trial& t, const char* response, const std::string& correct, int32_t count,
+                uint64_t seen_us) {
+    std::vector<std::string> cells = visit_cells();
+    const uint64_t onset_to_seen = seen_us >= t.onset_us ? seen_us - t.onset_us : 0;
+    for (const std::string& cell : {std::string(t.test), number(t.setting), number(t.trial),
+                                    t.stimulus > 0 ? number(t.stimulus) : std::string(), t.stimulus_value,
+                                    std::string(response), correct, number(count), std::string(t.unit),
+                                    number(static_cast<int64_t>(onset_to_seen)), number(t.fore_period_ms),
+                                    std::string(PPTB_VERSION)}) {
+        cells.push_back(cell);
+    }
+    return csv_row(cells);
+}
+
+// The only place that writes the file: the rows in one write at its end
+// (after the header when the file is new or empty), under the lock that
+// keeps two stations' rows apart, flushed. A failed write is cut back, so
+// the log holds whole rows only. 0 or the I/O error number.
+int append_to_file(const std::string& rows) {
+    data_file f;
+    int error = file_open_or_create(f, trial_log_file, 1);
+    if (error != 0) return error;
+    long size = 0;
+    error = file_lock(f);
+    if (error == 0) error = file_try_size(f, size);
+    if (error == 0) error = file_try_seek(f, size);
+    bool wrote = false;
+    if (error == 0) {
+        const std::string bytes = size == 0 ? header() + rows : rows;
+        wrote = true;
+        file_try_write(f, bytes.data(), bytes.size(), error);
+        if (error == 0) error = file_try_flush(f);
+        if (error == 0 && size == 0) error = file_flush_directory(trial_log_file);
+    }
+    if (error != 0 && wrote) file_try_truncate(f, size);
+    const int close_error = file_try_close(f);
+    return error != 0 ? error : close_error;
+}
+
+void append_rows(const std::string& rows) {
+    const int error = append_to_file(rows);
+    if (error == 0 || !problem.empty()) return;
+    problem = "trials.csv cannot be written (I/O error " + number(error) + "); the tests go on without it";
+    console_write_line(problem);
+}
+
+}  // namespace
+
+void trial_log_visit_started() {
+    uint16_t year = 0, month = 0, day = 0, day_of_week = 0;
+    uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    get_date(year, month, day, day_of_week);
+    get_time(hour, minute, second, hundredths);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(year), unsigned(month), unsigned(day),
+                  unsigned(hour), unsigned(minute), unsigned(second));
+    visit_start = text;
+}
+
+void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us) {
+    append_rows(row(t, choice == 0 ? "right" : "left", correct ? "1" : "0", count, seen_us));
+}
+
+void log_hands_trial(const logged_trial& t, int32_t left_count, uint64_t left_seen_us, int32_t right_count,
+                     uint64_t right_seen_us) {
+    append_rows(row(t, "left", "", left_count, left_seen_us) + row(t, "right", "", right_count, right_seen_us));
+}
+
+std::string colour_levels(unsigned red, unsigned green, unsigned blue) {
+    return number(red) + " " + number(green) + " " + number(blue);
+}
+
+const char* trial_log_problem() { return problem.empty() ? nullptr : problem.c_str(); }
+
+void trial_log_reset() {
+    visit_start.clear();
+    problem.clear();
+}

@@ -1,0 +1,42 @@
+// The trial log: every trial of every test appends its rows to trials.csv
+// in the lab directory as it ends, in one write that is flushed to the disk.
+// Demonstrations write nothing. The log never changes people.dat or
+// export.txt, and a failure to write it never stops a visit: it is reported
+// once on the console and by trial_log_problem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a test knows of one trial besides its answer.
+struct logged_trial {
+    const char* test;            // shade, speed, pitch, rt_colour, rt_sound
+    int setting;                 // 1..3
+    int trial;                   // 1..12
+    int stimulus;                // 1..4; 0 in the reaction-time tests (empty cell)
+    std::string stimulus_value;  // "R G B" levels, Hz, or the step delay in ms
+    const char* unit;            // of the count: ms, or cs (hundredths)
+    unsigned fore_period_ms;     // the wait before the onset
+    uint64_t onset_us;           // monotonic time of the onset
+};
+
+// The visit begins (the Person screen's OK): its local date and time, to
+// the second, stand in every row until the next visit begins.
+void trial_log_visit_started();
+
+// A discrimination trial: the answer (choice 0 right, 1 left), whether it
+// was right, the count the test used and when the key was seen.
+void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us);
+// A reaction-time trial: one row per hand, left first.
+void log_hands_trial(const logged_trial& t, int32_t left_count, uint64_t left_seen_us, int32_t right_count,
+                     uint64_t right_seen_us);
+
+// The levels of a colour as the log writes them: "R G B".
+std::string colour_levels(unsigned red, unsigned green, unsigned blue);
+
+// Null while the log is written; otherwise what went wrong, for the
+// station state.
+const char* trial_log_problem();
+
+// No visit begun and no problem, as at program start.
+void trial_log_reset();
