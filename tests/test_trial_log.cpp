@@ -1,0 +1,303 @@
+// trials.csv: a whole visit with all five tests, row by row; the log's
+// failures; and the register tool on the lab that the visit leaves.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "battery_fixture.h"
+#include "csv_reader.h"
+#include "data/data_tool.h"
+#include "input/response.h"
+#include "pptb_version.h"
+#include "register/people_file.h"
+#include "register/trial_columns.h"
+#include "register/trial_log.h"
+#include "settings/example_settings.h"
+#include "settings/settings_files.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+using csv = std::vector<std::vector<std::string>>;
+
+std::string file_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+csv read_back(const std::string& text) {
+    csv rows;
+    EXPECT_TRUE(test_read_csv(text, rows)) << "not RFC 4180 text";
+    return rows;
+}
+
+// Centres of the buttons: main menu, Person window, TESTING menu, results table.
+constexpr int menu_x = 320, person_y = 90, testing_y = 210;
+constexpr int male_x = 305, gender_y = 201, ok_x = 390, ok_y = 230;
+constexpr int all_tests_y = 365, table_y = 420, back_x = 320, table_buttons_y = 322;
+
+// What the participant did in one trial, in the order of the trials.
+struct answer {
+    uint8_t keys;               // the key of a discrimination trial
+    uint64_t after_ms;          // its press after the onset (left hand's in RT)
+    uint64_t right_after_ms;    // the right hand's press (RT)
+};
+
+class trial_log_test : public battery_test {
+protected:
+    // One press per onset, the key and time varying from trial to trial.
+    static std::vector<answer> choices(int n, uint64_t base_ms, uint64_t step_ms) {
+        std::vector<answer> a;
+        for (int i = 0; i < n; ++i) {
+            a.push_back({i % 3 == 0 ? right_shift_flag : left_shift_flag, base_ms + step_ms * uint64_t(i % 12), 0});
+        }
+        return a;
+    }
+    static std::vector<answer> hands(int n, uint64_t left_ms, uint64_t right_ms) {
+        std::vector<answer> a;
+        for (int i = 0; i < n; ++i) a.push_back({0, left_ms + 3 * uint64_t(i), right_ms + 2 * uint64_t(i % 7)});
+        return a;
+    }
+    static constexpr uint64_t hold_ms = 60;
+    static void press_each(onset after, const std::vector<answer>& answers) {
+        for (const answer& a : answers) after(sim_shift_press(a.keys, a.after_ms, hold_ms));
+    }
+    static void both_hands_each(onset after, const std::vector<answer>& answers) {
+        for (const answer& a : answers) {
+            after({{a.after_ms, sim_shift_down(left_shift_flag)},
+                   {a.after_ms + 50, sim_shift_up(left_shift_flag)},
+                   {a.right_after_ms, sim_shift_down(right_shift_flag)},
+                   {a.right_after_ms + 50, sim_shift_up(right_shift_flag)}});
+        }
+    }
+};
+
+bool same_real(const real6& a, double b) {
+    const real6 e = to_real6(b);
+    return std::memcmp(a.bytes, e.bytes, sizeof e.bytes) == 0;
+}
+
+}  // namespace
+
+TEST_F(trial_log_test, a_whole_visit_row_by_row) {
+    example_settings();
+    save_settings();
+    restart();
+
+    // The participant: every onset of each kind in the order the five tests
+    // produce them. The trigger marks the shades and every presentation of
+    // the speed test; tones are the pitch test's (its demonstration first)
+    // and the sound RT test's; the colour RT signal is palette entry 3, which
+    // the shade test also fills for its three shade-1 trials per setting.
+    const std::vector<answer> shade = choices(36, 300, 7);
+    const std::vector<answer> speed = choices(36, 700, 20);
+    const std::vector<answer> pitch = choices(36, 400, 5);
+    const std::vector<answer> rt_colour = hands(36, 200, 260);
+    const std::vector<answer> rt_sound = hands(36, 180, 150);
+    press_each(sim_after_trigger, shade);
+    for (int s = 0; s < 3; ++s) {
+        let_pass(sim_after_trigger, demonstration_length);
+        press_each(sim_after_trigger, std::vector<answer>(speed.begin() + 12 * s, speed.begin() + 12 * s + 12));
+    }
+    for (int s = 0; s < 3; ++s) {
+        let_pass(sim_after_tone, demonstration_length);
+        press_each(sim_after_tone, std::vector<answer>(pitch.begin() + 12 * s, pitch.begin() + 12 * s + 12));
+    }
+    both_hands_each(sim_after_tone, rt_sound);
+    let_pass([](const std::vector<sim_step>& s) { sim_after_fill(stimulus_colours[1], s); }, 9);
+    both_hands_each([](const std::vector<sim_step>& s) { sim_after_fill(stimulus_colours[1], s); }, rt_colour);
+
+    sim_at(100, sim_key(key_enter));  // the Info window
+    sim_click(200, menu_x, person_y);
+    sim_type(500, "anna, \"A\"\rgrp\r42\r");
+    sim_click(1000, male_x, gender_y);
+    sim_click(1200, ok_x, ok_y);
+    sim_click(1500, menu_x, testing_y);
+    sim_type(1800, std::string(36, '\r'), 5);  // every prompt of the five tests
+    sim_click(2200, menu_x, all_tests_y);
+    sim_click(1500100, menu_x, table_y);
+    sim_click(1501000, back_x, table_buttons_y);
+    sim_at(1502000, sim_key(key_esc));
+    sim_at(1502500, sim_key('j'));
+    ASSERT_EQ(sim_run([] { run_program(); }), 0);
+    ASSERT_TRUE(sim_script_done());
+
+    // ---- the log, row by row ----
+    const csv rows = read_back(file_text(trial_log_file));
+    ASSERT_EQ(rows.size(), 1u + 36 * 3 + 72 * 2);
+    EXPECT_EQ(rows[0], std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
+
+    struct block { const char* test; const std::vector<answer>* answers; bool hands; const char* unit; };
+    const block blocks[] = {{"shade", &shade, false, "ms"},     {"speed", &speed, false, "cs"},
+                            {"pitch", &pitch, false, "ms"},     {"rt_colour", &rt_colour, true, "ms"},
+                            {"rt_sound", &rt_sound, true, "ms"}};
+    const std::string visit_start = rows[1][column_visit_start];
+    EXPECT_EQ(visit_start, "2026-12-22T10:00:01") << "the local time of the OK";
+    person_record computed{};  // the results as the rows give them
+    size_t r = 1;
+    for (int test = 0; test < 5; ++test) {
+        const block& b = blocks[test];
+        for (int s = 1; s <= 3; ++s) {
+            int64_t total = 0, left_total = 0, right_total = 0, score = 0, stimuli[5] = {};
+            for (int t = 1; t <= 12; ++t) {
+                const answer& a = (*b.answers)[size_t(12 * (s - 1) + t - 1)];
+                for (int hand = 0; hand < (b.hands ? 2 : 1); ++hand, ++r) {
+                    SCOPED_TRACE(std::string(b.test) + " setting " + std::to_string(s) + " trial " +
+                                 std::to_string(t) + " row " + std::to_string(r + 1));
+                    ASSERT_LT(r, rows.size());
+                    const std::vector<std::string>& row = rows[r];
+                    ASSERT_EQ(row.size(), size_t(trial_column_count));
+                    EXPECT_EQ(row[column_visit_start], visit_start);
+                    EXPECT_EQ(row[column_name], "anna, \"A\"") << "as typed, before Table upper-cases it";
+                    EXPECT_EQ(row[column_group], "grp");
+                    EXPECT_EQ(row[column_age], "42");
+                    EXPECT_EQ(row[column_gender], "male");
+                    EXPECT_EQ(row[column_test], b.test);
+                    EXPECT_EQ(row[column_setting], std::to_string(s));
+                    EXPECT_EQ(row[column_trial], std::to_string(t));
+                    EXPECT_EQ(row[column_unit], b.unit);
+                    EXPECT_EQ(row[column_version], PPTB_VERSION);
+                    const long count = std::stol(row[column_count]);
+                    const long seen_us = std::stol(row[column_onset_to_seen_us]);
+                    const long fore = std::stol(row[column_fore_period_ms]);
+                    if (b.hands) {
+                        EXPECT_EQ(row[column_stimulus], "");
+                        EXPECT_EQ(row[column_correct], "");
+                        EXPECT_EQ(row[column_response], hand == 0 ? "left" : "right");
+                        const uint64_t pressed = hand == 0 ? a.after_ms : a.right_after_ms;
+                        EXPECT_EQ(count, long(pressed));
+                        (hand == 0 ? left_total : right_total) += count;
+                        EXPECT_EQ(row[column_stimulus_value],
+                                  test == 3 ? colour_levels(rt_colour_settings[s].red, rt_colour_settings[s].green,
+                                                            rt_colour_settings[s].blue)
+                                            : std::to_string(rt_sound_settings[s].frequency));
+                        EXPECT_GE(fore, 400);
+                        EXPECT_LE(fore, 2399);
+                    } else {
+                        const int k = std::stoi(row[column_stimulus]);
+                        ASSERT_TRUE(k >= 1 && k <= 4);
+                        ++stimuli[k];
+                        const bool right = a.keys == right_shift_flag;
+                        EXPECT_EQ(row[column_response], right ? "right" : "left");
+                        EXPECT_EQ(row[column_correct], (k == 2) == right ? "1" : "0");
+                        score += (k == 2) == right ? 1 : -1;
+                        total += count;
+                        std::string value;
+                        if (test == 0) {
+                            const shade_setting& v = shade_settings[s];
+                            value = colour_levels(v.red[k - 1], v.green[k - 1], v.blue[k - 1]);
+                        } else if (test == 1) {
+                            value = std::to_string(speed_settings[s].step_delay[k - 1]);
+                        } else {
+                            value = std::to_string(pitch_settings[s].frequency[k - 1]);
+                        }
+                        EXPECT_EQ(row[column_stimulus_value], value);
+                        if (test == 1) {
+                            // Hundredths of the time of day, to the key's release; while the
+                            // square grows, the key is seen after the step under way.
+                            EXPECT_NEAR(double(count), double(a.after_ms + hold_ms) / 10, 1.0);
+                            EXPECT_GE(seen_us, long(a.after_ms) * 1000);
+                            EXPECT_LE(seen_us, long(a.after_ms + speed_settings[s].step_delay[k - 1] + 1) * 1000);
+                        } else {
+                            EXPECT_EQ(count, long(a.after_ms));
+                        }
+                        EXPECT_EQ(fore, test == 2 ? 2000 : (fore >= 400 && fore <= (test == 0 ? 4399 : 2399) ? fore : -1));
+                    }
+                    // The key is seen at the end of the step that counted it.
+                    const uint64_t pressed = b.hands && hand == 1 ? a.right_after_ms : a.after_ms;
+                    if (test != 1) {
+                        EXPECT_NEAR(double(seen_us), double(pressed) * 1000, 1500.0);
+                    }
+                }
+            }
+            if (!b.hands) {
+                for (int k = 1; k <= 4; ++k) EXPECT_EQ(stimuli[k], 3) << "stimulus " << k;
+                discrimination_result* results = test == 0 ? computed.shade_results
+                                                 : test == 1 ? computed.speed_results
+                                                             : computed.pitch_results;
+                results[s - 1] = {int16_t(score), to_real6(double(total / 12) / (test == 1 ? 100.0 : 1000.0))};
+            } else {
+                reaction_time_result* results = test == 3 ? computed.rt_colour_results : computed.rt_sound_results;
+                results[s - 1] = {to_real6(double(left_total / 12) / 1000.0), to_real6(double(right_total / 12) / 1000.0)};
+            }
+        }
+    }
+
+    // ---- each stored mean and score is that of its twelve rows ----
+    const std::string stored = file_text(people_file);
+    ASSERT_EQ(stored.size(), sizeof(person_record));
+    person_record record;
+    std::memcpy(&record, stored.data(), sizeof record);
+    EXPECT_EQ(counted_text(record.name), "ANNA, \"A\"");
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&record) + offsetof(person_record, shade_results),
+                          reinterpret_cast<const uint8_t*>(&computed) + offsetof(person_record, shade_results),
+                          sizeof record - offsetof(person_record, shade_results)),
+              0);
+
+    // ---- the fore-periods are the waits before the tones ----
+    const auto& tones = sim_tones();
+    std::vector<const std::vector<std::string>*> sound_rows;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i][column_test] == "rt_sound" && rows[i][column_response] == "left") sound_rows.push_back(&rows[i]);
+    }
+    ASSERT_GE(tones.size(), 72u);
+    for (size_t t = 1; t < 36; ++t) {
+        if (t % 12 == 0) continue;  // after a prompt
+        const auto& on = tones[tones.size() - 72 + 2 * t];
+        const auto& off = tones[tones.size() - 72 + 2 * t - 1];
+        EXPECT_NEAR(double(on.time_us - off.time_us) / 1000, std::stod((*sound_rows[t])[column_fore_period_ms]), 1.0)
+            << "sound trial " << t + 1;
+    }
+
+    // ---- the register tool on this lab ----
+    std::ostringstream out, err;
+    ASSERT_EQ(register_csv(people_file, out, err), 0) << err.str();
+    const csv tidy = read_back(out.str());
+    ASSERT_EQ(tidy.size(), 1u + 15);
+    EXPECT_EQ(tidy[0], (std::vector<std::string>{"record", "visit_no", "name", "group", "age", "gender", "date", "test",
+                                                 "setting", "score", "time_s", "left_s", "right_s"}));
+    for (size_t i = 1; i < tidy.size(); ++i) {
+        const auto& row = tidy[i];
+        const int test = int(i - 1) / 3, s = int(i - 1) % 3 + 1;
+        SCOPED_TRACE(row[7] + " " + row[8]);
+        EXPECT_EQ(row[0], "1");
+        EXPECT_EQ(row[1], "1");
+        EXPECT_EQ(row[2], "ANNA, \"A\"");
+        EXPECT_EQ(row[5], "male");
+        EXPECT_EQ(row[6], "2026-12-22");
+        EXPECT_EQ(row[7], logged_tests[test]);
+        EXPECT_EQ(row[8], std::to_string(s));
+        if (test < 3) {
+            const discrimination_result& d = (test == 0 ? record.shade_results
+                                              : test == 1 ? record.speed_results
+                                                          : record.pitch_results)[s - 1];
+            EXPECT_EQ(row[9], std::to_string(d.score));
+            EXPECT_TRUE(same_real(d.time, std::stod(row[10])));
+            EXPECT_EQ(row[11] + row[12], "");
+        } else {
+            const reaction_time_result& h = (test == 3 ? record.rt_colour_results : record.rt_sound_results)[s - 1];
+            EXPECT_EQ(row[9] + row[10], "");
+            EXPECT_TRUE(same_real(h.left_time, std::stod(row[11])));
+            EXPECT_TRUE(same_real(h.right_time, std::stod(row[12])));
+        }
+    }
+
+    std::ostringstream joined, join_err;
+    ASSERT_EQ(trials_csv("", joined, join_err), 0) << join_err.str();
+    EXPECT_EQ(join_err.str(), "");
+    const csv with_record = read_back(joined.str());
+    ASSERT_EQ(with_record.size(), rows.size());
+    EXPECT_EQ(with_record[0][0], "record");
+    EXPECT_EQ(with_record[0][1], "visit_no");
+    for (size_t i = 1; i < with_record.size(); ++i) {
+        ASSERT_EQ(with_record[i].size(), size_t(trial_column_count + 2));
+        EXPECT_EQ(with_record[i][0], "1") << "row " << i + 1;
+        EXPECT_EQ(with_record[i][1], "1");
+        EXPECT_EQ(std::vector<std::string>(with_record[i].begin() + 2, with_record[i].end()), rows[i]);
+    }
+
+    std::ostringstream check_out, check_err;
+    EXPECT_EQ(check_lab("", check_out, check_err), 0) << check_out.str();
+}
