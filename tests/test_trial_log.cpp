@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "battery_fixture.h"
 #include "csv_reader.h"
@@ -300,4 +301,73 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
 
     std::ostringstream check_out, check_err;
     EXPECT_EQ(check_lab("", check_out, check_err), 0) << check_out.str();
+}
+
+// A setting of the colour RT test answered at fixed times, Esc after it.
+static void one_rt_setting() {
+    rt_colour_settings[1] = {63, 0, 0};
+    for (int t = 0; t < trials_count; ++t) {
+        sim_after_fill(stimulus_colours[1], {{200, sim_shift_down(left_shift_flag | right_shift_flag)},
+                                             {260, sim_shift_up(left_shift_flag | right_shift_flag)}});
+    }
+    sim_type(0, "\r\x1b", 0);
+    colour_rt_test();
+}
+
+TEST_F(trial_log_test, a_log_that_cannot_be_written_never_stops_the_tests) {
+    struct case_t {
+        const char* what;
+        void (*prepare)();
+        long long disk_free;  // -1: unlimited
+    };
+    const case_t cases[] = {
+        {"a directory", [] { std::filesystem::create_directory(trial_log_file); }, -1},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo(trial_log_file, 0600), 0); }, -1},
+        {"a full disk after some trials", [] {}, 0},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(trial_log_file);
+        sim_options o;
+        if (c.disk_free == 0) {
+            // The header and a few trials fit, with the start of one more.
+            o.disk_free_bytes = 1000;
+        }
+        restart(o);
+        c.prepare();
+        one_rt_setting();
+
+        EXPECT_TRUE(sim_script_done()) << "all twelve trials ran";
+        EXPECT_TRUE(same(current_person.rt_colour_results[0].left_time, 0.2)) << "the results are stored";
+        ASSERT_NE(trial_log_problem(), nullptr);
+        EXPECT_NE(std::string(trial_log_problem()).find("trials.csv"), std::string::npos);
+        ASSERT_EQ(sim_console_output().size(), 1u) << "reported once";
+        EXPECT_EQ(sim_console_output()[0], trial_log_problem());
+        if (c.disk_free == 0) {
+            // The trial that did not fit was cut back: whole trials of two rows.
+            const csv rows = read_back(file_text(trial_log_file));
+            EXPECT_GT(rows.size(), 2u);
+            EXPECT_LT(rows.size(), 25u);
+            EXPECT_EQ(rows.size() % 2, 1u);
+        }
+    }
+}
+
+TEST_F(trial_log_test, rows_are_appended_to_an_existing_log_under_its_header_and_demonstrations_write_nothing) {
+    one_rt_setting();
+    EXPECT_EQ(trial_log_problem(), nullptr);
+    const std::string first = file_text(trial_log_file);
+    EXPECT_EQ(read_back(first).size(), 1u + 24);
+    EXPECT_EQ(read_back(first)[1][column_visit_start], "") << "no visit begun";
+
+    // A second run: no second header. The shade test's demonstration adds
+    // nothing when its start prompt is left with Esc.
+    restart();
+    sim_type(0, "\x1b", 0);
+    shade_test();
+    EXPECT_EQ(file_text(trial_log_file), first);
+    one_rt_setting();
+    const csv rows = read_back(file_text(trial_log_file));
+    ASSERT_EQ(rows.size(), 1u + 48);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_NE(rows[i][0], "visit_start");
 }
