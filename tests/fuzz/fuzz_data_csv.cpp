@@ -1,0 +1,26 @@
+// pptb-data csv and list on a damaged register: the input is people.dat.
+// The CSV must read back as one header and fifteen rows of 13 cells per
+// whole record.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/csv_read.h"
+#include "data/data_tool.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<person_record> records(size / sizeof(person_record));
+    if (!records.empty()) std::memcpy(records.data(), data, records.size() * sizeof(person_record));
+    const std::string text = register_csv_text(records);
+    register_table_text(records);
+    csv_rows rows;
+    bool ended = false;
+    std::string problem;
+    if (!read_csv(text, rows, ended, problem) || !ended || rows.size() != 1 + 15 * records.size()) std::abort();
+    for (const auto& row : rows) {
+        if (row.size() != 13) std::abort();
+    }
+    return 0;
+}

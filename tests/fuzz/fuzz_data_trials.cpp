@@ -1,0 +1,31 @@
+// pptb-data trials on a damaged trial log: byte 0 is the number of 206-byte
+// records (mod 8) of people.dat that follow it, the rest is trials.csv.
+// Whatever the log holds, the joined text reads back with 19 cells a row.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/csv_read.h"
+#include "data/data_tool.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    size_t n = data[0] % 8;
+    if (1 + n * sizeof(person_record) > size) n = (size - 1) / sizeof(person_record);
+    std::vector<person_record> records(n);
+    if (n > 0) std::memcpy(records.data(), data + 1, n * sizeof(person_record));
+    const size_t log_at = 1 + n * sizeof(person_record);
+    const std::string log(reinterpret_cast<const char*>(data) + log_at, size - log_at);
+    std::string joined, problem;
+    std::vector<std::string> warnings;
+    if (!joined_trials_text(log, records, joined, warnings, problem)) return 0;
+    csv_rows rows;
+    bool ended = false;
+    if (!read_csv(joined, rows, ended, problem) || !ended || rows.empty()) std::abort();
+    for (const auto& row : rows) {
+        if (row.size() != 19) std::abort();
+    }
+    return 0;
+}
