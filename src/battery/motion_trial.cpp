@@ -31,7 +31,7 @@ int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
     unsigned step_delay = speed_settings[setting].step_delay[speed - 1];
 
     trigger_high();
-    motion_onset_us = monotonic_us();
+    motion_onset_us = clock_us();
     int32_t start = time_of_day_hundredths();
     // The growth runs from the trigger: its steps keep their times from here,
     // however late the program wakes during them.

@@ -75,8 +75,6 @@ void delay(unsigned ms) {
     note_timed_wait_end();
 }
 
-uint64_t monotonic_us() { return backend_now_us(); }
-
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
     constexpr uint64_t day_us = 24ULL * 3600 * 1000000;
     uint64_t t = (backend_time_of_day_at_zero_us() + backend_now_us()) % day_us;

@@ -19,9 +19,6 @@ uint64_t clock_us();
 // never falls behind the clock. Never less than count, the previous value.
 int32_t count_caught_up(int32_t count, uint64_t onset_us);
 // Time of day from a monotonic clock (it never jumps back).
-// Monotonic microseconds since an arbitrary start: the clock of onsets and
-// of the moments keys are seen.
-uint64_t monotonic_us();
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 void get_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week);
 void randomize();
