@@ -110,6 +110,12 @@ void level_findings(const std::string& at, const char* what, unsigned level, std
     if (level > 63) f.push_back(at + what + " level " + std::to_string(level) + " (0..63)");
 }
 
+void colour_findings(const std::string& at, unsigned red, unsigned green, unsigned blue, std::vector<std::string>& f) {
+    level_findings(at, "red", red, f);
+    level_findings(at, "green", green, f);
+    level_findings(at, "blue", blue, f);
+}
+
 void tone_findings(const std::string& at, unsigned hz, std::vector<std::string>& f) {
     if (hz > 4000) f.push_back(at + std::to_string(hz) + " Hz (0..4000)");
     if (hz <= 18) f.push_back(at + std::to_string(hz) + " Hz is not sounded (18 Hz and below are silent)");
@@ -122,17 +128,12 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
         shade_setting v;
         std::memcpy(&v, record, sizeof v);
         for (int k = 0; k < 4; ++k) {
-            const std::string shade = at + "shade " + std::to_string(k + 1) + " ";
-            level_findings(shade, "red", v.red[k], f);
-            level_findings(shade, "green", v.green[k], f);
-            level_findings(shade, "blue", v.blue[k], f);
+            colour_findings(at + "shade " + std::to_string(k + 1) + " ", v.red[k], v.green[k], v.blue[k], f);
         }
     } else if (name == rt_colour_settings_file) {
         rt_colour_setting v;
         std::memcpy(&v, record, sizeof v);
-        level_findings(at, "red", v.red, f);
-        level_findings(at, "green", v.green, f);
-        level_findings(at, "blue", v.blue, f);
+        colour_findings(at, v.red, v.green, v.blue, f);
     } else if (name == pitch_settings_file) {
         pitch_setting v;
         std::memcpy(&v, record, sizeof v);
@@ -144,9 +145,7 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
     } else if (name == speed_settings_file) {
         speed_setting v;
         std::memcpy(&v, record, sizeof v);
-        level_findings(at, "red", v.red, f);
-        level_findings(at, "green", v.green, f);
-        level_findings(at, "blue", v.blue, f);
+        colour_findings(at, v.red, v.green, v.blue, f);
         for (int k = 0; k < 4; ++k) {
             const unsigned d = v.step_delay[k];
             if (d > 63) f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0..63)");

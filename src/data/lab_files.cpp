@@ -38,6 +38,16 @@ read_outcome read_lab_file(const std::string& path, std::string& bytes, std::str
     return read_outcome::read;
 }
 
+bool read_input(const std::string& path, std::string& bytes, std::ostream& err) {
+    std::string problem;
+    switch (read_lab_file(path, bytes, problem)) {
+    case read_outcome::read: return true;
+    case read_outcome::missing: err << "pptb-data: " << path << ": no such file\n"; return false;
+    case read_outcome::unreadable: err << "pptb-data: " << path << ": cannot be read: " << problem << "\n"; return false;
+    }
+    return false;
+}
+
 std::vector<person_record> register_records(const std::string& bytes, size_t& left_over) {
     const size_t whole = bytes.size() / sizeof(person_record);
     left_over = bytes.size() % sizeof(person_record);

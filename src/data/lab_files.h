@@ -2,6 +2,7 @@
 // are regular files, never waiting on a pipe or a device.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ enum class read_outcome { read, missing, unreadable };
 
 // The whole file into `bytes`. On `unreadable`, `problem` says why.
 read_outcome read_lab_file(const std::string& path, std::string& bytes, std::string& problem);
+
+// read_lab_file for an input the command cannot do without: false, with
+// the message on `err`, when it is missing or cannot be read.
+bool read_input(const std::string& path, std::string& bytes, std::ostream& err);
 
 // The whole records of a register's bytes; `left_over` is the number of
 // bytes of a last, partial record (0 when the file is whole records).

@@ -39,12 +39,8 @@ namespace {
 
 // Reads a register for csv and list; 0, or 2 with a message.
 int read_register(const std::string& path, std::vector<person_record>& records, std::ostream& err) {
-    std::string bytes, problem;
-    switch (read_lab_file(path, bytes, problem)) {
-    case read_outcome::missing: err << "pptb-data: " << path << ": no such file\n"; return 2;
-    case read_outcome::unreadable: err << "pptb-data: " << path << ": cannot be read: " << problem << "\n"; return 2;
-    case read_outcome::read: break;
-    }
+    std::string bytes;
+    if (!read_input(path, bytes, err)) return 2;
     size_t left_over = 0;
     records = register_records(bytes, left_over);
     if (left_over != 0) {

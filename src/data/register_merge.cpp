@@ -30,12 +30,8 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
                     std::ostream& err) {
     std::vector<std::vector<person_record>> registers;
     for (const std::string& path : inputs) {
-        std::string bytes, problem;
-        switch (read_lab_file(path, bytes, problem)) {
-        case read_outcome::missing: err << "pptb-data: " << path << ": no such file\n"; return 2;
-        case read_outcome::unreadable: err << "pptb-data: " << path << ": cannot be read: " << problem << "\n"; return 2;
-        case read_outcome::read: break;
-        }
+        std::string bytes;
+        if (!read_input(path, bytes, err)) return 2;
         size_t left_over = 0;
         registers.push_back(register_records(bytes, left_over));
         if (left_over != 0) {

@@ -35,17 +35,7 @@ setting_values setting_of(const person_record& r, int test, int setting) {
 std::string utf8_text(const string25& s) {
     std::string out;
     for (unsigned char b : counted_text(s)) {
-        const char32_t c = b == 0 ? char32_t(0xFFFD) : cp437_unicode[b];
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        append_utf8(out, b == 0 ? char32_t(0xFFFD) : cp437_unicode[b]);
     }
     return out;
 }

@@ -232,11 +232,7 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
     const std::string log_path = lab_path(lab_dir, trial_log_file);
     const std::string people_path = lab_path(lab_dir, "people.dat");
     std::string trials, people, problem;
-    switch (read_lab_file(log_path, trials, problem)) {
-    case read_outcome::missing: err << "pptb-data: " << log_path << ": no such file\n"; return 2;
-    case read_outcome::unreadable: err << "pptb-data: " << log_path << ": cannot be read: " << problem << "\n"; return 2;
-    case read_outcome::read: break;
-    }
+    if (!read_input(log_path, trials, err)) return 2;
     std::vector<person_record> records;
     switch (read_lab_file(people_path, people, problem)) {
     case read_outcome::missing:

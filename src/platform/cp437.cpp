@@ -165,7 +165,7 @@ int nearest_cp437(char32_t code_point) {
     return near != 0 ? near : -1;
 }
 
-static void append_utf8(std::string& out, char32_t c) {
+void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {

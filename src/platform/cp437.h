@@ -10,6 +10,8 @@ int unicode_to_cp437(char32_t code_point);
 // The code point's byte, or for a letter that code page 437 lacks the byte
 // of its nearest letter (õ -> ô, š -> s, ł -> l); -1 for anything else.
 int nearest_cp437(char32_t code_point);
+// Appends the UTF-8 bytes of a code point below U+10000.
+void append_utf8(std::string& out, char32_t c);
 std::string cp437_to_utf8(const std::string& cp437);
 // Each character as nearest_cp437 gives it; characters without any byte
 // (symbols such as €, other scripts) are left out, and so is every byte
