@@ -37,7 +37,9 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (args.empty()) return bad_arguments(err, "no command given");
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "--help" || command == "-h" || command == "help") {
+    bool help = false;
+    for (const std::string& a : args) help = help || a == "--help" || a == "-h";
+    if (help || command == "help") {
         out << usage;
         return 0;
     }
