@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "data/data_tool.h"
 #include "data/lab_files.h"
@@ -66,6 +67,7 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
     std::vector<std::string> findings;
     size_t left_over = 0;
     const std::vector<person_record> records = register_records(bytes, left_over);
+    std::map<std::string, int> visits_of_name;  // records of each name so far
     for (size_t k = 0; k < records.size(); ++k) {
         const person_record& r = records[k];
         const std::string at = name + " record " + std::to_string(k + 1) + " (" + utf8_text(r.name) + "): ";
@@ -78,9 +80,8 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
             r.day > days_in_month(r.year, r.month)) {
             findings.push_back(at + "date " + date_text(r) + " is not a date");
         }
+        const int expected = std::min(++visits_of_name[counted_text(r.name)], 32767);
         if (numbered) {
-            int expected = 1;
-            for (size_t j = 0; j < k; ++j) expected += same_counted(records[j].name, r.name);
             if (r.visit_no != expected) {
                 findings.push_back(at + "visit_no " + std::to_string(r.visit_no) + ", but it is visit " +
                                    std::to_string(expected) + " of this name in the file");

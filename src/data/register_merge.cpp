@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "data/data_tool.h"
 #include "data/lab_files.h"
@@ -18,10 +19,10 @@ std::vector<person_record> merged_records(const std::vector<std::vector<person_r
         return da < db;
     });
     // As append_visit numbers a visit: 1 + the records of the same name before it.
-    for (size_t k = 0; k < all.size(); ++k) {
-        int visits = 1;
-        for (size_t j = 0; j < k; ++j) visits += same_counted(all[j].name, all[k].name);
-        all[k].visit_no = static_cast<int16_t>(std::min(visits, 32767));
+    std::map<std::string, int> visits;
+    for (person_record& r : all) {
+        const int n = ++visits[counted_text(r.name)];
+        r.visit_no = static_cast<int16_t>(std::min(n, 32767));
     }
     return all;
 }

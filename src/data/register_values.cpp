@@ -1,7 +1,6 @@
 #include "data/register_values.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "cp437.h"
 
@@ -56,9 +55,4 @@ std::string seconds_text(double seconds) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", seconds);
     return text;
-}
-
-bool same_counted(const string25& a, const string25& b) {
-    const int n = counted_length(a);
-    return n == counted_length(b) && std::memcmp(a.chars, b.chars, static_cast<size_t>(n)) == 0;
 }

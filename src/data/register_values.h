@@ -26,4 +26,3 @@ std::string utf8_text(const string25& s);  // a name or group as UTF-8
 std::string date_text(const person_record& r);  // YYYY-MM-DD
 std::string gender_text(uint8_t gender);       // male, female, or the number
 std::string seconds_text(double seconds);      // three decimals
-bool same_counted(const string25& a, const string25& b);  // as append_visit compares names

@@ -202,9 +202,14 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
         add_to_run(visits[found->second].settings[size_t(t.test)][size_t(t.setting - 1)], t);
     }
 
+    // The records of each stored name, in register order.
+    std::map<std::string, std::vector<size_t>> records_of_name;
+    for (size_t k = 0; k < records.size(); ++k) records_of_name[counted_text(records[k].name)].push_back(k);
     std::vector<bool> taken(records.size(), false);
     for (visit_trials& v : visits) {
-        for (size_t k = 0; k < records.size(); ++k) {
+        const auto candidates = records_of_name.find(stored_text(v.identity[1]));
+        if (candidates == records_of_name.end()) continue;
+        for (size_t k : candidates->second) {
             if (!taken[k] && same_person(v.identity, records[k]) && same_results(v, records[k])) {
                 taken[k] = true;
                 v.record = long(k);

@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "data/data_tool.h"
-#include "data/register_values.h"
+
+// As append_visit compares names: the same length and the same bytes.
+static bool same_name(const string25& a, const string25& b) {
+    const int n = counted_length(a);
+    return n == counted_length(b) && std::memcmp(a.chars, b.chars, static_cast<size_t>(n)) == 0;
+}
 
 static std::vector<person_record> records_of(const uint8_t* data, size_t size) {
     std::vector<person_record> records(size / sizeof(person_record));
@@ -34,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (date(p) > date(r)) std::abort();
         }
         int visits = 1;
-        for (size_t j = 0; j < k; ++j) visits += same_counted(merged[j].name, r.name);
+        for (size_t j = 0; j < k; ++j) visits += same_name(merged[j].name, r.name);
         if (r.visit_no != std::min(visits, 32767)) std::abort();
     }
     return 0;
