@@ -371,3 +371,18 @@ TEST_F(trial_log_test, rows_are_appended_to_an_existing_log_under_its_header_and
     ASSERT_EQ(rows.size(), 1u + 48);
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_NE(rows[i][0], "visit_start");
 }
+
+TEST_F(trial_log_test, a_test_cut_short_keeps_every_finished_trial) {
+    // Five shades answered, then nobody answers: the program is stopped
+    // (as a kill would) in the sixth trial.
+    shade_settings[1] = {{10, 20, 30, 40}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    for (int t = 0; t < 5; ++t) sim_after_trigger(sim_shift_press(left_shift_flag, 300 + uint64_t(t)));
+    sim_type(0, "\r", 0);
+    EXPECT_THROW(shade_test(), sim_stall);
+    const csv rows = read_back(file_text(trial_log_file));
+    ASSERT_EQ(rows.size(), 1u + 5);
+    for (int t = 1; t <= 5; ++t) {
+        EXPECT_EQ(rows[size_t(t)][column_trial], std::to_string(t));
+        EXPECT_EQ(rows[size_t(t)][column_count], std::to_string(299 + t));
+    }
+}
