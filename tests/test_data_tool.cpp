@@ -179,7 +179,8 @@ TEST_F(data_tool_test, trials_go_to_their_own_visit_also_two_on_one_day_and_a_ki
 
 TEST_F(data_tool_test, merge_orders_by_date_keeps_each_inputs_order_and_counts_visits_again) {
     const std::string a = bytes_of({visit("ANNA", 2026, 12, 1), visit("BOB", 2026, 12, 3)});
-    const std::string b = bytes_of({visit("ANNA", 2026, 12, 1), visit("CARL", 2026, 12, 2), visit("ANNA", 2026, 12, 3)});
+    const std::string b =
+        bytes_of({visit("ANNA", 2026, 12, 1), visit("CARL", 2026, 12, 2), visit("ANNA", 2026, 12, 3)});
     const std::string unsaved = bytes_of({visit("ANNA", 2026, 12, 3, 3)});
     write_file("a.dat", a);
     write_file("b.dat", b);

@@ -204,7 +204,12 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
                         } else {
                             EXPECT_EQ(count, long(a.after_ms));
                         }
-                        EXPECT_EQ(fore, test == 2 ? 2000 : (fore >= 400 && fore <= (test == 0 ? 4399 : 2399) ? fore : -1));
+                        if (test == 2) {
+                            EXPECT_EQ(fore, 2000);
+                        } else {
+                            EXPECT_GE(fore, 400);
+                            EXPECT_LE(fore, test == 0 ? 4399 : 2399);
+                        }
                     }
                     // The key is seen at the end of the step that counted it.
                     const uint64_t pressed = b.hands && hand == 1 ? a.right_after_ms : a.after_ms;
@@ -221,7 +226,8 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
                 results[s - 1] = {int16_t(score), to_real6(double(total / 12) / (test == 1 ? 100.0 : 1000.0))};
             } else {
                 reaction_time_result* results = test == 3 ? computed.rt_colour_results : computed.rt_sound_results;
-                results[s - 1] = {to_real6(double(left_total / 12) / 1000.0), to_real6(double(right_total / 12) / 1000.0)};
+                results[s - 1] = {to_real6(double(left_total / 12) / 1000.0),
+                                  to_real6(double(right_total / 12) / 1000.0)};
             }
         }
     }

@@ -25,6 +25,10 @@ static void draw_instructions() {
     out_text_xy(320, 200, "To start the DEMO press <Enter>");
 }
 
+// Every tone starts 2 s after the last answer (the first 2 s after the
+// start prompt).
+constexpr unsigned fore_period_ms = 2000;
+
 static unsigned frequency(int tone) { return pitch_settings[current_setting].frequency[tone - 1]; }
 
 // Every tone for 2 s with its key's name, then 1.5 s of silence: 42 s that
@@ -57,8 +61,7 @@ void pitch_test() {
         clear_device();
         int32_t total = 0;  // milliseconds
         int32_t score = 0;
-        delay(2000);
-        // A fixed fore-period: every tone starts 2 s after the last answer.
+        delay(fore_period_ms);
         for (int t = 1; t <= trials_count; ++t) {
             int s = trial_order[t];
             sound(frequency(s));
@@ -67,10 +70,11 @@ void pitch_test() {
             no_sound();
             total += count;
             score += answer_points(s, choice);
-            log_choice_trial({"pitch", current_setting, t, s, std::to_string(frequency(s)), "ms", 2000, count_onset_us},
+            log_choice_trial({"pitch", current_setting, t, s, std::to_string(frequency(s)), "ms", fore_period_ms,
+                              count_onset_us},
                              choice, answer_is_right(s, choice), count, choice_seen_us);
             clear_device();
-            delay(2000);
+            delay(fore_period_ms);
         }
 
         set_text_justify(left_text, top_text);

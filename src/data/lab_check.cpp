@@ -46,8 +46,8 @@ void check_results(const person_record& r, const std::string& at, std::vector<st
                                        " cannot come from twelve answers (-12..12, even)");
                 }
                 if (!whole_units(v.stored_time, units)) {
-                    findings.push_back(where + "time " + seconds_text(v.time_s) + " s is not a positive whole number of " +
-                                       unit);
+                    findings.push_back(where + "time " + seconds_text(v.time_s) +
+                                       " s is not a positive whole number of " + unit);
                 }
             } else {
                 for (const real6* t : {v.stored_left, v.stored_right}) {
@@ -71,8 +71,11 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
     for (size_t k = 0; k < records.size(); ++k) {
         const person_record& r = records[k];
         const std::string at = name + " record " + std::to_string(k + 1) + " (" + utf8_text(r.name) + "): ";
-        if (r.name.length > person_text_max) findings.push_back(at + "name length byte " + std::to_string(r.name.length) + " (at most 25)");
-        if (r.group.length > person_text_max) findings.push_back(at + "group length byte " + std::to_string(r.group.length) + " (at most 25)");
+        for (const auto& [what, text] : {std::pair{"name", &r.name}, std::pair{"group", &r.group}}) {
+            if (text->length > person_text_max) {
+                findings.push_back(at + what + " length byte " + std::to_string(text->length) + " (at most 25)");
+            }
+        }
         if (counted_length(r.name) == 0) findings.push_back(at + "empty name (Table never stores one)");
         if (r.gender > 1) findings.push_back(at + "gender " + std::to_string(r.gender) + " (1 male, 0 female)");
         if (r.age > 120) findings.push_back(at + "age " + std::to_string(r.age));
@@ -149,7 +152,9 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
         colour_findings(at, v.red, v.green, v.blue, f);
         for (int k = 0; k < 4; ++k) {
             const unsigned d = v.step_delay[k];
-            if (d > 63) f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0..63)");
+            if (d > 63) {
+                f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0..63)");
+            }
         }
     }
 }

@@ -43,7 +43,9 @@ bool read_input(const std::string& path, std::string& bytes, std::ostream& err) 
     switch (read_lab_file(path, bytes, problem)) {
     case read_outcome::read: return true;
     case read_outcome::missing: err << "pptb-data: " << path << ": no such file\n"; return false;
-    case read_outcome::unreadable: err << "pptb-data: " << path << ": cannot be read: " << problem << "\n"; return false;
+    case read_outcome::unreadable:
+        err << "pptb-data: " << path << ": cannot be read: " << problem << "\n";
+        return false;
     }
     return false;
 }
