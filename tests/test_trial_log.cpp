@@ -28,6 +28,10 @@ std::string file_text(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void write_file_bytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 csv read_back(const std::string& text) {
     csv rows;
     EXPECT_TRUE(test_read_csv(text, rows)) << "not RFC 4180 text";
@@ -390,5 +394,38 @@ TEST_F(trial_log_test, a_test_cut_short_keeps_every_finished_trial) {
     for (int t = 1; t <= 5; ++t) {
         EXPECT_EQ(rows[size_t(t)][column_trial], std::to_string(t));
         EXPECT_EQ(rows[size_t(t)][column_count], std::to_string(299 + t));
+    }
+}
+
+TEST_F(trial_log_test, each_file_operation_of_the_log_failing_in_turn_leaves_whole_rows) {
+    one_rt_setting();
+    const std::string before = file_text(trial_log_file);
+    const sim_file_error errors[] = {sim_file_error::disk_full, sim_file_error::io_error,
+                                     sim_file_error::access_denied, sim_file_error::short_write};
+    for (const sim_file_error e : errors) {
+        long n = 1;
+        for (; n < 200; ++n) {
+            SCOPED_TRACE("error " + std::to_string(int(e)) + " at operation " + std::to_string(n));
+            restart();
+            write_file_bytes(trial_log_file, before);
+            sim_fail_file_op(n, e);
+            one_rt_setting();
+            const bool hit = sim_file_fault_hit();
+            EXPECT_TRUE(sim_script_done()) << "the twelve trials ran";
+            EXPECT_TRUE(same(current_person.rt_colour_results[0].left_time, 0.2));
+            EXPECT_EQ(trial_log_problem() != nullptr, hit);
+            EXPECT_EQ(sim_console_output().size(), hit ? 1u : 0u);
+            // The old log and whole trials of two rows after it.
+            const std::string after = file_text(trial_log_file);
+            ASSERT_EQ(after.compare(0, before.size(), before), 0);
+            const csv rows = read_back(after);
+            EXPECT_EQ(rows.size() % 2, 1u);
+            EXPECT_LE(rows.size(), 1u + 48);
+            if (!hit) {
+                EXPECT_EQ(rows.size(), 1u + 48);
+                break;
+            }
+        }
+        EXPECT_GT(n, 12) << "every trial uses the file";
     }
 }
