@@ -268,8 +268,10 @@ TEST_F(data_tool_test, check_finds_each_kind_of_damage) {
         {"trials.csv", "\"open", false, "never closed"},
         {"trials.csv", file_text("trials.csv") + "2026-12-22T10:00:00,A", false, "no line end"},
         {"trials.csv", file_text("trials.csv") + "x,y\r\n", false, "2 cells instead of 17"},
-        {"people-unsaved-20261222-120000.dat", bytes_of({visit("ANNA", 2026, 12, 22, 2)}), false,
+        {"people-unsaved-20261222-120000.dat", bytes_of({visit("BERT", 2026, 12, 22, 0)}), false,
          "1 visit not in people.dat, waiting to be merged"},
+        {"people-unsaved-20261222-120000-2.dat", bytes_of({visit("ANNA", 2026, 12, 22, 0)}), false,
+         "every visit in it is in people.dat already; the file can be removed"},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.finding);

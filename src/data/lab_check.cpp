@@ -166,6 +166,27 @@ size_t settings_record_size(const std::string& name) {
     return 0;
 }
 
+// The same visit: every byte but the visit number, which a merge counts
+// again (and a rescue may have left 0).
+bool same_visit(person_record a, person_record b) {
+    a.visit_no = 0;
+    b.visit_no = 0;
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// How many records of an unsaved-visit file people.dat does not hold.
+size_t unmerged_visits(const std::string& unsaved, const std::string& people) {
+    size_t left_over = 0;
+    const std::vector<person_record> stored = register_records(people, left_over);
+    size_t waiting = 0;
+    for (const person_record& r : register_records(unsaved, left_over)) {
+        bool found = false;
+        for (const person_record& s : stored) found = found || same_visit(r, s);
+        waiting += !found;
+    }
+    return waiting;
+}
+
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -278,8 +299,8 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     };
     auto add = [&](const std::vector<std::string>& more) { findings.insert(findings.end(), more.begin(), more.end()); };
 
-    std::string bytes;
-    if (read("people.dat", bytes)) add(register_findings("people.dat", bytes));
+    std::string bytes, people;
+    if (read("people.dat", people)) add(register_findings("people.dat", people));
     for (const settings_file& s : settings_files) {
         std::string why;
         const read_outcome o = read_lab_file(lab_path(lab_dir, s.name), bytes, why);
@@ -297,9 +318,14 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     if (read(trial_log_file, bytes)) add(trials_findings(trial_log_file, bytes));
     for (const std::string& name : names) {
         if (!is_unsaved_visit_file(name) || !read(name, bytes)) continue;
-        const size_t visits = bytes.size() / record_bytes;
-        findings.push_back(name + ": " + std::to_string(visits) + (visits == 1 ? " visit" : " visits") +
-                           " not in people.dat, waiting to be merged (pptb-data merge NEW people.dat " + name + ")");
+        const size_t waiting = unmerged_visits(bytes, people);
+        if (waiting == 0) {
+            findings.push_back(name + ": every visit in it is in people.dat already; the file can be removed");
+        } else {
+            findings.push_back(name + ": " + std::to_string(waiting) + (waiting == 1 ? " visit" : " visits") +
+                               " not in people.dat, waiting to be merged (pptb-data merge NEW people.dat " + name +
+                               ")");
+        }
         add(records_findings(name, bytes, false));
     }
 
