@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr size_t record_bytes = sizeof(person_record);
-
 int days_in_month(unsigned year, unsigned month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -2,10 +2,10 @@
 // the five settings files, export.txt, trials.csv), the rest is its bytes.
 // Every finding names its file.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "data/data_tool.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: findings = settings_findings(name, bytes); break;
     }
     for (const std::string& f : findings) {
-        if (f.compare(0, name.size(), name) != 0) std::abort();
+        fuzz::require(f.compare(0, name.size(), name) == 0, "a finding names its file");
     }
     return 0;
 }

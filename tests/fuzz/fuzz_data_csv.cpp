@@ -2,13 +2,13 @@
 // The CSV must read back as one header and fifteen rows of 13 cells per
 // whole record.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/csv_read.h"
 #include "data/data_tool.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<person_record> records(size / sizeof(person_record));
@@ -18,9 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     csv_rows rows;
     bool ended = false;
     std::string problem;
-    if (!read_csv(text, rows, ended, problem) || !ended || rows.size() != 1 + 15 * records.size()) std::abort();
-    for (const auto& row : rows) {
-        if (row.size() != 13) std::abort();
-    }
+    fuzz::require(read_csv(text, rows, ended, problem) && ended, "the CSV reads back whole");
+    fuzz::require(rows.size() == 1 + 15 * records.size(), "a header and 15 rows a record");
+    for (const auto& row : rows) fuzz::require(row.size() == 13, "13 cells a row");
     return 0;
 }

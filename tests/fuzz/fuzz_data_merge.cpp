@@ -4,11 +4,11 @@
 // 1 + the records of its name before it.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "data/data_tool.h"
+#include "fuzz_support.h"
 
 // As append_visit compares names: the same length and the same bytes.
 static bool same_name(const string25& a, const string25& b) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto a = records_of(data + 1, first);
     const auto b = records_of(data + 1 + first, size - 1 - first);
     const auto merged = merged_records({a, b});
-    if (merged.size() != a.size() + b.size()) std::abort();
+    fuzz::require(merged.size() == a.size() + b.size(), "every record kept");
     for (size_t k = 0; k < merged.size(); ++k) {
         const person_record& r = merged[k];
         if (k > 0) {
@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto date = [](const person_record& x) {
                 return (uint64_t(x.year) << 32) | (uint64_t(x.month) << 16) | x.day;
             };
-            if (date(p) > date(r)) std::abort();
+            fuzz::require(date(p) <= date(r), "ordered by date");
         }
         int visits = 1;
         for (size_t j = 0; j < k; ++j) visits += same_name(merged[j].name, r.name);
-        if (r.visit_no != std::min(visits, 32767)) std::abort();
+        fuzz::require(r.visit_no == std::min(visits, 32767), "visits counted as append_visit counts them");
     }
     return 0;
 }

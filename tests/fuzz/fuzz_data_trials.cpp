@@ -2,13 +2,13 @@
 // records (mod 8) of people.dat that follow it, the rest is trials.csv.
 // Whatever the log holds, the joined text reads back with 19 cells a row.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/csv_read.h"
 #include "data/data_tool.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -23,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!joined_trials_text(log, records, joined, warnings, problem)) return 0;
     csv_rows rows;
     bool ended = false;
-    if (!read_csv(joined, rows, ended, problem) || !ended || rows.empty()) std::abort();
-    for (const auto& row : rows) {
-        if (row.size() != 19) std::abort();
-    }
+    fuzz::require(read_csv(joined, rows, ended, problem) && ended && !rows.empty(), "the CSV reads back whole");
+    for (const auto& row : rows) fuzz::require(row.size() == 19, "19 cells a row");
     return 0;
 }
