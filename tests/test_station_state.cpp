@@ -113,6 +113,10 @@ const std::vector<check_case>& check_cases() {
          {"real-time: allowed, off - warning"}},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }), 0,
          {"real-time: on"}},
+        {"trial log a directory", [] { std::filesystem::create_directory("trials.csv"); }, {}, 1,
+         {"trial log: trials.csv not writable - FAIL", "result: a visit would store wrong or no data"}},
+        {"trial log read-only", [] {}, with([](sim_options& o) { o.write_protected = {"trials.csv"}; }), 1,
+         {"trial log: trials.csv not writable - FAIL"}},
         {"font 3 missing", [] { std::filesystem::remove("sans.jhf"); }, {}, 0,
          {"font 3 sans.jhf: missing, test instructions fall back to the 8x8 font - warning"}},
         {"large screen", [] {}, with([](sim_options& o) {
@@ -137,11 +141,13 @@ TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_
         healthy_lab();
         c.lab();
         start(c.options);
+        station_reset();
         EXPECT_EQ(check(), c.exit_code) << output();
         for (const auto& line : c.lines) EXPECT_TRUE(printed(line)) << "missing \"" << line << "\" in\n" << output();
         // One line per part: the heading, display, sound, trigger,
-        // priority, five settings files, register, font 3, the verdict.
-        EXPECT_EQ(sim_console_output().size(), 13u) << output();
+        // priority, five settings files, register, font 3, the verdict; and
+        // the trial log when it fails.
+        EXPECT_EQ(sim_console_output().size(), station.trial_log_failed ? 14u : 13u) << output();
         // The check looks at the screen without opening it.
         EXPECT_EQ(sim_display_opens(), 0);
     }

@@ -1,5 +1,6 @@
 // trials.csv: a whole visit with all five tests, row by row; the log's
 // failures; and the register tool on the lab that the visit leaves.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "shell/main_menu.h"
+#include "shell/station.h"
 
 namespace {
 
@@ -428,4 +430,20 @@ TEST_F(trial_log_test, each_file_operation_of_the_log_failing_in_turn_leaves_who
         }
         EXPECT_GT(n, 12) << "every trial uses the file";
     }
+}
+
+TEST_F(trial_log_test, a_failed_write_is_in_the_station_state) {
+    station_reset();
+    station_refresh();
+    EXPECT_FALSE(station.trial_log_failed);
+    sim_fail_file_op(1, sim_file_error::disk_full, sim_file_op::write);
+    one_rt_setting();
+    ASSERT_NE(trial_log_problem(), nullptr);
+    station_refresh();
+    EXPECT_TRUE(station.trial_log_failed);
+    EXPECT_EQ(station.trial_log_problem, "trials.csv write failed");
+    EXPECT_FALSE(station_can_run_visit());
+    const std::vector<std::string> report = station_report();
+    EXPECT_NE(std::find(report.begin(), report.end(), "trial log: trials.csv write failed - FAIL"), report.end());
+    station_reset();
 }

@@ -6,6 +6,8 @@
 #include "platform.h"
 #include "register/people_file.h"
 #include "register/person_record.h"
+#include "register/trial_columns.h"
+#include "register/trial_log.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
 
@@ -69,6 +71,16 @@ void check_register() {
     else station.people = register_state::whole;
 }
 
+// The trial log fails once a write of it has failed (trial_log_problem), or
+// when trials.csv could not be written at all; a failure stays until the
+// state is reset.
+void check_trial_log() {
+    const bool write_failed = trial_log_problem() != nullptr;
+    if (!write_failed && machine_file_writable(trial_log_file)) return;
+    station.trial_log_failed = true;
+    station.trial_log_problem = write_failed ? "trials.csv write failed" : "trials.csv not writable";
+}
+
 }  // namespace
 
 bool settings_file_usable(settings_file_state s) {
@@ -95,6 +107,7 @@ void station_refresh() {
     }
     check_register();
     station.font3_found = machine_font3_found();
+    check_trial_log();
 }
 
 bool station_can_run_visit() {

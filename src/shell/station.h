@@ -30,16 +30,17 @@ struct station_record {
     long people_bytes;             // -1 when absent
     bool people_dir_writable;      // an absent people.dat can be made
     bool font3_found;
-    // The trial log: set by the module that writes it, kept by every
-    // refresh. trial_log_problem says in a few words what went wrong
-    // ("trials.csv not writable").
+    // The trial log: set by a refresh when a write of it has failed or
+    // trials.csv cannot be written, and kept by every later refresh.
+    // trial_log_problem says in a few words what went wrong ("trials.csv
+    // not writable").
     bool trial_log_failed;
     std::string trial_log_problem;
 };
 
 extern station_record station;
 
-// Looks at the machine and the lab directory anew (all but the trial log).
+// Looks at the machine and the lab directory anew; a failed trial log stays.
 void station_refresh();
 // The state back to nothing known, the trial log included.
 void station_reset();
