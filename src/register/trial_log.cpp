@@ -58,10 +58,20 @@ int append_to_file(const std::string& rows) {
     long size = 0;
     error = file_lock(f);
     if (error == 0) error = file_try_size(f, size);
+    // A last line torn by a crash or a power loss is ended first, so the
+    // new rows never run on from it.
+    const char* mend = "";
+    if (error == 0 && size > 0) {
+        char last = '\n';
+        size_t got = 0;
+        error = file_try_seek(f, size - 1);
+        if (error == 0) error = file_try_read(f, &last, 1, got);
+        if (got == 1 && last != '\n') mend = last == '\r' ? "\n" : "\r\n";
+    }
     if (error == 0) error = file_try_seek(f, size);
     bool wrote = false;
     if (error == 0) {
-        const std::string bytes = size == 0 ? header() + rows : rows;
+        const std::string bytes = size == 0 ? header() + rows : mend + rows;
         wrote = true;
         file_try_write(f, bytes.data(), bytes.size(), error);
         if (error == 0) error = file_try_flush(f);
