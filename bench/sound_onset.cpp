@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
     }
     randomize();
     uint64_t sound_called[2][trials] = {};
+    std::vector<double> lateness_ms;  // of the onsets, as the output made them
     for (int mode = 0; mode < 2 && !robot_failed; ++mode) {
         for (int i = 0; i < trials && !robot_failed; ++i) {
             trial_record& r = records[mode][i];
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
                 uint8_t choice = 0;
                 r.right_count = wait_choice(choice);
             }
+            lateness_ms.push_back(static_cast<double>(tone_schedule_last_lateness_us()) / 1000.0);
             no_sound();
         }
     }
@@ -216,6 +218,7 @@ int main(int argc, char** argv) {
     report("wait_both_hands, right hand:", right_error);
     report("wait_choice:", choice_error);
     report("onset after sound():", onset_after_call);
+    report("onset later than planned:", lateness_ms);
     std::vector<double> lengths, silences;
     for (int k = 0; k < demo_tones; ++k) {
         if (!demo_onsets[k] || !demo_ends[k]) continue;

@@ -87,7 +87,13 @@ void on_write(pa_stream* s, size_t bytes, void*) {
     written_frames += frames;
 }
 
-void on_underflow(pa_stream*, void*) { ++underruns; }
+// After running empty the stream plays on from a later time: its sample
+// clock starts afresh.
+void on_underflow(pa_stream*, void*) {
+    ++underruns;
+    origins.clear();
+    origin_next = 0;
+}
 
 void on_context_state(pa_context*, void*) { pa_threaded_mainloop_signal(loop, 0); }
 void on_stream_state(pa_stream*, void*) { pa_threaded_mainloop_signal(loop, 0); }
