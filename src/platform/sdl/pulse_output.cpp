@@ -103,12 +103,21 @@ void on_server_info(pa_context*, const pa_server_info* info, void*) {
     pa_threaded_mainloop_signal(loop, 0);
 }
 
+// A server that does not answer within this time is taken as none.
+constexpr pa_usec_t answer_limit_us = 2000000;
+bool gave_up = false;
+
+void on_give_up(pa_mainloop_api*, pa_time_event*, const struct timeval*, void*) {
+    gave_up = true;
+    pa_threaded_mainloop_signal(loop, 0);
+}
+
 // With the mainloop locked: waits until the context is ready.
 bool context_ready() {
     for (;;) {
         const pa_context_state_t st = pa_context_get_state(context);
         if (st == PA_CONTEXT_READY) return true;
-        if (!PA_CONTEXT_IS_GOOD(st)) return false;
+        if (!PA_CONTEXT_IS_GOOD(st) || gave_up) return false;
         pa_threaded_mainloop_wait(loop);
     }
 }
@@ -117,15 +126,15 @@ bool stream_ready() {
     for (;;) {
         const pa_stream_state_t st = pa_stream_get_state(stream);
         if (st == PA_STREAM_READY) return true;
-        if (!PA_STREAM_IS_GOOD(st)) return false;
+        if (!PA_STREAM_IS_GOOD(st) || gave_up) return false;
         pa_threaded_mainloop_wait(loop);
     }
 }
 
-bool connect_stream() {
+bool connect_and_start() {
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || !context_ready()) return false;
     if (pa_operation* op = pa_context_get_server_info(context, on_server_info, nullptr)) {
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop);
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !gave_up) pa_threaded_mainloop_wait(loop);
         pa_operation_unref(op);
     }
     const pa_sample_spec spec{PA_SAMPLE_S16LE, rate_hz, 1};
@@ -147,6 +156,17 @@ bool connect_stream() {
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0 || !stream_ready()) return false;
     if (const char* name = pa_stream_get_device_name(stream)) sink_name = name;
     return true;
+}
+
+bool connect_stream() {
+    gave_up = false;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    struct timeval limit{};
+    pa_timeval_add(pa_gettimeofday(&limit), answer_limit_us);
+    pa_time_event* timer = api->time_new(api, &limit, on_give_up, nullptr);
+    const bool ok = connect_and_start();
+    api->time_free(timer);
+    return ok;
 }
 
 }  // namespace
