@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdl/tone_schedule.h"
+
 // Sleeps until the clock (backend_now_us) reaches wake_us (clock.cpp).
 void sdl_sleep_until_us(uint64_t wake_us);
 
@@ -40,19 +42,6 @@ int sdl_audio_buffer_samples();
 uint64_t sdl_audio_lead_us();
 // The output in a few words ("" when there is none), for the station state.
 std::string sdl_sound_device_description();
-
-// The tone's schedule (tone_schedule.cpp): changes asked for by the program
-// and rendered by the audio thread at the samples heard at their times.
-// Number of the change (from 1), or 0 when the queue is full.
-uint64_t tone_schedule_change(unsigned hz, uint64_t at_us);
-// When change `number` is heard; false until the audio thread has made it.
-bool tone_schedule_heard(uint64_t number, uint64_t& heard_us);
-// How late the last change was made (0 up to one sample when in time).
-int64_t tone_schedule_last_lateness_us();
-// Renders `frames` samples, the first heard at first_heard_us.
-void tone_schedule_render(int16_t* out, int frames, int rate_hz, uint64_t first_heard_us);
-// Back to silence with nothing asked; only while no audio thread runs.
-void tone_schedule_reset();
 
 // The tone's stream on a PulseAudio server (pulse_output.cpp).
 bool pulse_output_open();  // false when no server answers
