@@ -22,9 +22,12 @@ constexpr int loud = 2000;
 // A tone has ended after this much quiet (a square wave of 19 Hz or more is
 // never quiet for longer than a few samples).
 constexpr uint32_t quiet_end_frames = rate_hz / 200;  // 5 ms
-// Fragments of 64 frames (1.5 ms): the robot hears soon after the server
-// renders.
-constexpr uint32_t fragment_bytes = 64 * 2;
+// Fragments of 10 ms: the robot hears soon after the server renders (and
+// times each sample on the sample clock, whatever the fragment). Shorter
+// ones would make the sink run with a shorter buffer than the program asks
+// for, and the program's stream would run empty more often than it does on
+// a station.
+constexpr uint32_t fragment_bytes = rate_hz / 100 * 2;
 
 uint64_t now_us() {
     timespec ts{};
