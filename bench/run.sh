@@ -16,7 +16,6 @@ modes=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bench
 with_xvfb=$here/../tools/with_xvfb.sh
-audio_file=$(mktemp)
 stress_pid=
 stop_load() {
     if [[ -n "$stress_pid" ]]; then
@@ -25,7 +24,7 @@ stop_load() {
         stress_pid=
     fi
 }
-trap 'stop_load; rm -f "$audio_file"' EXIT
+trap 'stop_load' EXIT
 trap 'exit 143' TERM INT HUP
 
 export SDL_AUDIODRIVER=dummy
@@ -67,7 +66,14 @@ for mode in "${modes[@]}"; do
         WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "with an audio device (SDL's dummy driver)"
         SDL_AUDIODRIVER=none WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_idle_cpu" "without an audio device"
         echo
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio_file timeout 60 "$bin/bench_tone_latency" 2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
+        WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_idle_cpu" "with a PulseAudio stream"
+        echo
+        # Sound onsets: heard through a PulseAudio server of its own (the
+        # program's default output where a server runs), and on SDL's dummy
+        # driver.
+        WITH_XVFB_TIMEOUT=400 "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard
+        echo
+        WITH_XVFB_TIMEOUT=400 "$with_xvfb" "$bin/bench_sound_onset" rendered
         echo
         "$bin/bench_append_visit"
         echo

@@ -73,6 +73,20 @@ TEST_F(reaction_test_run, the_colour_signal_fills_the_screen_after_a_random_wait
     EXPECT_EQ(current_setting, 2);
 }
 
+// On an output that is heard 23 ms after the call the stored means are
+// still the times from the tone as heard.
+TEST_F(reaction_test_run, sound_times_run_from_the_tone_as_heard) {
+    sim_options o;
+    o.tone_latency_us = 23000;
+    restart(o);
+    rt_sound_settings[1] = {1000};
+    for (int t = 0; t < trials_count; ++t) sim_after_tone(both_hands(250, 300));
+    type_ahead("\r\x1b");
+    sound_rt_test();
+    EXPECT_TRUE(same(current_person.rt_sound_results[0].left_time, 0.25));
+    EXPECT_TRUE(same(current_person.rt_sound_results[0].right_time, 0.3));
+}
+
 TEST_F(reaction_test_run, the_tone_lasts_until_both_keys_are_up) {
     rt_sound_settings[1] = {1000};
     for (int t = 0; t < trials_count; ++t) sim_after_tone(both_hands(250, 180 + uint64_t(t)));

@@ -72,6 +72,39 @@ TEST_F(response_test, both_hands_are_counted_separately) {
     EXPECT_EQ(right, 420);
 }
 
+// A tone is heard some time after sound() on a real output; the count runs
+// from when it is heard, for both routines, and once only: a later count
+// with no new tone runs from its own start.
+TEST_F(response_test, a_tone_is_counted_from_when_it_is_heard) {
+    for (uint64_t latency_us : {uint64_t(0), uint64_t(23000), uint64_t(61500)}) {
+        SCOPED_TRACE(latency_us);
+        sim_options o;
+        o.tone_latency_us = latency_us;
+        start(o);
+        init_graphics();
+        sim_after_tone(sim_shift_press(right_shift_flag, 250, 80));
+        sound(1000);
+        uint8_t choice = 2;
+        EXPECT_EQ(wait_choice(choice), 250);
+        no_sound();
+        sim_after_tone({{180, sim_shift_down(left_shift_flag)},
+                        {260, sim_shift_up(left_shift_flag)},
+                        {420, sim_shift_down(right_shift_flag)},
+                        {500, sim_shift_up(right_shift_flag)}});
+        sound(700);
+        int32_t left = 0, right = 0;
+        wait_both_hands(left, right);
+        no_sound();
+        EXPECT_EQ(left, 180);
+        EXPECT_EQ(right, 420);
+        // No tone since: counted from the call.
+        show_stimulus();
+        sim_at(sim_now_ms() + 100, sim_shift_down(right_shift_flag));
+        sim_at(sim_now_ms() + 200, sim_shift_up(right_shift_flag));
+        EXPECT_EQ(wait_choice(choice), 100);
+    }
+}
+
 TEST_F(response_test, poll_choice_looks_once) {
     uint8_t choice = 2;
     EXPECT_FALSE(poll_choice(choice));

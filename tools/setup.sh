@@ -12,7 +12,7 @@ what=${1:-test}
 # font of the text.
 run_packages=(
     build-essential cmake pkg-config
-    libsdl2-dev zlib1g-dev
+    libsdl2-dev libpulse-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
@@ -23,6 +23,7 @@ test_packages=(
     xvfb libx11-dev libxtst-dev
     clang libclang-rt-dev
     stress-ng
+    pulseaudio pulseaudio-utils
 )
 
 case "$what" in

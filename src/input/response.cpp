@@ -8,11 +8,14 @@ uint64_t left_seen_us = 0;
 uint64_t right_seen_us = 0;
 
 // The stimulus was drawn or started just before the call: show it, so the
-// count runs from its onset. Returns that onset on the clock of delay; the
-// count's steps end every millisecond after it.
+// count runs from its onset: for a tone, when it is heard. Returns that
+// onset on the clock of delay; the count's steps end every millisecond after
+// it.
 static uint64_t start_count() {
     flush_display();
-    const uint64_t onset_us = clock_us();
+    uint64_t onset_us = clock_us();
+    uint64_t tone_onset_us = 0;
+    if (take_tone_onset(tone_onset_us)) onset_us = tone_onset_us;
     restart_delay_chain_at(onset_us);
     count_onset_us = onset_us;
     return onset_us;

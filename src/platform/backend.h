@@ -38,7 +38,13 @@ bool backend_registration_works(const char* image_name);
 unsigned long backend_max_avail();
 
 // Sound.
-void backend_tone(unsigned hz);  // 0 = silence
+// Asks for the tone to change (0 = silence) as of asked_us, the time of the
+// program's timed sequence; returns when the change will be heard, or 0
+// when there is no audio output.
+uint64_t backend_tone(unsigned hz, uint64_t asked_us);
+// When the last change planned for planned_us is really heard, as soon as
+// the output knows it (it may wait a little for that).
+uint64_t backend_tone_heard_us(uint64_t planned_us);
 
 // Printer port data lines.
 bool backend_port_present();

@@ -49,6 +49,14 @@ int32_t count_caught_up(int32_t count, uint64_t onset_us) {
     return reached;
 }
 
+uint64_t delay_chain_time_us() {
+    // Straight from a delay: within this time of its end (drawing, a present).
+    constexpr uint64_t straight_us = 10000;
+    const uint64_t now = backend_now_us();
+    if (chain_valid && chain_deadline_us <= now && now <= chain_deadline_us + straight_us) return chain_deadline_us;
+    return now;
+}
+
 void delay(unsigned ms) {
     note_timed_wait();
     uint64_t now = backend_now_us();

@@ -28,4 +28,8 @@ void clock_reset();
 // Next delay starts from now (after drawing has been shown), or from start_us.
 void restart_delay_chain();
 void restart_delay_chain_at(uint64_t start_us);
+// Where the timed sequence stands: the deadline of the last delay while the
+// program comes straight from it, so what it does right after a delay
+// happens, for the sequence, at the delay's end; otherwise now.
+uint64_t delay_chain_time_us();
 void random_seed(uint64_t seed);

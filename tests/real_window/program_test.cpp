@@ -24,6 +24,7 @@
 #include "register/person_record.h"
 #include "register/real6.h"
 #include "register/results_table.h"
+#include "robot/hearing.h"
 #include "robot/robot.h"
 #include "scaling.h"
 #include "shell/main_menu.h"
@@ -380,18 +381,9 @@ void check_visit_files(const hand_times (&robot_means)[3], const std::vector<uin
     robot_check(robot_read_file(lab + "/export.txt") == sim_export, "export.txt differs from the simulated machine's");
 }
 
-void visit() {
-    uint8_t colours[9];
-    for (int s = 0; s < 3; ++s)
-        for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
-    write_lab_file("color.dat", colours, sizeof colours);
-
-    start_program();
-    robot_tap_sym(XK_Return);
-    expect_screen("main_menu");
-
-    // Person: name, group and age typed, each ended with Enter; Female
-    // clicked; the window as the simulated machine draws it; OK.
+// Person: name, group and age typed, each ended with Enter; Female clicked;
+// the window as the simulated machine draws it; OK.
+void register_person() {
     const unsigned u_umlaut = robot_map_spare_key(XK_udiaeresis);
     robot_click(320, 90);
     robot_sleep_ms(300);
@@ -404,6 +396,19 @@ void visit() {
     robot_click(390, 230);
     robot_move(rest_x, rest_y);
     expect_screen("main_menu");
+}
+
+void visit() {
+    uint8_t colours[9];
+    for (int s = 0; s < 3; ++s)
+        for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
+    write_lab_file("color.dat", colours, sizeof colours);
+
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+
+    register_person();
 
     // Testing, then RT colour for all three settings.
     robot_click(320, 210);
@@ -522,6 +527,82 @@ void fast_click() {
     }
     end_program();
 }
+
+// ---- the sound reaction-time test, heard ----
+
+// Setting 1 of the RT sound test, answered by a robot that hears each tone on
+// the sink's monitor and presses the SHIFT keys at planned delays after its
+// onset. The stored means are the robot's own, from the tone as heard (a
+// count that ran from the call to sound() would be the output's latency
+// longer).
+void sound_rt() {
+    if (!hearing_start()) robot_give_up("cannot listen to the PulseAudio sink");
+    const hearing_check ears = hearing_self_check(10);
+    std::printf("the robot's own tones: %d of %d heard, heard %+.2f ms from the server's time (median; %+.2f to %+.2f), "
+                "known %+.2f ms after the onset (median; max %+.2f)\n",
+                ears.heard, ears.played, ears.error_median_ms, ears.error_min_ms, ears.error_max_ms, ears.notice_median_ms,
+                ears.notice_max_ms);
+    // Its own tones are timed twice, when played and when heard, each to a
+    // millisecond or so, a few on a loaded machine: the median must hold.
+    robot_check(ears.heard >= ears.played - 1 && ears.error_median_ms > -3 && ears.error_median_ms < 3,
+                "the robot cannot time its own tones");
+    const uint16_t tones[3] = {1000, 700, 1500};
+    write_lab_file("sound.dat", tones, sizeof tones);
+
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+    register_person();  // a visit without a name is not stored
+    robot_click(320, 210);  // Testing
+    robot_sleep_ms(300);
+    hearing_clear();
+    robot_click(320, 310);  // RT sound
+    robot_sleep_ms(500);
+    robot_tap_sym(XK_Return);  // start prompt
+    double left_sum = 0, right_sum = 0;
+    for (int trial = 0; trial < 12; ++trial) {
+        const uint64_t onset = hearing_wait_onset(10000);
+        if (!onset) robot_give_up("no tone heard in trial " + std::to_string(trial + 1));
+        const int left_ms = 200 + 10 * trial;
+        const int right_ms = 450 + 5 * trial;
+        robot_sleep_until_us(onset + static_cast<uint64_t>(left_ms) * 1000u);
+        robot_key(robot_left_shift(), true);
+        left_sum += static_cast<double>(robot_now_us() - onset) / 1000.0;
+        robot_sleep_until_us(onset + static_cast<uint64_t>(right_ms) * 1000u);
+        robot_key(robot_right_shift(), true);
+        right_sum += static_cast<double>(robot_now_us() - onset) / 1000.0;
+        robot_sleep_ms(80);
+        robot_key(robot_left_shift(), false);
+        robot_key(robot_right_shift(), false);
+    }
+    robot_sleep_ms(500);
+    robot_tap_sym(XK_Escape);  // continue prompt: the test ends
+    if (!robot_wait_pixel(5, 5, light_grey, 5000)) robot_give_up("no TESTING screen after the test");
+    robot_sleep_ms(300);
+    robot_click(320, 420);  // Table: the visit is stored
+    robot_sleep_ms(500);
+    robot_click(320, 322);  // Back
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+    end_program();
+    hearing_stop();
+
+    const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
+    if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
+    person_record stored;
+    std::memcpy(&stored, people.data(), sizeof stored);
+    const double left = from_real6(stored.rt_sound_results[0].left_time) * 1000.0;
+    const double right = from_real6(stored.rt_sound_results[0].right_time) * 1000.0;
+    const double robot_left = left_sum / 12, robot_right = right_sum / 12;
+    std::printf("setting 1: left %.0f ms (robot %.1f ms), right %.0f ms (robot %.1f ms)\n", left, robot_left, right,
+                robot_right);
+    // The count rounds each press up to a whole step and the mean is cut to
+    // whole ms; the X server's delivery of the key adds a little, more on a
+    // loaded machine. An output latency of its own (5 ms and more) does not
+    // fit in.
+    robot_check(left > robot_left - 2 && left < robot_left + 5, "left time of setting 1");
+    robot_check(right > robot_right - 2 && right < robot_right + 5, "right time of setting 1");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -539,6 +620,7 @@ int main(int argc, char** argv) {
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
+    else if (scenario == "sound_rt") sound_rt();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();
     if (robot_failures == 0) std::printf("real program, %s: all checks passed\n", scenario.c_str());

@@ -16,10 +16,17 @@ mkdir -p "$work/lab" "$work/frames"
 cp "$(dirname "$pptb")/sans.jhf" "$work/lab/"
 "$screens" --frames "$work/frames" || { echo "pptb_screens failed"; exit 1; }
 
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio
+# The sound scenario hears the program through a PulseAudio server of its
+# own; the others send the tone to a file.
+if [[ $scenario == sound_rt ]]; then
+    audio=("$here/../../tools/with_pulse.sh")
+else
+    export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio
+    audio=()
+fi
 # As in the smoke test: libraries that SDL loads at run time keep memory.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-WITH_XVFB_TIMEOUT=${PROGRAM_TEST_TIMEOUT:-120} "$here/../../tools/with_xvfb.sh" \
+WITH_XVFB_TIMEOUT=${PROGRAM_TEST_TIMEOUT:-120} "$here/../../tools/with_xvfb.sh" "${audio[@]}" \
     "$driver" "$scenario" "$pptb" "$work/lab" "$work/frames" \
     2> >(grep -v "disk i/o audio driver\|Writing to file" >&2)
 status=$?

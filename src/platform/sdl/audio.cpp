@@ -1,51 +1,48 @@
-// The tone of the real machine: an SDL audio device with a small buffer
-// (256 samples, mono) whose callback renders a square wave at the frequency
-// last asked for. A new frequency is picked up by the next buffer, and the
-// wave's phase runs on across a retune. SDL_AUDIODRIVER chooses the driver
-// (the tests use "disk" or "dummy"); with no device the tone is silent.
+// The tone of the real machine. Its changes are scheduled (tone_schedule.cpp)
+// a fixed lead after the time the program asks for them, and each output
+// renders them at the samples heard at those times:
+//
+// - a PulseAudio server (pulse_output.cpp) when one runs and SDL_AUDIODRIVER
+//   does not choose one of SDL's drivers: the server times every sample;
+// - otherwise an SDL audio device with a small buffer (256 samples, mono),
+//   whose callback takes a buffer as heard from the moment it is called (true
+//   for SDL's "dummy" and "disk" drivers; a sound card's own latency comes on
+//   top there);
+// - with neither, the tone is silent and a count runs from the call.
+//
+// The lead is longer than the output's buffer, so a change reaches the audio
+// thread before its samples are rendered: the onset and the length of each
+// tone are known to the sample.
 #include "platform/backend.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <dlfcn.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr int wanted_rate_hz = 44100;
 constexpr int buffer_samples = 256;
-constexpr int16_t amplitude = 8000;
+// The lead on a PulseAudio stream: its buffer of 1024 samples (23 ms) and
+// the server's own, with room to spare.
+constexpr uint64_t pulse_lead_us = 50000;
+// After a change's time, how long a count waits to learn when it was heard
+// before it takes the planned time (a device that has stopped).
+constexpr uint64_t heard_wait_us = 200000;
 
-std::atomic<unsigned> tone_hz{0};
-std::atomic<uint64_t> rendered_us{0};
 bool tried = false;
 SDL_AudioDeviceID device = 0;
 int rate_hz = 0;
 int samples = 0;
-
-// Owned by the audio thread.
-uint32_t phase = 0;  // one period = 2^32
-unsigned rendering_hz = 0;
+uint64_t lead_us = 0;
+uint64_t last_change = 0;  // number of the last change scheduled
 
 void render(void*, Uint8* stream, int length) {
-    auto* out = reinterpret_cast<int16_t*>(stream);
-    const int n = length / static_cast<int>(sizeof(int16_t));
-    const unsigned hz = tone_hz.load(std::memory_order_acquire);
-    if (hz != rendering_hz) {
-        rendering_hz = hz;
-        if (hz != 0) rendered_us.store(backend_now_us(), std::memory_order_release);
-    }
-    if (hz == 0) {
-        phase = 0;
-        std::memset(stream, 0, static_cast<size_t>(length));
-        return;
-    }
-    const auto step = static_cast<uint32_t>((static_cast<uint64_t>(hz) << 32) / static_cast<uint64_t>(rate_hz));
-    for (int i = 0; i < n; ++i) {
-        out[i] = phase < 0x80000000u ? amplitude : static_cast<int16_t>(-amplitude);
-        phase += step;
-    }
+    tone_schedule_render(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t)), rate_hz,
+                         backend_now_us());
 }
 
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
@@ -62,13 +59,14 @@ void quiet_alsa() {
     // Stays loaded, with the handler, for the rest of the run.
 }
 
-}  // namespace
+bool pulse_wanted() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return !driver || !*driver;
+}
 
-void sdl_audio_open() {
-    if (tried) return;
-    tried = true;
+bool open_sdl_device() {
     quiet_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = wanted_rate_hz;
     want.format = AUDIO_S16SYS;
@@ -79,11 +77,30 @@ void sdl_audio_open() {
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
     rate_hz = have.freq;
     samples = have.samples;
+    // Two buffers: a change asked for just after a callback is still in time
+    // for the next one.
+    lead_us = 2 * 1000000ull * static_cast<uint64_t>(samples) / static_cast<uint64_t>(rate_hz) + 2000;
     SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+}  // namespace
+
+void sdl_audio_open() {
+    if (tried) return;
+    tried = true;
+    tone_schedule_reset();
+    if (pulse_wanted() && pulse_output_open()) {
+        rate_hz = pulse_output_rate_hz();
+        samples = pulse_output_buffer_frames();
+        lead_us = pulse_lead_us;
+        return;
+    }
+    open_sdl_device();
 }
 
 void sdl_audio_close() {
@@ -92,25 +109,57 @@ void sdl_audio_close() {
         device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    pulse_output_close();
     rate_hz = samples = 0;
+    lead_us = 0;
+    last_change = 0;
     tried = false;
 }
 
-void backend_tone(unsigned hz) {
+uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
     if (hz != 0) sdl_audio_open();
-    tone_hz.store(hz, std::memory_order_release);
+    if (rate_hz == 0) return 0;
+    const uint64_t at = asked_us + lead_us;
+    last_change = tone_schedule_change(hz, at);
+    return last_change ? at : 0;
 }
 
-uint64_t sdl_tone_rendered_us() { return rendered_us.load(std::memory_order_acquire); }
+uint64_t backend_tone_heard_us(uint64_t planned_us) {
+    for (;;) {
+        uint64_t heard = 0;
+        if (tone_schedule_heard(last_change, heard)) return heard;
+        const uint64_t now = backend_now_us();
+        if (now > planned_us + heard_wait_us) return planned_us;
+        backend_wait_until(now + 200);
+    }
+}
+
 int sdl_audio_rate_hz() { return rate_hz; }
 int sdl_audio_buffer_samples() { return samples; }
+uint64_t sdl_audio_lead_us() { return lead_us; }
 
-// The sound device for the station state: opened if it was not yet. The
+std::string sdl_sound_device_description() {
+    if (rate_hz == 0) return "";
+    if (pulse_output_is_open()) return "PulseAudio (" + pulse_output_description() + ")";
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return std::string("SDL ") + (driver ? driver : "?") + " driver, " + std::to_string(samples) + " samples at " +
+           std::to_string(rate_hz) + " Hz";
+}
+
+// The sound output for the station state: opened if it was not yet. The
 // "dummy" and "disk" drivers play nothing that can be heard.
 sound_state backend_sound_state() {
     sdl_audio_open();
     sound_state s;
-    if (device == 0) return s;
+    if (rate_hz == 0) return s;
+    s.rate_hz = rate_hz;
+    s.buffer_samples = samples;
+    if (pulse_output_is_open()) {
+        s.driver = "pulseaudio (pptb's own stream, timed by the server)";
+        s.device = pulse_output_sink();
+        s.present = true;
+        return s;
+    }
     const char* driver = SDL_GetCurrentAudioDriver();
     s.driver = driver ? driver : "";
     s.present = s.driver != "dummy" && s.driver != "disk";
@@ -119,7 +168,5 @@ sound_state backend_sound_state() {
     if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name) s.device = name;
     else s.device = "default device";
     SDL_free(name);
-    s.rate_hz = rate_hz;
-    s.buffer_samples = samples;
     return s;
 }

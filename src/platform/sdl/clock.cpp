@@ -98,7 +98,12 @@ const day_origin& origin() {
 
 }  // namespace
 
-uint64_t backend_now_us() { return raw_monotonic_us() - epoch_us(); }
+uint64_t backend_now_us() {
+    // The epoch first: on the very first reading it is taken now, and the
+    // clock reads 0, not a wrapped -1.
+    const uint64_t epoch = epoch_us();
+    return raw_monotonic_us() - epoch;
+}
 
 void backend_wait_until(uint64_t deadline_us) {
     const uint64_t spin_us = priority_realtime_on() ? 0 : normal_spin_us;

@@ -14,7 +14,7 @@ bool backend_registration_works(const char*) { return true; }
 unsigned long backend_max_avail() { return 64ul * 1024 * 1024; }
 
 void backend_halt(int code) {
-    backend_tone(0);
+    backend_tone(0, backend_now_us());
     sdl_audio_close();
     backend_close_display();
     SDL_Quit();

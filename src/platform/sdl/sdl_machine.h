@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+
+#include "platform/sdl/tone_schedule.h"
 
 // Sleeps until the clock (backend_now_us) reaches wake_us (clock.cpp).
 void sdl_sleep_until_us(uint64_t wake_us);
@@ -28,14 +31,27 @@ bool sdl_take_queued_events();
 // The window is gone: forget what was known of its connection.
 void sdl_events_window_closed();
 
-// The tone's audio device (audio.cpp). Opening is tried once; without a
-// device every tone is silent.
+// The tone's audio output (audio.cpp). Opening is tried once; without an
+// output every tone is silent.
 void sdl_audio_open();
 void sdl_audio_close();
-// Clock time (backend_now_us) at which the audio callback first rendered
-// the tone last started from silence or retuned; 0 before any. For the
-// benchmarks.
-uint64_t sdl_tone_rendered_us();
-// Sample rate and buffer length of the open device, 0 when there is none.
+// Sample rate and buffer length of the open output, 0 when there is none.
 int sdl_audio_rate_hz();
 int sdl_audio_buffer_samples();
+// How long after the asked time a tone's change is heard.
+uint64_t sdl_audio_lead_us();
+// The output in a few words ("" when there is none), for the station state.
+std::string sdl_sound_device_description();
+
+// The tone's stream on a PulseAudio server (pulse_output.cpp).
+bool pulse_output_open();  // false when no server answers
+void pulse_output_close();
+bool pulse_output_is_open();
+int pulse_output_rate_hz();
+int pulse_output_buffer_frames();
+// How far ahead of what the server plays the stream was at its last write.
+uint64_t pulse_output_latency_us();
+// How often the stream has run empty since it was opened.
+int pulse_output_underruns();
+std::string pulse_output_description();
+std::string pulse_output_sink();  // the sink's name

@@ -194,16 +194,20 @@ bool backend_registration_works(const char* image_name) {
 
 unsigned long backend_max_avail() { return sim.options.max_avail; }
 
-void backend_tone(unsigned hz) {
+uint64_t backend_tone(unsigned hz, uint64_t) {
     bool starts = hz != 0 && sim.current_hz == 0;
     sim.current_hz = hz;
-    sim.tones.push_back({sim.clock_us, hz});
+    const uint64_t heard_us = sim.clock_us + sim.options.tone_latency_us;
+    sim.tones.push_back({heard_us, hz});
     if (starts && !sim.tone_groups.empty()) {
         onset_group g = sim.tone_groups.front();
         sim.tone_groups.pop_front();
-        start_group(g);
+        for (const auto& s : g.steps) schedule(heard_us + s.offset_ms * 1000, s.event);
     }
+    return heard_us;
 }
+
+uint64_t backend_tone_heard_us(uint64_t planned_us) { return planned_us; }
 
 bool backend_port_present() { return sim.options.port; }
 void backend_port_write(uint8_t value) {

@@ -49,6 +49,7 @@ struct sim_options {
     bool realtime_allowed = false;            // priority_raise may give real-time priority
     bool realtime_on = false;                 // already on at the start, as after priority_raise
     std::vector<std::string> write_protected; // files that cannot be written
+    uint64_t tone_latency_us = 0;             // from sound() to the tone being heard
 };
 
 // A fresh machine: every part of the platform back to its start state.
@@ -97,7 +98,7 @@ void sim_click(uint64_t time_ms, int x, int y, uint16_t bit = 1);
 // onset starts the first group still waiting for that kind of onset.
 constexpr int sim_any_colour = -1;
 void sim_after_fill(int colour, const std::vector<sim_step>& steps);  // full-screen fill
-void sim_after_tone(const std::vector<sim_step>& steps);              // a tone starts from silence
+void sim_after_tone(const std::vector<sim_step>& steps);              // a tone starts from silence (offsets from when it is heard)
 void sim_after_trigger(const std::vector<sim_step>& steps);           // the port's lines go to 255 from another level
 // A SHIFT press of `hold_ms` starting `after_ms` after the onset.
 std::vector<sim_step> sim_shift_press(uint8_t flags, uint64_t after_ms, uint64_t hold_ms = 80);
@@ -111,7 +112,7 @@ bool sim_script_done();  // nothing scripted is left
 // ---- what left the machine ----
 
 struct sim_tone_record {
-    uint64_t time_us;
+    uint64_t time_us;  // when it is heard
     unsigned hz;  // 0: silence
 };
 struct sim_port_record {

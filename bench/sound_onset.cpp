@@ -1,0 +1,234 @@
+// Sound onsets as a person hears them: the reaction-time error of counts
+// that a tone starts, and the pitch test's tones and silences as heard.
+//
+// The program sounds a tone after a random fore-period and counts with its
+// own wait_both_hands (then wait_choice); a robot thread hears the tone and
+// presses SHIFT through XTest a planned delay after its onset. The error is
+// the count minus the time from the tone's true onset to the robot's press.
+// Then the real pitch test plays its demonstration (twelve tones of 2000 ms,
+// each followed by 1500 ms of silence) and the robot times what it hears.
+//
+//   bench_sound_onset heard     the robot listens to the PulseAudio sink's
+//                               monitor (under tools/with_pulse.sh)
+//   bench_sound_onset rendered  no sound leaves the machine (SDL's dummy
+//                               driver): a sample is heard when the audio
+//                               callback renders it, as the output reports
+//
+// Run by bench/run.sh under tools/with_xvfb.sh.
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "battery/tests.h"
+#include "bench_util.h"
+#include "input/response.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_machine.h"
+#include "robot/hearing.h"
+#include "robot/robot.h"
+#include "settings/settings_tables.h"
+
+namespace {
+
+constexpr int trials = 60;
+constexpr int demo_tones = 12;
+
+bool listening = false;  // heard, not rendered
+
+struct trial_record {
+    uint64_t onset_us = 0;       // the tone's true onset
+    uint64_t left_sent_us = 0;   // the robot's presses
+    uint64_t right_sent_us = 0;
+    int32_t left_count = 0;      // the program's counts
+    int32_t right_count = 0;
+};
+
+trial_record records[2][trials];
+std::atomic<bool> robot_ready{false};
+std::atomic<bool> robot_failed{false};
+uint64_t demo_onsets[demo_tones] = {};
+uint64_t demo_ends[demo_tones] = {};
+hearing_check self_check;
+
+// Changes of the tone so far (a start and an end per tone); the rendered
+// mode reads their times from the output's schedule.
+uint64_t next_change = 0;
+// The program's clock (backend_now_us) runs from its own start; the robot's
+// is CLOCK_MONOTONIC.
+int64_t program_to_robot_us = 0;
+
+// The next onset (or end) and its time, heard or rendered.
+bool next_event(bool want_onset, uint64_t& time_us, int limit_ms) {
+    if (listening) {
+        heard_event e;
+        while (hearing_next(e, limit_ms)) {
+            if (e.onset == want_onset) {
+                time_us = e.time_us;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Start and end of each tone are changes 2k+1 and 2k+2.
+    const uint64_t wanted = next_change + ((next_change % 2 == 0) == want_onset ? 1 : 2);
+    const uint64_t end = robot_now_us() + static_cast<uint64_t>(limit_ms) * 1000;
+    while (robot_now_us() < end) {
+        if (tone_schedule_heard(wanted, time_us)) {
+            time_us = static_cast<uint64_t>(static_cast<int64_t>(time_us) + program_to_robot_us);
+            next_change = wanted;
+            return true;
+        }
+        robot_sleep_ms(1);
+    }
+    return false;
+}
+
+void robot_participant() {
+    if (!robot_connect()) std::exit(1);
+    if (listening) self_check = hearing_self_check(20);
+    robot_ready = true;
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int i = 0; i < trials; ++i) {
+            trial_record& r = records[mode][i];
+            if (!next_event(true, r.onset_us, 10000)) {
+                std::printf("  (trial %d: no tone heard)\n", i + 1);
+                robot_failed = true;
+                return;
+            }
+            const uint64_t left_ms = 150 + static_cast<uint64_t>((i * 37) % 200);
+            const uint64_t right_ms = left_ms + static_cast<uint64_t>((i * 13) % 60);
+            if (mode == 0) {
+                robot_sleep_until_us(r.onset_us + left_ms * 1000);
+                robot_key(robot_left_shift(), true);
+                r.left_sent_us = robot_now_us();
+            }
+            robot_sleep_until_us(r.onset_us + right_ms * 1000);
+            robot_key(robot_right_shift(), true);
+            r.right_sent_us = robot_now_us();
+            robot_sleep_ms(60);
+            if (mode == 0) robot_key(robot_left_shift(), false);
+            robot_key(robot_right_shift(), false);
+            uint64_t end = 0;
+            next_event(false, end, 5000);
+        }
+    }
+    // The pitch test: Enter starts the demonstration; Esc at the start
+    // prompt after it leaves the test.
+    robot_sleep_ms(500);
+    robot_tap_sym(XK_Return);
+    for (int k = 0; k < demo_tones; ++k) {
+        if (!next_event(true, demo_onsets[k], 10000) || !next_event(false, demo_ends[k], 10000)) {
+            std::printf("  (demonstration tone %d not heard)\n", k + 1);
+            break;
+        }
+    }
+    robot_sleep_ms(500);
+    robot_tap_sym(XK_Escape);
+    robot_disconnect();
+}
+
+void report(const char* what, const std::vector<double>& values, const char* unit = "ms") {
+    std::printf("  %-32s median %+.2f %s, p99 %+.2f, min %+.2f, max %+.2f (%zu)\n", what, quantile(values, 0.5), unit,
+                quantile(values, 0.99), quantile(values, 0.0), quantile(values, 1.0), values.size());
+}
+
+double ms_between(uint64_t from_us, uint64_t to_us) {
+    return (static_cast<double>(to_us) - static_cast<double>(from_us)) / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    listening = argc > 1 && std::strcmp(argv[1], "heard") == 0;
+    std::printf("sound onsets %s (goal: error median within 1 ms, p99 within 3 ms; tones 2000 ms, silences 1500 ms, "
+                "each +-1 ms)\n", listening ? "heard on the sink's monitor" : "as the audio output renders them");
+    if (!open_screen()) return 0;
+    sound(440);  // opens the audio output
+    no_sound();
+    if (sdl_audio_rate_hz() == 0) {
+        std::printf("  (no audio output: skipped)\n");
+        return 0;
+    }
+    // A stream that has just started on a sink that was idle waits until the
+    // sink has played what it rendered ahead (up to 2 s on a null sink).
+    uint64_t settled = 0;
+    for (int i = 0; i < 5000 && !tone_schedule_heard(2, settled); ++i) delay(1);
+    delay(500);
+    next_change = 2;
+    program_to_robot_us = static_cast<int64_t>(robot_now_us()) - static_cast<int64_t>(backend_now_us());
+    std::printf("  output: %s; a change is heard %.1f ms after it is asked for; stream latency %.1f ms\n",
+                sdl_sound_device_description().c_str(), static_cast<double>(sdl_audio_lead_us()) / 1000.0,
+                static_cast<double>(pulse_output_latency_us()) / 1000.0);
+    if (listening && !hearing_start()) return 1;
+    std::thread robot(robot_participant);
+    while (!robot_ready) delay(10);
+    if (listening) {
+        std::printf("  robot's own tones: %d of %d heard, heard - planned onset median %+.2f ms (min %+.2f, max %+.2f); "
+                    "known %+.2f ms after the onset (median; max %+.2f)\n",
+                    self_check.heard, self_check.played, self_check.error_median_ms, self_check.error_min_ms,
+                    self_check.error_max_ms, self_check.notice_median_ms, self_check.notice_max_ms);
+    }
+    randomize();
+    uint64_t sound_called[2][trials] = {};
+    std::vector<double> lateness_ms;  // of the onsets, as the output made them
+    for (int mode = 0; mode < 2 && !robot_failed; ++mode) {
+        for (int i = 0; i < trials && !robot_failed; ++i) {
+            trial_record& r = records[mode][i];
+            delay(static_cast<unsigned>(400 + random(600)));
+            sound_called[mode][i] = robot_now_us();
+            sound(1000);
+            if (mode == 0) {
+                wait_both_hands(r.left_count, r.right_count);
+            } else {
+                uint8_t choice = 0;
+                r.right_count = wait_choice(choice);
+            }
+            lateness_ms.push_back(static_cast<double>(tone_schedule_last_lateness_us()) / 1000.0);
+            no_sound();
+        }
+    }
+    if (robot_failed) {
+        robot.join();
+        return 1;
+    }
+    for (int s = 1; s <= 3; ++s) pitch_settings[s] = {{400, 600, 800, 1000}};
+    clear_device();
+    pitch_test();
+    robot.join();
+
+    std::vector<double> left_error, right_error, choice_error, onset_after_call;
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int i = 0; i < trials; ++i) {
+            const trial_record& r = records[mode][i];
+            const double right = r.right_count - ms_between(r.onset_us, r.right_sent_us);
+            onset_after_call.push_back(ms_between(sound_called[mode][i], r.onset_us));
+            if (mode == 0) {
+                left_error.push_back(r.left_count - ms_between(r.onset_us, r.left_sent_us));
+                right_error.push_back(right);
+            } else {
+                choice_error.push_back(right);
+            }
+        }
+    }
+    std::printf("  (error = the program's count - the time from the tone's onset to the robot's press)\n");
+    report("wait_both_hands, left hand:", left_error);
+    report("wait_both_hands, right hand:", right_error);
+    report("wait_choice:", choice_error);
+    report("onset after sound():", onset_after_call);
+    report("onset later than planned:", lateness_ms);
+    std::vector<double> lengths, silences;
+    for (int k = 0; k < demo_tones; ++k) {
+        if (!demo_onsets[k] || !demo_ends[k]) continue;
+        lengths.push_back(ms_between(demo_onsets[k], demo_ends[k]));
+        if (k + 1 < demo_tones && demo_onsets[k + 1]) silences.push_back(ms_between(demo_ends[k], demo_onsets[k + 1]));
+    }
+    report("pitch demonstration, tones:", lengths);
+    report("pitch demonstration, silences:", silences);
+    if (pulse_output_is_open()) std::printf("  the stream ran empty %d times\n", pulse_output_underruns());
+    if (listening) hearing_stop();
+    close_graph();
+    return 0;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs a command with a private PulseAudio server of its own: a fresh
+# runtime directory, one null sink "pptb_out" (no sound card needed) as the
+# default sink, its monitor "pptb_out.monitor" to listen to. PULSE_SERVER
+# points the command (and the programs it starts) at that server, and
+# SDL_AUDIODRIVER is unset so the program finds it. The server is stopped
+# however the command ends.
+#
+#   tools/with_pulse.sh COMMAND [ARG...]
+#
+# Exit code: the command's; 77 when pulseaudio is not installed or does not
+# start here.
+set -u
+
+if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v pactl >/dev/null 2>&1; then
+    echo "with_pulse: pulseaudio is not installed (tools/setup.sh installs it)" >&2
+    exit 77
+fi
+
+work=$(mktemp -d)
+server_pid=
+stop() {
+    if [[ -n "$server_pid" ]]; then
+        kill "$server_pid" 2>/dev/null
+        wait "$server_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 143' TERM INT HUP
+
+mkdir -p "$work/run" "$work/home"
+chmod 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run HOME=$work/home PULSE_RUNTIME_PATH=$work/run/pulse
+export PULSE_SERVER=unix:$work/run/pulse/native
+unset SDL_AUDIODRIVER
+
+# No configuration file, no autospawn, no idle exit, no suspend: the two
+# modules are all the server has. The sink runs at 44100 Hz mono, as the
+# program's tone does, so nothing is resampled.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
+    --realtime=no --high-priority=no --log-target=stderr --log-level=error \
+    -L "module-native-protocol-unix auth-anonymous=1" \
+    -L "module-null-sink sink_name=pptb_out rate=44100 channels=1 format=s16le" \
+    >"$work/log" 2>&1 &
+server_pid=$!
+
+for _ in $(seq 100); do
+    pactl info >/dev/null 2>&1 && break
+    if ! kill -0 "$server_pid" 2>/dev/null; then
+        echo "with_pulse: the PulseAudio server did not start:" >&2
+        cat "$work/log" >&2
+        server_pid=
+        exit 77
+    fi
+    sleep 0.05
+done
+if ! pactl set-default-sink pptb_out >/dev/null 2>&1; then
+    echo "with_pulse: the PulseAudio server does not answer:" >&2
+    cat "$work/log" >&2
+    exit 77
+fi
+
+"$@"
