@@ -84,7 +84,11 @@ std::string register_table_text(const std::vector<person_record>& records) {
             if (done == 0) continue;
             if (!tests.empty()) tests += ' ';
             tests += logged_tests[test];
-            if (done < 3) tests += "(" + std::to_string(done) + "/3)";
+            if (done < 3) {
+                tests += '(';
+                tests += std::to_string(done);
+                tests += "/3)";
+            }
         }
         const std::string record = std::to_string(k + 1), visit = std::to_string(r.visit_no);
         const std::string age = std::to_string(r.age), gender = gender_text(r.gender);
