@@ -2,6 +2,8 @@
 #   make run    installs what is missing, builds, starts pptb in lab/
 #   make test   the same set-up, a strict build, then every test
 #   make bench  the timing benchmarks (printed figures)
+#   make install   the program under PREFIX (/usr/local), DESTDIR honoured
+#   make package   the Debian package build/package/pptb_VERSION_ARCH.deb
 #   make fuzz   every fuzz target for FUZZ_SECONDS (default 60), in parallel
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,8 +11,13 @@ RELEASE := build/release
 TEST := build/test
 FUZZ := build/fuzz
 FUZZ_SECONDS ?= 60
+PACKAGE := build/package
+# make run starts the program as installed here, beside its data.
+RUN_ROOT := build/run
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all setup setup-test build run test fuzz-build fuzz bench clean
+.PHONY: all setup setup-test build run install package test fuzz-build fuzz bench clean
 
 all: build
 
@@ -21,11 +28,22 @@ setup-test:
 	@bash tools/setup.sh test
 
 build: setup
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF \
+	    -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE) -j $(JOBS)
 
 run: build
-	@bash tools/run_lab.sh $(RELEASE)/pptb
+	@DESTDIR= cmake --install $(RELEASE) --prefix $(abspath $(RUN_ROOT)) >/dev/null
+	@bash tools/run_lab.sh $(RUN_ROOT)/bin/pptb
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix $(PREFIX)
+
+package: setup
+	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF \
+	    -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE) -j $(JOBS)
+	cd $(PACKAGE) && cpack -G DEB
 
 test: setup-test
 	cmake -S . -B $(TEST) -DCMAKE_BUILD_TYPE=Debug -DPPTB_WERROR=ON -DPPTB_SANITIZE=ON

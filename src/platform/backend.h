@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine_state.h"
 
@@ -32,6 +33,9 @@ bool backend_open_display();  // false when no screen can be shown
 void backend_close_display();
 void backend_present();       // shows compose_frame's picture
 uint64_t backend_refresh_interval_us();
+
+// The program's installed data (the font-3 file), first choice first.
+std::vector<std::string> backend_data_dirs();
 
 // Fonts and drivers: whether registering the built-in images may fail.
 bool backend_registration_works(const char* image_name);

@@ -9,6 +9,7 @@
 #include "backend.h"
 #include "display.h"
 #include "screen.h"
+#include "font_places.h"
 #include "text.h"
 
 graphics_state graph;
@@ -94,7 +95,7 @@ void init_graph(int& driver, int& mode, const std::string& path) {
     graph.open = true;
     graph.font_path = path;
     graphics_defaults();
-    load_sans_serif_font(path);
+    find_sans_serif_font(path);
     driver = 9;  // VGA
     mode = 2;    // 640x480, 16 colours
     graph.result = gr_ok;

@@ -22,15 +22,18 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 }
 }  // namespace
 
-bool sim_save_png(const std::string& path, bool with_pointer) {
+bool sim_save_png_area(const std::string& path, int left, int top, int width, int height, bool with_pointer) {
+    if (left < 0 || top < 0 || width <= 0 || height <= 0 || left + width > screen_width || top + height > screen_height) {
+        return false;
+    }
     std::vector<uint32_t> frame(screen_width * screen_height);
     compose_frame(frame.data(), with_pointer);
 
     std::vector<uint8_t> raw;
-    raw.reserve(size_t(screen_height) * (1 + 3 * screen_width));
-    for (int y = 0; y < screen_height; ++y) {
+    raw.reserve(size_t(height) * (1 + 3 * size_t(width)));
+    for (int y = top; y < top + height; ++y) {
         raw.push_back(0);  // no filter
-        for (int x = 0; x < screen_width; ++x) {
+        for (int x = left; x < left + width; ++x) {
             uint32_t p = frame[size_t(y) * screen_width + x];
             raw.push_back(uint8_t(p >> 16));
             raw.push_back(uint8_t(p >> 8));
@@ -44,8 +47,8 @@ bool sim_save_png(const std::string& path, bool with_pointer) {
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
-    put32(ihdr, screen_width);
-    put32(ihdr, screen_height);
+    put32(ihdr, static_cast<uint32_t>(width));
+    put32(ihdr, static_cast<uint32_t>(height));
     ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
@@ -55,6 +58,10 @@ bool sim_save_png(const std::string& path, bool with_pointer) {
     if (!f) return false;
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
+}
+
+bool sim_save_png(const std::string& path, bool with_pointer) {
+    return sim_save_png_area(path, 0, 0, screen_width, screen_height, with_pointer);
 }
 
 // The frame as raw 8-bit R, G, B triples, row by row, for comparing with a

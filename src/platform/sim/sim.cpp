@@ -232,6 +232,8 @@ bool backend_console_read(std::string& utf8_line) {
 
 void backend_halt(int code) { throw sim_halt{code}; }
 
+std::vector<std::string> backend_data_dirs() { return sim.options.data_dirs; }
+
 // ---- priority ----
 
 void priority_raise() {

@@ -50,6 +50,7 @@ struct sim_options {
     bool realtime_on = false;                 // already on at the start, as after priority_raise
     std::vector<std::string> write_protected; // files that cannot be written
     uint64_t tone_latency_us = 0;             // from sound() to the tone being heard
+    std::vector<std::string> data_dirs;       // the program's installed data (none)
 };
 
 // A fresh machine: every part of the platform back to its start state.
@@ -138,6 +139,8 @@ uint8_t sim_pixel(int x, int y);
 uint32_t sim_rgb(int x, int y, bool with_pointer = false);
 std::vector<uint8_t> sim_frame();  // 640 x 480 palette indices
 bool sim_save_png(const std::string& path, bool with_pointer = true);
+// A part of the frame as a PNG file: width x height pixels from (left, top).
+bool sim_save_png_area(const std::string& path, int left, int top, int width, int height, bool with_pointer = false);
 // The frame as raw R, G, B bytes (640 x 480 x 3), as the real-window tests
 // compare it with a screenshot.
 bool sim_save_frame(const std::string& path, bool with_pointer = true);

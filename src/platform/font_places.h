@@ -1,0 +1,10 @@
+// Where font 3's file is looked for. Internal to the front.
+#pragma once
+
+#include <string>
+
+// Loads font 3 from the driver-and-font directory `directory` (empty = the
+// current directory), and when it is not there from the program's installed
+// data directories; false when no place has a good file (font 3 then draws
+// as font 0 at size 1).
+bool find_sans_serif_font(const std::string& directory);

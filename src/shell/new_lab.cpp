@@ -1,0 +1,132 @@
+// pptb --new-lab DIR: the example settings of docs/lab.md written into a lab
+// directory, byte for byte as the settings editors write them (elements 1 to
+// 3 of each table), without replacing any file that is there.
+#include "shell/new_lab.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "directories.h"
+#include "platform.h"
+#include "settings/example_settings.h"
+#include "settings/settings_files.h"
+#include "settings/settings_tables.h"
+
+namespace {
+
+struct lab_file {
+    const char* name;
+    unsigned record_size;
+    const void* table;
+};
+
+const lab_file lab_files[] = {
+    {shade_settings_file, sizeof(shade_setting), shade_settings},
+    {rt_colour_settings_file, sizeof(rt_colour_setting), rt_colour_settings},
+    {pitch_settings_file, sizeof(pitch_setting), pitch_settings},
+    {rt_sound_settings_file, sizeof(rt_sound_setting), rt_sound_settings},
+    {speed_settings_file, sizeof(speed_setting), speed_settings},
+};
+
+const char* io_error_text(int error) {
+    switch (error) {
+    case io_file_not_found: return "file not found";
+    case io_path_not_found: return "path not found";
+    case io_access_denied: return "access denied";
+    case io_file_exists: return "the name is taken";
+    case io_disk_write_error: return "disk write error (is the disk full?)";
+    default: return "I/O error";
+    }
+}
+
+void say_failure(const std::string& what, int error) {
+    std::fprintf(stderr, "pptb: %s: %s\n", what.c_str(), io_error_text(error));
+}
+
+// The directory itself: made when missing, taken when it is a directory.
+bool make_lab_directory(const std::string& dir) {
+    const int error = directory_create(dir.c_str());
+    if (error == 0) {
+        std::printf("made the directory %s\n", dir.c_str());
+        return true;
+    }
+    if (error == io_file_exists && directory_exists(dir.c_str())) return true;
+    say_failure("cannot make the lab directory " + dir, error == io_file_exists ? io_access_denied : error);
+    if (error == io_file_exists) std::fprintf(stderr, "pptb: %s is there and is not a directory\n", dir.c_str());
+    return false;
+}
+
+// Creates `path` with its n bytes, flushed to the disk with the directory
+// entry. Anything of that name (a file, a directory, a link, even one that
+// points nowhere) is left as it is: io_file_exists. Any other failure
+// removes what was written. 0 or the I/O error number.
+int write_new_file(const std::string& path, const void* data, size_t n) {
+    data_file f;
+    int error = file_create_new(f, path.c_str(), 1);
+    if (error == io_file_exists) return error;
+    if (error != 0) {
+        // The file may have been made before the failure (its check as a
+        // regular file failed); nothing else of that name was there.
+        file_remove(path.c_str());
+        return error;
+    }
+    if (!file_try_write(f, data, n, error) || (error = file_try_flush(f)) != 0) {
+        file_try_close(f);
+        file_remove(path.c_str());
+        return error;
+    }
+    if ((error = file_try_close(f)) != 0) {
+        file_remove(path.c_str());
+        return error;
+    }
+    return file_flush_directory(path.c_str());
+}
+
+// One settings file: written when missing, kept when it is a file.
+bool write_lab_file(const std::string& dir, const lab_file& f) {
+    const std::string path = dir + (dir.back() == '/' ? "" : "/") + f.name;
+    const auto* elements = static_cast<const uint8_t*>(f.table);
+    const int error = write_new_file(path, elements + f.record_size, settings_count * f.record_size);
+    if (error == 0) {
+        std::printf("wrote %s\n", path.c_str());
+        return true;
+    }
+    if (error == io_file_exists && file_exists(path.c_str())) {
+        std::printf("kept %s (it is there already)\n", path.c_str());
+        return true;
+    }
+    if (error == io_file_exists) {
+        std::fprintf(stderr, "pptb: %s is there and is not a file: left as it is\n", path.c_str());
+    } else {
+        say_failure("cannot write " + path, error);
+    }
+    return false;
+}
+
+}  // namespace
+
+int new_lab(const std::string& dir) {
+    if (dir.empty()) {
+        std::fprintf(stderr, "pptb: --new-lab needs the name of a directory\n");
+        return 2;
+    }
+    if (!make_lab_directory(dir)) return 1;
+    example_settings();
+    bool complete = true;
+    for (const lab_file& f : lab_files) complete = write_lab_file(dir, f) && complete;
+    if (!complete) return 1;
+    std::printf("The lab is ready: start pptb in %s for a visit.\n", dir.c_str());
+    return 0;
+}
+
+bool new_lab_command(int argc, char** argv, int& code) {
+    if (argc < 2 || std::string(argv[1]) != "--new-lab") return false;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: pptb --new-lab DIR\n");
+        code = 2;
+        return true;
+    }
+    code = new_lab(argv[2]);
+    return true;
+}

@@ -1,0 +1,213 @@
+// pptb --new-lab DIR: the example settings written into a lab without
+// replacing anything that is there.
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "settings/example_settings.h"
+#include "settings/settings_files.h"
+#include "settings/settings_tables.h"
+#include "shell/new_lab.h"
+#include "sim_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::vector<std::string> settings_names = {"colors.dat", "color.dat", "sounds.dat", "sound.dat", "speed.dat"};
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class new_lab_test : public sim_test {
+protected:
+    // The five files as the program's own settings writer makes them.
+    void SetUp() override {
+        sim_test::SetUp();
+        fs::create_directory("reference");
+        fs::current_path("reference");
+        settings_reset();
+        example_settings();
+        save_settings();
+        fs::current_path("..");
+        settings_reset();
+        for (const std::string& name : settings_names) reference[name] = file_text("reference/" + name);
+    }
+
+    int run_new_lab(const std::string& dir) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = new_lab(dir);
+        out = testing::internal::GetCapturedStdout();
+        err = testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    std::map<std::string, std::string> reference;
+    std::string out, err;
+};
+}  // namespace
+
+TEST_F(new_lab_test, a_new_or_empty_directory_gets_the_five_example_files_as_the_editors_write_them) {
+    for (const std::string dir : {"lab", "empty/", "spaced name"}) {
+        if (dir == "empty/") fs::create_directory("empty");
+        ASSERT_EQ(run_new_lab(dir), 0) << dir << err;
+        EXPECT_EQ(err, "") << dir;
+        EXPECT_EQ(out.find("made the directory") != std::string::npos, dir != "empty/") << out;
+        for (const std::string& name : settings_names) {
+            EXPECT_EQ(file_text(fs::path(dir) / name), reference[name]) << dir << " " << name;
+            EXPECT_NE(out.find("wrote " + (fs::path(dir) / name).string()), std::string::npos) << out;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << dir;
+    }
+    // The program reads them back as the example settings.
+    fs::current_path("lab");
+    load_settings();
+    EXPECT_EQ(shade_settings[2].green[1], 44);
+    EXPECT_EQ(pitch_settings[3].frequency[3], 540);
+    EXPECT_EQ(speed_settings[1].step_delay[3], 22);
+    EXPECT_EQ(rt_sound_settings[3].frequency, 2000);
+}
+
+TEST_F(new_lab_test, files_that_are_there_are_kept_byte_for_byte_and_only_the_missing_ones_written) {
+    fs::create_directory("lab");
+    write_file("lab/colors.dat", "edited by the lab");
+    write_file("lab/speed.dat", "");
+    write_file("lab/people.dat", std::string(206, 'p'));
+    ASSERT_EQ(run_new_lab("lab"), 0) << err;
+    EXPECT_EQ(file_text("lab/colors.dat"), "edited by the lab");
+    EXPECT_EQ(file_text("lab/speed.dat"), "");
+    EXPECT_EQ(file_text("lab/people.dat"), std::string(206, 'p'));
+    EXPECT_NE(out.find("kept lab/colors.dat"), std::string::npos) << out;
+    EXPECT_NE(out.find("kept lab/speed.dat"), std::string::npos) << out;
+    for (const char* name : {"color.dat", "sounds.dat", "sound.dat"}) {
+        EXPECT_EQ(file_text(fs::path("lab") / name), reference[name]) << name;
+    }
+    // Again: everything is kept.
+    ASSERT_EQ(run_new_lab("lab"), 0);
+    EXPECT_EQ(out.find("wrote"), std::string::npos) << out;
+}
+
+TEST_F(new_lab_test, a_name_that_is_not_what_a_lab_needs_fails_and_is_left_as_it_is) {
+    struct case_t {
+        const char* what;
+        void (*make)();
+        const char* message;
+        std::vector<std::string> written;  // files that are written all the same
+    };
+    const std::vector<case_t> cases = {
+        {"the lab is a file", [] { write_file("lab", "a file"); }, "is there and is not a directory", {}},
+        {"its parent is missing", [] {}, "path not found", {}},
+        {"a settings name is a directory",
+         [] {
+             fs::create_directories("lab/sounds.dat");
+         },
+         "lab/sounds.dat is there and is not a file", {"colors.dat", "color.dat", "sound.dat", "speed.dat"}},
+        {"a settings name is a link to nowhere",
+         [] {
+             fs::create_directory("lab");
+             fs::create_symlink("../nowhere.dat", "lab/speed.dat");
+         },
+         "lab/speed.dat is there and is not a file", {"colors.dat", "color.dat", "sounds.dat", "sound.dat"}},
+    };
+    for (const case_t& c : cases) {
+        fs::remove_all("lab");
+        c.make();
+        const std::string dir = std::string(c.what) == "its parent is missing" ? "missing/lab" : "lab";
+        EXPECT_EQ(run_new_lab(dir), 1) << c.what;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        for (const std::string& name : c.written) EXPECT_EQ(file_text(fs::path(dir) / name), reference[name]) << c.what;
+        if (fs::is_regular_file("lab")) {
+            EXPECT_EQ(file_text("lab"), "a file");
+        }
+    }
+    EXPECT_FALSE(fs::exists("nowhere.dat"));
+    EXPECT_FALSE(fs::exists("missing"));
+}
+
+TEST_F(new_lab_test, a_full_disk_leaves_no_file_cut_short) {
+    sim_options options;
+    options.disk_free_bytes = 40;  // colors.dat (36 bytes), then 4 bytes of color.dat
+    start(options);
+    EXPECT_EQ(run_new_lab("lab"), 1);
+    EXPECT_EQ(file_text("lab/colors.dat"), reference["colors.dat"]);
+    for (const char* name : {"color.dat", "sounds.dat", "sound.dat", "speed.dat"}) {
+        EXPECT_FALSE(fs::exists(fs::path("lab") / name)) << name;
+    }
+    EXPECT_NE(err.find("cannot write lab/color.dat: disk write error"), std::string::npos) << err;
+    // With room again, the missing ones are written and the first is kept.
+    start({});
+    EXPECT_EQ(run_new_lab("lab"), 0);
+    for (const std::string& name : settings_names) EXPECT_EQ(file_text(fs::path("lab") / name), reference[name]) << name;
+}
+
+TEST_F(new_lab_test, the_command_line_asks_for_a_lab_only_with_the_option_first) {
+    struct case_t {
+        std::vector<std::string> args;
+        bool is_new_lab;
+        int code;
+    };
+    const std::vector<case_t> cases = {
+        {{"pptb"}, false, 0},
+        {{"pptb", "lab"}, false, 0},
+        {{"pptb", "--new-lab"}, true, 2},
+        {{"pptb", "--new-lab", "a", "b"}, true, 2},
+        {{"pptb", "--new-lab", ""}, true, 2},
+        {{"pptb", "--new-lab", "lab"}, true, 0},
+    };
+    for (const case_t& c : cases) {
+        std::vector<char*> argv;
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) argv.push_back(a.data());
+        int code = -1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool is_new_lab = new_lab_command(static_cast<int>(argv.size()), argv.data(), code);
+        testing::internal::GetCapturedStdout();
+        const std::string e = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(is_new_lab, c.is_new_lab) << args.size();
+        if (c.is_new_lab) {
+            EXPECT_EQ(code, c.code) << args.size() << e;
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file("lab/speed.dat"));
+}
+
+TEST_F(new_lab_test, each_file_operation_failing_in_turn_leaves_every_settings_file_whole_or_absent) {
+    const sim_file_error errors[] = {sim_file_error::disk_full, sim_file_error::io_error,
+                                     sim_file_error::access_denied, sim_file_error::short_write};
+    for (const sim_file_error e : errors) {
+        long n = 1;
+        for (; n < 200; ++n) {
+            fs::remove_all("lab");
+            start({});
+            sim_fail_file_op(n, e);
+            const int code = run_new_lab("lab");
+            const bool hit = sim_file_fault_hit();
+            SCOPED_TRACE("error " + std::to_string(static_cast<int>(e)) + " at operation " + std::to_string(n));
+            for (const std::string& name : settings_names) {
+                const fs::path path = fs::path("lab") / name;
+                if (fs::exists(path)) {
+                    EXPECT_EQ(file_text(path), reference[name]) << name;
+                }
+            }
+            EXPECT_EQ(code, hit ? 1 : 0) << err;
+            EXPECT_LE(std::distance(fs::directory_iterator("lab"), fs::directory_iterator()), 5) << "a file left over";
+            // Run again without the fault: the lab is complete.
+            start({});
+            EXPECT_EQ(run_new_lab("lab"), 0) << err;
+            for (const std::string& name : settings_names) EXPECT_EQ(file_text(fs::path("lab") / name), reference[name]);
+            if (!hit) break;
+        }
+        EXPECT_GT(n, 5);
+        EXPECT_LT(n, 200);
+    }
+}
