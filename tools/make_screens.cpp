@@ -150,6 +150,19 @@ int main(int argc, char** argv) {
         sim_at(11500, sim_key(27));
         sim_at(11600, sim_key('j'));
     });
+    // The shade test's instructions: font 3 over the example shades.
+    run([] {
+        write_example_settings();
+        sim_at(100, sim_key(13));
+        sim_click(200, 320, 210);  // Testing
+        sim_click(500, 320, 90);   // Ability of colour shades discrimination
+        sim_inspect(1000, [] { save("shade_instructions"); });
+        sim_at(1100, sim_key(27));  // leaves the test at its start prompt
+        sim_click(1400, 320, 420);  // Table
+        sim_click(1800, 320, 322);  // Back
+        sim_at(2200, sim_key(27));
+        sim_at(2300, sim_key('j'));
+    });
     std::filesystem::current_path(out_dir);
     std::filesystem::remove_all(scratch, ec);
     return failed ? 1 : 0;

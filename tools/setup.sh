@@ -24,6 +24,7 @@ test_packages=(
     clang libclang-rt-dev
     stress-ng
     pulseaudio pulseaudio-utils
+    desktop-file-utils man-db
 )
 
 case "$what" in

@@ -5,7 +5,8 @@
 //
 //   real_window_program SCENARIO PPTB LAB_DIR FRAMES_DIR
 //
-// LAB_DIR is an empty lab with the font file; FRAMES_DIR holds the frames of
+// LAB_DIR is an empty lab with the font file (for "installed": a lab made by
+// the installed program, without one); FRAMES_DIR holds the frames of
 // `pptb_screens --frames`. The first screen shows the station's state, so
 // it is drawn here on the simulated machine for the station that the real
 // program reports. Exit code 0 when every check holds.
@@ -603,6 +604,30 @@ void sound_rt() {
     robot_check(left > robot_left - 2 && left < robot_left + 5, "left time of setting 1");
     robot_check(right > robot_right - 2 && right < robot_right + 5, "right time of setting 1");
 }
+
+// ---- the installed program ----
+
+// The program as a package installs it, started in a lab that `pptb
+// --new-lab` made, which holds no font file: the instructions in font 3
+// from the installed data, over the shades of the example settings.
+void installed() {
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+    robot_click(320, 210);  // Testing
+    robot_sleep_ms(300);
+    robot_click(320, 90);  // Ability of colour shades discrimination
+    robot_move(rest_x, rest_y);
+    expect_screen("shade_instructions");
+    robot_tap_sym(XK_Escape);
+    robot_sleep_ms(300);
+    robot_click(320, 420);  // Table
+    robot_sleep_ms(300);
+    robot_click(320, 322);  // Back
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+    end_program();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -621,6 +646,7 @@ int main(int argc, char** argv) {
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
     else if (scenario == "sound_rt") sound_rt();
+    else if (scenario == "installed") installed();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();
     if (robot_failures == 0) std::printf("real program, %s: all checks passed\n", scenario.c_str());
