@@ -97,9 +97,7 @@ if [[ " ${programs[*]} " == *" pptb-data "* ]]; then
 fi
 
 # The desktop entry, the manual pages, the icon, the copyright file.
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$share/applications/pptb.desktop" || fail "desktop-file-validate"
-fi
+desktop-file-validate "$share/applications/pptb.desktop" || fail "desktop-file-validate"
 for p in "${programs[@]}"; do
     page=$share/man/man1/$p.1.gz
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
