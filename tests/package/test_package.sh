@@ -98,6 +98,19 @@ fi
 
 # The desktop entry, the manual pages, the icon, the copyright file.
 desktop-file-validate "$share/applications/pptb.desktop" || fail "desktop-file-validate"
+# The entry's command, with the program's start replaced by pwd: it makes
+# the lab in the home directory and starts the program there.
+command=$(sed -n 's/^Exec=sh -c "\(.*\)"$/\1/p' "$share/applications/pptb.desktop")
+if [[ "$command" != *"exec pptb" ]]; then
+    fail "the desktop entry's command does not end by starting pptb: $command"
+else
+    home=$work/home
+    rm -rf "$home" && mkdir -p "$home"
+    where=$(HOME=$home PATH=$root/usr/bin:$PATH sh -c "${command%exec pptb}pwd")
+    [[ "$where" == "$home/pptb-lab" ]] || fail "the desktop entry starts pptb in \"$where\""
+    [[ $(ls "$home/pptb-lab" | wc -l) -eq 5 ]] || fail "the desktop entry's lab: $(ls "$home/pptb-lab")"
+    rm -rf "$home"
+fi
 for p in "${programs[@]}"; do
     page=$share/man/man1/$p.1.gz
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
