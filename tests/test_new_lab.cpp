@@ -10,6 +10,7 @@
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
+#include "shell/command_line.h"
 #include "shell/new_lab.h"
 #include "sim_fixture.h"
 
@@ -49,6 +50,16 @@ protected:
         out = testing::internal::GetCapturedStdout();
         err = testing::internal::GetCapturedStderr();
         return code;
+    }
+
+    // A line of `pptb --help`.
+    static bool printed_in_help(const std::string& line) {
+        sim_start({});
+        const char* argv[] = {"pptb", "--help"};
+        sim_run([&] { take_command_line(2, argv); });
+        for (const std::string& l : sim_console_output())
+            if (l == line) return true;
+        return false;
     }
 
     std::map<std::string, std::string> reference;
@@ -149,36 +160,34 @@ TEST_F(new_lab_test, a_full_disk_leaves_no_file_cut_short) {
     for (const std::string& name : settings_names) EXPECT_EQ(file_text(fs::path("lab") / name), reference[name]) << name;
 }
 
-TEST_F(new_lab_test, the_command_line_asks_for_a_lab_only_with_the_option_first) {
+TEST_F(new_lab_test, the_command_line_makes_a_lab_with_one_directory_name_and_ends) {
     struct case_t {
-        std::vector<std::string> args;
-        bool is_new_lab;
-        int code;
+        std::vector<const char*> argv;
+        int exit_code;
+        std::string first_line;  // on the console
     };
     const std::vector<case_t> cases = {
-        {{"pptb"}, false, 0},
-        {{"pptb", "lab"}, false, 0},
-        {{"pptb", "--new-lab"}, true, 2},
-        {{"pptb", "--new-lab", "a", "b"}, true, 2},
-        {{"pptb", "--new-lab", ""}, true, 2},
-        {{"pptb", "--new-lab", "lab"}, true, 0},
+        {{"pptb", "--new-lab"}, 2, "pptb: --new-lab takes the name of one directory"},
+        {{"pptb", "--new-lab", "a", "b"}, 2, "pptb: --new-lab takes the name of one directory"},
+        {{"pptb", "--new-lab", ""}, 2, ""},
+        {{"pptb", "--new-lab", "lab"}, 0, ""},
+        {{"pptb", "--new-lab", "lab"}, 0, ""},
+        {{"pptb", "--new-lab", "missing/lab"}, 1, ""},
     };
     for (const case_t& c : cases) {
-        std::vector<char*> argv;
-        std::vector<std::string> args = c.args;
-        for (std::string& a : args) argv.push_back(a.data());
-        int code = -1;
+        SCOPED_TRACE(c.argv.size() > 2 ? c.argv[2] : "(no directory)");
+        start({});
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const bool is_new_lab = new_lab_command(static_cast<int>(argv.size()), argv.data(), code);
+        const int code = sim_run([&] { take_command_line(static_cast<int>(c.argv.size()), c.argv.data()); });
         testing::internal::GetCapturedStdout();
-        const std::string e = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(is_new_lab, c.is_new_lab) << args.size();
-        if (c.is_new_lab) {
-            EXPECT_EQ(code, c.code) << args.size() << e;
-        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.exit_code);
+        EXPECT_EQ(sim_console_output().empty() ? "" : sim_console_output()[0], c.first_line);
+        EXPECT_EQ(sim_display_opens(), 0);
     }
-    EXPECT_TRUE(fs::is_regular_file("lab/speed.dat"));
+    for (const std::string& name : settings_names) EXPECT_EQ(file_text(fs::path("lab") / name), reference[name]);
+    EXPECT_TRUE(printed_in_help("  --new-lab DIR"));
 }
 
 TEST_F(new_lab_test, each_file_operation_failing_in_turn_leaves_every_settings_file_whole_or_absent) {

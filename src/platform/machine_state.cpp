@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "backend.h"
+#include "font_places.h"
 #include "files.h"
 #include "halt.h"
 #include "screen.h"
@@ -25,7 +26,7 @@ bool machine_file_writable(const char* name) {
 
 bool machine_font3_found() {
     if (graph.open) return sans_serif_font_loaded();
-    const bool found = load_sans_serif_font("");
+    const bool found = find_sans_serif_font("");
     fonts_reset();
     return found;
 }

@@ -4,6 +4,7 @@
 
 #include "platform.h"
 #include "pptb_version.h"
+#include "shell/new_lab.h"
 #include "shell/station.h"
 
 // The options, as --help shows them.
@@ -12,6 +13,9 @@ static const char* const usage_lines[] = {
     "Without an option, runs the test battery in the current directory (the lab).",
     "  --check    prints what this station can do for a visit and ends: exit code",
     "             0 when a visit can be run, 1 when it would store wrong or no data",
+    "  --new-lab DIR",
+    "             makes DIR a lab: writes the example settings files that it lacks,",
+    "             never over a file that is there",
     "  --version  prints the version",
     "  --help     prints this text",
 };
@@ -32,6 +36,12 @@ void take_command_line(int argc, const char* const* argv) {
     if ((option == "--help" || option == "-h") && alone) {
         print_usage();
         halt(0);
+    }
+    if (option == "--new-lab") {
+        if (argc == 3) halt(new_lab(argv[2]));
+        console_write_line("pptb: --new-lab takes the name of one directory");
+        print_usage();
+        halt(2);
     }
     const bool known = option == "--check" || option == "--version" || option == "--help" || option == "-h";
     console_write_line(known ? "pptb: " + option + " takes no argument" : "pptb: unknown option " + option);

@@ -119,14 +119,3 @@ int new_lab(const std::string& dir) {
     std::printf("The lab is ready: start pptb in %s for a visit.\n", dir.c_str());
     return 0;
 }
-
-bool new_lab_command(int argc, char** argv, int& code) {
-    if (argc < 2 || std::string(argv[1]) != "--new-lab") return false;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pptb --new-lab DIR\n");
-        code = 2;
-        return true;
-    }
-    code = new_lab(argv[2]);
-    return true;
-}

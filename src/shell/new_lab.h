@@ -8,7 +8,3 @@
 // exists is never written over. Prints a line for each file. Exit code 0
 // when the lab holds all five settings files afterwards, 1 otherwise.
 int new_lab(const std::string& dir);
-
-// `pptb --new-lab DIR`: true when the command line asks for a new lab, with
-// the exit code in `code` (2 and a usage line when DIR is missing).
-bool new_lab_command(int argc, char** argv, int& code);

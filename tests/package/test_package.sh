@@ -92,8 +92,25 @@ out=$("$pptb" --new-lab "$lab") || fail "pptb --new-lab on a full lab: exit $?"
 [[ "$out" != *wrote* ]] || fail "pptb --new-lab wrote over a lab: $out"
 "$pptb" --new-lab >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "pptb --new-lab without a directory does not exit with 2"
+[[ "$("$pptb" --version)" == "pptb $version" ]] || fail "pptb --version: $("$pptb" --version)"
+"$pptb" --help | grep -q -- "--new-lab DIR" || fail "pptb --help does not show --new-lab"
 if [[ " ${programs[*]} " == *" pptb-data "* ]]; then
     "$root/usr/bin/pptb-data" --help >/dev/null || fail "pptb-data --help: exit $?"
+    [[ "$("$root/usr/bin/pptb-data" --version)" == "pptb-data $version" ]] ||
+        fail "pptb-data --version: $("$root/usr/bin/pptb-data" --version)"
+fi
+
+# The installed pptb --check in the new lab, on a virtual X server: font 3
+# from the installed data, the five example settings, a visit can be run.
+report=$(cd "$lab" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio \
+    "$source_dir/tools/with_xvfb.sh" "$pptb" --check 2>/dev/null)
+status=$?
+if [[ $status -eq 77 ]]; then
+    echo "no Xvfb: pptb --check not run"
+else
+    [[ $status -eq 0 ]] || fail "pptb --check in the new lab: exit $status"$'\n'"$report"
+    grep -qx "font 3 sans.jhf: found" <<<"$report" || fail "pptb --check does not find font 3: $report"
+    [[ $(grep -c "^settings .*: found$" <<<"$report") -eq 5 ]] || fail "pptb --check: the settings: $report"
 fi
 
 # The desktop entry, the manual pages, the icon, the copyright file.
