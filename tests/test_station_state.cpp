@@ -119,6 +119,11 @@ const std::vector<check_case>& check_cases() {
          {"trial log: trials.csv not writable - FAIL"}},
         {"font 3 missing", [] { std::filesystem::remove("sans.jhf"); }, {}, 0,
          {"font 3 sans.jhf: missing, test instructions fall back to the 8x8 font - warning"}},
+        {"font 3 only installed", [] {
+             std::filesystem::remove("sans.jhf");
+             std::filesystem::create_directory("share");
+             std::filesystem::copy_file(PPTB_SANS_FONT_FILE, "share/sans.jhf");
+         }, with([](sim_options& o) { o.data_dirs = {"share"}; }), 0, {"font 3 sans.jhf: found"}},
         {"large screen", [] {}, with([](sim_options& o) {
              o.screen_width = 1920;
              o.screen_height = 1080;
