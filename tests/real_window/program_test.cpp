@@ -275,7 +275,7 @@ void write_lab_file(const char* name, const void* data, size_t size) {
 }
 
 // The robot's own measure of one hand's answer: from the signal seen on
-// the screen to the press sent.
+// the screen to the press being sent.
 struct hand_times {
     double left_ms = 0, right_ms = 0;
 };
@@ -292,11 +292,14 @@ hand_times answer_colour_rt_setting(int setting) {
         const int left_ms = 200 + 10 * trial + 80 * setting;
         const int right_ms = 450 + 5 * trial + 80 * setting;
         robot_sleep_until_us(seen + static_cast<uint64_t>(left_ms) * 1000u);
-        robot_key(robot_left_shift(), true);
+        // Timed just before each press is sent: the program cannot see it
+        // earlier, so a robot that is itself held up on a busy machine makes
+        // the stored time longer, never shorter, than its own.
         const uint64_t left_sent = robot_now_us();
+        robot_key(robot_left_shift(), true);
         robot_sleep_until_us(seen + static_cast<uint64_t>(right_ms) * 1000u);
-        robot_key(robot_right_shift(), true);
         const uint64_t right_sent = robot_now_us();
+        robot_key(robot_right_shift(), true);
         sum.left_ms += static_cast<double>(left_sent - seen) / 1000.0;
         sum.right_ms += static_cast<double>(right_sent - seen) / 1000.0;
         robot_sleep_ms(80);
