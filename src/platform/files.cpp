@@ -61,6 +61,7 @@ int open_regular(data_file& f, const char* name, int flags, unsigned record_size
     struct stat st;
     if (backend_file_stat(fd, st) != 0) {
         backend_file_close(fd);
+        if (flags & O_EXCL) backend_file_remove(name);  // made just now: leave nothing behind
         return io_disk_read_error;
     }
     if (!S_ISREG(st.st_mode)) {

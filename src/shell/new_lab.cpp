@@ -64,13 +64,7 @@ bool make_lab_directory(const std::string& dir) {
 int write_new_file(const std::string& path, const void* data, size_t n) {
     data_file f;
     int error = file_create_new(f, path.c_str(), 1);
-    if (error == io_file_exists) return error;
-    if (error != 0) {
-        // The file may have been made before the failure (its check as a
-        // regular file failed); nothing else of that name was there.
-        file_remove(path.c_str());
-        return error;
-    }
+    if (error != 0) return error;  // a file made before its check failed is gone again
     if (!file_try_write(f, data, n, error) || (error = file_try_flush(f)) != 0) {
         file_try_close(f);
         file_remove(path.c_str());
