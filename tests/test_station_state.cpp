@@ -123,7 +123,7 @@ const std::vector<check_case>& check_cases() {
              std::filesystem::remove("sans.jhf");
              std::filesystem::create_directory("share");
              std::filesystem::copy_file(PPTB_SANS_FONT_FILE, "share/sans.jhf");
-         }, with([](sim_options& o) { o.data_dirs = {"share"}; }), 0, {"font 3 sans.jhf: found"}},
+         }, with([](sim_options& o) { o.data_dirs = {"share"}; }), 0, {"font 3 sans.jhf: found in share"}},
         {"large screen", [] {}, with([](sim_options& o) {
              o.screen_width = 1920;
              o.screen_height = 1080;

@@ -8,3 +8,6 @@
 // data directories; false when no place has a good file (font 3 then draws
 // as font 0 at size 1).
 bool find_sans_serif_font(const std::string& directory);
+// The directory font 3 was last loaded from by find_sans_serif_font: the
+// one it was given, or an installed data directory; empty when none.
+const std::string& sans_serif_font_place();

@@ -24,9 +24,13 @@ bool machine_file_writable(const char* name) {
     return true;
 }
 
-bool machine_font3_found() {
-    if (graph.open) return sans_serif_font_loaded();
+bool machine_font3_found(std::string& place) {
+    if (graph.open) {
+        place = sans_serif_font_loaded() ? sans_serif_font_place() : std::string();
+        return !place.empty();
+    }
     const bool found = find_sans_serif_font("");
+    place = sans_serif_font_place();
     fonts_reset();
     return found;
 }

@@ -46,6 +46,8 @@ realtime_state machine_realtime();
 bool machine_file_writable(const char* name);
 // Whether font 3 is there: loaded, while graphics is open; its file found
 // and readable in the current directory, while graphics is closed.
-bool machine_font3_found();
+// Whether font 3 is (or would be) loaded, and from which directory ("."
+// for the lab's own copy).
+bool machine_font3_found(std::string& place);
 // The file of font 3 ("sans.jhf").
 extern const char* const sans_serif_font_file;

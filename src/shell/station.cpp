@@ -106,7 +106,7 @@ void station_refresh() {
         check_settings_file(station.settings[i]);
     }
     check_register();
-    station.font3_found = machine_font3_found();
+    station.font3_found = machine_font3_found(station.font3_place);
     check_trial_log();
 }
 

@@ -30,6 +30,7 @@ struct station_record {
     long people_bytes;             // -1 when absent
     bool people_dir_writable;      // an absent people.dat can be made
     bool font3_found;
+    std::string font3_place;       // "." for the lab's own copy
     // The trial log: set by a refresh when a write of it has failed or
     // trials.csv cannot be written, and kept by every later refresh.
     // trial_log_problem says in a few words what went wrong ("trials.csv

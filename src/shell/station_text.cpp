@@ -225,8 +225,13 @@ std::vector<std::string> station_report() {
     for (const auto& c : station.settings) lines.push_back(settings_report(c));
     lines.push_back(register_report());
     const std::string font3 = std::string("font 3 ") + sans_serif_font_file + ": ";
-    lines.push_back(font3 + (station.font3_found ? "found"
-                                                 : "missing, test instructions fall back to the 8x8 font - warning"));
+    if (!station.font3_found) {
+        lines.push_back(font3 + "missing, test instructions fall back to the 8x8 font - warning");
+    } else if (station.font3_place == ".") {
+        lines.push_back(font3 + "found");
+    } else {
+        lines.push_back(font3 + "found in " + station.font3_place);
+    }
     if (station.trial_log_failed)
         lines.push_back("trial log: " + (station.trial_log_problem.empty() ? std::string("failed")
                                                                            : station.trial_log_problem) + " - FAIL");

@@ -109,7 +109,8 @@ if [[ $status -eq 77 ]]; then
     echo "no Xvfb: pptb --check not run"
 else
     [[ $status -eq 0 ]] || fail "pptb --check in the new lab: exit $status"$'\n'"$report"
-    grep -qx "font 3 sans.jhf: found" <<<"$report" || fail "pptb --check does not find font 3: $report"
+    grep -qx "font 3 sans.jhf: found in $root/usr/share/pptb" <<<"$report" ||
+        fail "pptb --check does not find the installed font 3: $report"
     [[ $(grep -c "^settings .*: found$" <<<"$report") -eq 5 ]] || fail "pptb --check: the settings: $report"
 fi
 
