@@ -2,8 +2,12 @@
 // and pptb-data write, independently of their code.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+using csv = std::vector<std::vector<std::string>>;
 
 // The rows of `text`; every row must end with CR LF. A cell may be quoted;
 // "" inside quotes is one quote. Returns false on anything else.
@@ -42,4 +46,11 @@ inline bool test_read_csv(const std::string& text, std::vector<std::vector<std::
         row.clear();
     }
     return row.empty();
+}
+
+// The rows of `text`, which must be RFC 4180 text (a test failure if not).
+inline csv read_back(const std::string& text) {
+    csv rows;
+    EXPECT_TRUE(test_read_csv(text, rows)) << "not RFC 4180 text";
+    return rows;
 }

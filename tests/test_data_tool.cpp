@@ -26,8 +26,6 @@
 
 namespace {
 
-using csv = std::vector<std::vector<std::string>>;
-
 std::string file_text(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -37,11 +35,6 @@ void write_file(const std::string& name, const std::string& bytes) {
 }
 std::string bytes_of(const std::vector<person_record>& records) {
     return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(person_record));
-}
-csv read_back(const std::string& text) {
-    csv rows;
-    EXPECT_TRUE(test_read_csv(text, rows)) << "not RFC 4180 text";
-    return rows;
 }
 
 // A stored visit: name, group and date, a colour RT setting 1 of the given

@@ -42,6 +42,15 @@ protected:
         sim_test::TearDown();
     }
 
+    // The scratch lab emptied and made healthy, then changed by `lab`, and a
+    // fresh machine with `options`.
+    void start_in_lab(void (*lab)(), const sim_options& options) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry);
+        healthy_lab();
+        lab();
+        start(options);
+    }
+
     // pptb --check on the machine as it is: its exit code.
     static int check() {
         const char* argv[] = {"pptb", "--check"};
@@ -142,10 +151,7 @@ const std::vector<check_case>& check_cases() {
 TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_can_be_stored) {
     for (const auto& c : check_cases()) {
         SCOPED_TRACE(c.what);
-        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry);
-        healthy_lab();
-        c.lab();
-        start(c.options);
+        start_in_lab(c.lab, c.options);
         station_reset();
         EXPECT_EQ(check(), c.exit_code) << output();
         for (const auto& line : c.lines) EXPECT_TRUE(printed(line)) << "missing \"" << line << "\" in\n" << output();
@@ -264,10 +270,7 @@ const std::vector<info_case>& info_cases() {
 TEST_F(station_state_test, the_info_window_shows_version_and_station_in_its_small_lines) {
     for (const auto& c : info_cases()) {
         SCOPED_TRACE(c.what);
-        for (const auto& entry : std::filesystem::directory_iterator(dir_)) std::filesystem::remove_all(entry);
-        healthy_lab();
-        c.lab();
-        start(c.options);
+        start_in_lab(c.lab, c.options);
         init_graphics();
         init_mouse();
         set_fill_style(solid_fill, 7);

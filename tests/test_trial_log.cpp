@@ -23,8 +23,6 @@
 
 namespace {
 
-using csv = std::vector<std::vector<std::string>>;
-
 std::string file_text(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -34,11 +32,6 @@ void write_file_bytes(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-csv read_back(const std::string& text) {
-    csv rows;
-    EXPECT_TRUE(test_read_csv(text, rows)) << "not RFC 4180 text";
-    return rows;
-}
 
 // Centres of the buttons: main menu, Person window, TESTING menu, results table.
 constexpr int menu_x = 320, person_y = 90, testing_y = 210;
