@@ -98,15 +98,6 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
     return findings;
 }
 
-struct settings_file {
-    const char* name;
-    size_t record_size;
-};
-constexpr settings_file settings_files[] = {
-    {shade_settings_file, sizeof(shade_setting)}, {rt_colour_settings_file, sizeof(rt_colour_setting)},
-    {pitch_settings_file, sizeof(pitch_setting)}, {rt_sound_settings_file, sizeof(rt_sound_setting)},
-    {speed_settings_file, sizeof(speed_setting)},
-};
 
 void level_findings(const std::string& at, const char* what, unsigned level, std::vector<std::string>& f) {
     if (level > 63) f.push_back(at + what + " level " + std::to_string(level) + " (0..63)");
@@ -158,7 +149,7 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
 }
 
 size_t settings_record_size(const std::string& name) {
-    for (const settings_file& s : settings_files) {
+    for (const settings_file_layout& s : settings_file_layouts) {
         if (name == s.name) return s.record_size;
     }
     return 0;
@@ -299,7 +290,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
 
     std::string bytes, people;
     if (read("people.dat", people)) add(register_findings("people.dat", people));
-    for (const settings_file& s : settings_files) {
+    for (const settings_file_layout& s : settings_file_layouts) {
         std::string why;
         const read_outcome o = read_lab_file(lab_path(lab_dir, s.name), bytes, why);
         if (o == read_outcome::missing) {

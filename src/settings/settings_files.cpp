@@ -26,18 +26,21 @@ void write_settings_file(const char* name, unsigned record_size, const void* tab
     if (error != 0) runtime_error_report(error, place.c_str());
 }
 
+void* settings_file_table(int i) {
+    void* const tables[settings_file_count] = {shade_settings, rt_colour_settings, pitch_settings, rt_sound_settings,
+                                               speed_settings};
+    return tables[i];
+}
+
 void load_settings() {
-    read_settings_file(shade_settings_file, sizeof(shade_setting), shade_settings);
-    read_settings_file(rt_colour_settings_file, sizeof(rt_colour_setting), rt_colour_settings);
-    read_settings_file(pitch_settings_file, sizeof(pitch_setting), pitch_settings);
-    read_settings_file(rt_sound_settings_file, sizeof(rt_sound_setting), rt_sound_settings);
-    read_settings_file(speed_settings_file, sizeof(speed_setting), speed_settings);
+    for (int i = 0; i < settings_file_count; ++i) {
+        read_settings_file(settings_file_layouts[i].name, settings_file_layouts[i].record_size, settings_file_table(i));
+    }
 }
 
 void save_settings() {
-    write_settings_file(shade_settings_file, sizeof(shade_setting), shade_settings);
-    write_settings_file(rt_colour_settings_file, sizeof(rt_colour_setting), rt_colour_settings);
-    write_settings_file(pitch_settings_file, sizeof(pitch_setting), pitch_settings);
-    write_settings_file(rt_sound_settings_file, sizeof(rt_sound_setting), rt_sound_settings);
-    write_settings_file(speed_settings_file, sizeof(speed_setting), speed_settings);
+    for (int i = 0; i < settings_file_count; ++i) {
+        write_settings_file(settings_file_layouts[i].name, settings_file_layouts[i].record_size,
+                            settings_file_table(i));
+    }
 }

@@ -15,20 +15,6 @@
 
 namespace {
 
-struct lab_file {
-    const char* name;
-    unsigned record_size;
-    const void* table;
-};
-
-const lab_file lab_files[] = {
-    {shade_settings_file, sizeof(shade_setting), shade_settings},
-    {rt_colour_settings_file, sizeof(rt_colour_setting), rt_colour_settings},
-    {pitch_settings_file, sizeof(pitch_setting), pitch_settings},
-    {rt_sound_settings_file, sizeof(rt_sound_setting), rt_sound_settings},
-    {speed_settings_file, sizeof(speed_setting), speed_settings},
-};
-
 const char* io_error_text(int error) {
     switch (error) {
     case io_file_not_found: return "file not found";
@@ -78,9 +64,10 @@ int write_new_file(const std::string& path, const void* data, size_t n) {
 }
 
 // One settings file: written when missing, kept when it is a file.
-bool write_lab_file(const std::string& dir, const lab_file& f) {
+bool write_lab_file(const std::string& dir, int i) {
+    const settings_file_layout& f = settings_file_layouts[i];
     const std::string path = dir + (dir.back() == '/' ? "" : "/") + f.name;
-    const auto* elements = static_cast<const uint8_t*>(f.table);
+    const auto* elements = static_cast<const uint8_t*>(settings_file_table(i));
     const int error = write_new_file(path, elements + f.record_size, settings_count * f.record_size);
     if (error == 0) {
         std::printf("wrote %s\n", path.c_str());
@@ -108,7 +95,7 @@ int new_lab(const std::string& dir) {
     if (!make_lab_directory(dir)) return 1;
     example_settings();
     bool complete = true;
-    for (const lab_file& f : lab_files) complete = write_lab_file(dir, f) && complete;
+    for (int i = 0; i < settings_file_count; ++i) complete = write_lab_file(dir, i) && complete;
     if (!complete) return 1;
     std::printf("The lab is ready: start pptb in %s for a visit.\n", dir.c_str());
     return 0;

@@ -15,13 +15,11 @@ station_record station;
 
 namespace {
 
-const settings_file_check settings_files[settings_files_count] = {
-    {shade_settings_file, settings_count * sizeof(shade_setting), settings_file_state::missing, -1},
-    {rt_colour_settings_file, settings_count * sizeof(rt_colour_setting), settings_file_state::missing, -1},
-    {pitch_settings_file, settings_count * sizeof(pitch_setting), settings_file_state::missing, -1},
-    {rt_sound_settings_file, settings_count * sizeof(rt_sound_setting), settings_file_state::missing, -1},
-    {speed_settings_file, settings_count * sizeof(speed_setting), settings_file_state::missing, -1},
-};
+// File i of the settings, not yet looked at.
+settings_file_check unchecked_settings_file(int i) {
+    return {settings_file_layouts[i].name, long(settings_count) * settings_file_layouts[i].record_size,
+            settings_file_state::missing, -1};
+}
 
 // A file that cannot be read is missing to the start-up, which treats it as
 // absent; a failing read does not end the check.
@@ -93,7 +91,7 @@ bool register_usable() {
 
 void station_reset() {
     station = station_record{};
-    for (int i = 0; i < settings_files_count; ++i) station.settings[i] = settings_files[i];
+    for (int i = 0; i < settings_file_count; ++i) station.settings[i] = unchecked_settings_file(i);
 }
 
 void station_refresh() {
@@ -101,8 +99,8 @@ void station_refresh() {
     station.sound = machine_sound();
     station.trigger = machine_port();
     station.realtime = machine_realtime();
-    for (int i = 0; i < settings_files_count; ++i) {
-        station.settings[i] = settings_files[i];
+    for (int i = 0; i < settings_file_count; ++i) {
+        station.settings[i] = unchecked_settings_file(i);
         check_settings_file(station.settings[i]);
     }
     check_register();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine_state.h"
+#include "settings/settings_files.h"
 
 enum class settings_file_state { found, missing, too_short, too_long, all_zero };
 enum class register_state { absent, whole, damaged, read_only };
@@ -18,14 +19,12 @@ struct settings_file_check {
     long size_bytes;               // -1 when missing
 };
 
-constexpr int settings_files_count = 5;
-
 struct station_record {
     display_state display;
     sound_state sound;
     port_state trigger;
     realtime_state realtime;
-    settings_file_check settings[settings_files_count];
+    settings_file_check settings[settings_file_count];
     register_state people;
     long people_bytes;             // -1 when absent
     bool people_dir_writable;      // an absent people.dat can be made

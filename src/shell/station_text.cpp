@@ -92,9 +92,9 @@ std::string settings_text(bool shortened) {
             problems += std::string(c.name) + " " + settings_problem(c.state);
         }
     }
-    const std::string count = "settings " + std::to_string(usable) + " of " + std::to_string(settings_files_count);
-    if (usable == settings_files_count || shortened) return count;
-    if (usable == settings_files_count - 1) return "settings: " + problems;
+    const std::string count = "settings " + std::to_string(usable) + " of " + std::to_string(settings_file_count);
+    if (usable == settings_file_count || shortened) return count;
+    if (usable == settings_file_count - 1) return "settings: " + problems;
     return count + ": " + problems;
 }
 
