@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "platform/priority.h"
 
 inline uint64_t monotonic_ns() {

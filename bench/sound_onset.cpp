@@ -26,6 +26,7 @@
 #include "bench_util.h"
 #include "input/response.h"
 #include "platform/backend.h"
+#include "platform/posix/pulse_output.h"
 #include "platform/sdl/sdl_machine.h"
 #include "robot/hearing.h"
 #include "robot/robot.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform.h"
-#include "sim/sim.h"
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
 
 class sim_test : public ::testing::Test {
 protected:

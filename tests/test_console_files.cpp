@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

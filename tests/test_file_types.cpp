@@ -15,7 +15,7 @@
 #include "register_fixture.h"
 #include "settings/settings_files.h"
 #include "settings_support.h"
-#include "text.h"
+#include "platform/text.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "graph.h"
+#include "platform/graph.h"
 #include "sim_fixture.h"
-#include "text.h"
+#include "platform/text.h"
 #include "ui/graphics_start.h"
 
 namespace {

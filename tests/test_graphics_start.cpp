@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "graph.h"
-#include "screen.h"
-#include "text.h"
+#include "platform/graph.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 

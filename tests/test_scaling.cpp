@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "scaling.h"
+#include "platform/scaling.h"
 
 namespace {
 struct placement_case {

@@ -1,6 +1,6 @@
 // The colour editors on the screen: the value box where the selection is,
 // the swatches and their live colours, the numbers in the box.
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings_support.h"
 
 using namespace settings_support;

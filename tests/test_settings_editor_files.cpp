@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings/settings_files.h"
 #include "settings_support.h"
 

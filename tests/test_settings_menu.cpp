@@ -2,7 +2,7 @@
 // and the main menu is whole again afterwards.
 #include <algorithm>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings_support.h"
 #include "shell/main_menu.h"
 #include "ui/last_key.h"

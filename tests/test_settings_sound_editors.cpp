@@ -2,7 +2,7 @@
 // the frequency field.
 #include <algorithm>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings_support.h"
 
 using namespace settings_support;

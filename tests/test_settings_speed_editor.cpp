@@ -1,6 +1,6 @@
 // The speed editor's preview: the growing square, its timing in virtual
 // time, keys answered within one step, and the squares left by other speeds.
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings_support.h"
 #include "ui/last_key.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hershey.h"
-#include "screen.h"
+#include "platform/hershey.h"
+#include "platform/screen.h"
 #include "sim_fixture.h"
-#include "text.h"
+#include "platform/text.h"
 #include "ui/graphics_start.h"
 
 namespace {

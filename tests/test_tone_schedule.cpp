@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/sdl/tone_schedule.h"
+#include "platform/posix/tone_schedule.h"
 
 namespace {
 

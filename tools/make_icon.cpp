@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings/example_settings.h"
 #include "settings/settings_tables.h"
-#include "sim/sim.h"
+#include "platform/sim/sim.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
 

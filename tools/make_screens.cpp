@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/person_record.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
 #include "shell/main_menu.h"
-#include "sim/sim.h"
+#include "platform/sim/sim.h"
 
 namespace {
 std::string out_dir;

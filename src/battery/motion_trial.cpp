@@ -2,7 +2,7 @@
 
 #include "input/response.h"
 #include "input/trigger.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings/settings_tables.h"
 
 uint8_t speed_choice = 0;

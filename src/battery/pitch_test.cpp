@@ -4,7 +4,7 @@
 #include "battery/tests.h"
 #include "battery/trial_frame.h"
 #include "input/response.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/trial_log.h"
 #include "settings/settings_tables.h"
 #include "ui/mouse.h"

@@ -1,6 +1,6 @@
 #include "battery/reaction_instructions.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 void draw_reaction_instructions(const char* title, const char* first_line) {
     set_text_justify(center_text, top_text);

@@ -5,7 +5,7 @@
 #include "battery/tests.h"
 #include "battery/trial_frame.h"
 #include "input/response.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings/settings_tables.h"
 #include "register/trial_log.h"
 #include "ui/mouse.h"

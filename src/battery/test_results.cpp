@@ -1,7 +1,7 @@
 #include "battery/test_results.h"
 
 #include "battery/trial_frame.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/real6.h"
 
 bool answer_is_right(int stimulus, uint8_t choice) {

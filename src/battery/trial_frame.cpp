@@ -1,6 +1,6 @@
 #include "battery/trial_frame.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "ui/last_key.h"
 
 uint8_t trial_order[trials_count + 1] = {};

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <map>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 #include "data/csv_read.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"

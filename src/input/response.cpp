@@ -1,6 +1,6 @@
 #include "input/response.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 uint64_t count_onset_us = 0;
 uint64_t choice_seen_us = 0;

@@ -1,6 +1,6 @@
 #include "input/trigger.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 int16_t trigger_counter = 0;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_state.h"
+#include "platform/machine_state.h"
 
 struct stat;
 

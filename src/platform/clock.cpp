@@ -1,8 +1,8 @@
 // The delay chain, the time of day and the pseudo-random generator.
-#include "clock.h"
+#include "platform/clock.h"
 
-#include "backend.h"
-#include "poll.h"
+#include "platform/backend.h"
+#include "platform/poll.h"
 
 namespace {
 // Consecutive delays chain their deadlines: each ends ms after the previous

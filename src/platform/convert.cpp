@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "platform/convert.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "platform/cp437.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "directories.h"
+#include "platform/directories.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 
-#include "halt.h"
+#include "platform/halt.h"
 
 int directory_create(const char* name) {
     if (::mkdir(name, 0777) == 0) return 0;

@@ -1,10 +1,10 @@
 // Showing the frame: palette conversion and the mouse pointer on top.
-#include "display.h"
+#include "platform/display.h"
 
-#include "clock.h"
-#include "mouse_driver.h"
-#include "poll.h"
-#include "screen.h"
+#include "platform/clock.h"
+#include "platform/mouse_driver.h"
+#include "platform/poll.h"
+#include "platform/screen.h"
 
 void flush_display() {
     present_if_pending();

@@ -1,7 +1,7 @@
 // Record and byte files on POSIX descriptors, with the I/O error numbers of
 // the run-time error report. Every file system call goes through the
 // machine's backend (the sim can make any one of them fail).
-#include "files.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "backend.h"
-#include "halt.h"
+#include "platform/backend.h"
+#include "platform/halt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "hershey.h"
+#include "platform/hershey.h"
 
 // Font 0: code page 437 as 8x8 bitmaps; row 0 first, bit 7 the leftmost pixel.
 extern const uint8_t cp437_bitmaps[256][8];

@@ -1,7 +1,7 @@
-#include "font_places.h"
+#include "platform/font_places.h"
 
-#include "backend.h"
-#include "text.h"
+#include "platform/backend.h"
+#include "platform/text.h"
 
 namespace {
 std::string found_place;

@@ -1,16 +1,16 @@
 // The graphics library: start-up, state, palette and drawing into the
 // framebuffer. Text output is in text.cpp, showing the frame in display.cpp.
-#include "graph.h"
+#include "platform/graph.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "backend.h"
-#include "display.h"
-#include "screen.h"
-#include "font_places.h"
-#include "text.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/screen.h"
+#include "platform/font_places.h"
+#include "platform/text.h"
 
 graphics_state graph;
 

@@ -1,10 +1,10 @@
-#include "halt.h"
+#include "platform/halt.h"
 
 #include <string>
 
-#include "backend.h"
-#include "console.h"
-#include "graph.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graph.h"
 
 void halt(int code) { backend_halt(code); }
 

@@ -1,4 +1,4 @@
-#include "hershey.h"
+#include "platform/hershey.h"
 
 // The .jhf format, one glyph record after another:
 //   columns 0-4   glyph number (ignored), digits or blanks

@@ -1,7 +1,7 @@
 // The type-ahead buffer and the SHIFT flags.
-#include "keyboard.h"
+#include "platform/keyboard.h"
 
-#include "poll.h"
+#include "platform/poll.h"
 
 namespace {
 struct key_entry {

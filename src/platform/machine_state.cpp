@@ -1,13 +1,13 @@
-#include "machine_state.h"
+#include "platform/machine_state.h"
 
 #include <unistd.h>
 
-#include "backend.h"
-#include "font_places.h"
-#include "files.h"
-#include "halt.h"
-#include "screen.h"
-#include "text.h"
+#include "platform/backend.h"
+#include "platform/font_places.h"
+#include "platform/files.h"
+#include "platform/halt.h"
+#include "platform/screen.h"
+#include "platform/text.h"
 
 display_state machine_display() { return backend_display_state(); }
 sound_state machine_sound() { return backend_sound_state(); }

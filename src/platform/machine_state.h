@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "scaling.h"
+#include "platform/scaling.h"
 
 struct display_state {
     bool available = false;    // a screen can be shown

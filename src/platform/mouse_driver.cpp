@@ -8,13 +8,13 @@
 // or change_hold_us has passed. So a press and its release that arrive
 // between two polls are both seen, one after the other, and a release is
 // seen at the next poll once the press before it has been looked at.
-#include "mouse_driver.h"
+#include "platform/mouse_driver.h"
 
 #include <algorithm>
 
-#include "backend.h"
-#include "graph.h"
-#include "poll.h"
+#include "platform/backend.h"
+#include "platform/graph.h"
+#include "platform/poll.h"
 
 namespace {
 constexpr uint64_t change_hold_us = 50000;  // a screen's pass over its buttons takes far less

@@ -1,7 +1,7 @@
-#include "platform.h"
+#include "platform/platform.h"
 
-#include "poll.h"
-#include "screen.h"
+#include "platform/poll.h"
+#include "platform/screen.h"
 
 void platform_reset() {
     graphics_reset();

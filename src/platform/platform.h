@@ -1,18 +1,18 @@
 // The whole platform front, for the system's modules.
 #pragma once
 
-#include "clock.h"
-#include "console.h"
-#include "convert.h"
-#include "display.h"
-#include "files.h"
-#include "graph.h"
-#include "halt.h"
-#include "keyboard.h"
-#include "machine_state.h"
-#include "mouse_driver.h"
-#include "port.h"
-#include "tone.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/convert.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/graph.h"
+#include "platform/halt.h"
+#include "platform/keyboard.h"
+#include "platform/machine_state.h"
+#include "platform/mouse_driver.h"
+#include "platform/port.h"
+#include "platform/tone.h"
 
 // Puts every part of the front back to its state at program start.
 void platform_reset();

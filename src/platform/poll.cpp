@@ -1,11 +1,11 @@
-#include "poll.h"
+#include "platform/poll.h"
 
 #include <algorithm>
 
-#include "backend.h"
-#include "mouse_driver.h"
-#include "priority.h"
-#include "screen.h"
+#include "platform/backend.h"
+#include "platform/mouse_driver.h"
+#include "platform/priority.h"
+#include "platform/screen.h"
 
 // After this long without news a poll waits for input: 1 ms at a time, and
 // 10 ms once the program has been idle for long. Input ends a wait at once;

@@ -1,6 +1,6 @@
-#include "port.h"
+#include "platform/port.h"
 
-#include "backend.h"
+#include "platform/backend.h"
 
 uint16_t lpt1_base() { return backend_port_present() ? lpt1_address : 0; }
 

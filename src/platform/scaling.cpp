@@ -1,8 +1,8 @@
-#include "scaling.h"
+#include "platform/scaling.h"
 
 #include <algorithm>
 
-#include "graph.h"
+#include "platform/graph.h"
 
 picture_place place_picture(int screen_w, int screen_h, bool fit) {
     picture_place p;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "graph.h"
+#include "platform/graph.h"
 
 struct graphics_state {
     uint8_t pixels[screen_height][screen_width];  // palette entries 0..15

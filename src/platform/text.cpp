@@ -31,16 +31,16 @@
 // size 1.
 //
 // Text runs horizontally in either direction setting.
-#include "text.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "files.h"
-#include "font_data.h"
-#include "graph.h"
-#include "hershey.h"
-#include "screen.h"
+#include "platform/files.h"
+#include "platform/font_data.h"
+#include "platform/graph.h"
+#include "platform/hershey.h"
+#include "platform/screen.h"
 
 const char* const sans_serif_font_file = "sans.jhf";
 

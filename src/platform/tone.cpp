@@ -1,8 +1,8 @@
-#include "tone.h"
+#include "platform/tone.h"
 
-#include "backend.h"
-#include "clock.h"
-#include "poll.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/poll.h"
 
 static unsigned current_hz = 0;
 // The onset of the tone last started, until a count takes it.

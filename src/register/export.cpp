@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/person_record.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "clock.h"
-#include "console.h"
-#include "files.h"
-#include "graph.h"
-#include "halt.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/graph.h"
+#include "platform/halt.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "files.h"
+#include "platform/files.h"
 #include "register/person_record.h"
 
 constexpr const char* people_file = "people.dat";

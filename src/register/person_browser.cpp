@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/person_form.h"
 #include "ui/buttons.h"

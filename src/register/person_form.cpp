@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/person_record.h"
 #include "register/text_field.h"
 #include "ui/buttons.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/person_browser.h"
 #include "register/person_form.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "clock.h"
+#include "platform/clock.h"
 #include "register/trial_log.h"
 
 person_record current_person;

@@ -1,7 +1,7 @@
 // The results table of a visit.
 #include "register/results_table.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/export.h"
 #include "register/person_record.h"
 #include "shell/main_menu.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "ui/last_key.h"
 #include "ui/mouse.h"
 

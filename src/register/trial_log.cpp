@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "pptb_version.h"
 #include "register/csv_text.h"
 #include "register/person_record.h"
 #include "register/trial_columns.h"
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The editors' shared state and the parts of their common frame.
 #include "settings/editor_state.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "ui/last_key.h"
 
 uint8_t edit_setting = 0;

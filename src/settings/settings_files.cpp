@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "files.h"
-#include "halt.h"
+#include "platform/files.h"
+#include "platform/halt.h"
 #include "settings/settings_tables.h"
 
 void read_settings_file(const char* name, unsigned record_size, void* table) {

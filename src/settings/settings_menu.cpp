@@ -1,7 +1,7 @@
 // The Settings screen.
 #include "settings/settings_menu.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings/colour_editors.h"
 #include "settings/sound_editors.h"
 #include "settings/speed_editor.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "settings/editor_state.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "pptb_version.h"
 #include "shell/new_lab.h"
 #include "shell/station.h"

@@ -1,6 +1,6 @@
 #include "shell/info_windows.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "shell/station.h"
 #include "ui/buttons.h"
 #include "ui/last_key.h"

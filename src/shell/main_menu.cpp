@@ -1,6 +1,6 @@
 #include "shell/main_menu.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "platform/priority.h"
 #include "register/person_menu.h"
 #include "settings/settings_files.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "directories.h"
-#include "platform.h"
+#include "platform/directories.h"
+#include "platform/platform.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"

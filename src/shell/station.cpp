@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/person_record.h"
 #include "register/trial_columns.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine_state.h"
+#include "platform/machine_state.h"
 #include "settings/settings_files.h"
 
 enum class settings_file_state { found, missing, too_short, too_long, all_zero };

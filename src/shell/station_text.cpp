@@ -2,8 +2,8 @@
 // their width, and the report of pptb --check.
 #include <filesystem>
 
-#include "cp437.h"
-#include "platform.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
 #include "pptb_version.h"
 #include "register/people_file.h"
 #include "register/person_record.h"

@@ -1,7 +1,7 @@
 #include "shell/testing_menu.h"
 
 #include "battery/tests.h"
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/results_table.h"
 #include "shell/main_menu.h"

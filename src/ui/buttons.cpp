@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "ui/mouse.h"
 
 static constexpr std::size_t caption_limit = 50;

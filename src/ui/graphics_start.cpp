@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // "Enter the full path to the BGI files or "q" to quit:" (code page 437).
 static const char* const path_prompt = "Sisesta t\x84ielik tee BGI failideni v\x93i \"q\", et l\x93petada:";

@@ -1,6 +1,6 @@
 #include "ui/last_key.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 uint8_t last_key = 0;
 

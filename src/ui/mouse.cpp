@@ -1,7 +1,7 @@
 // The mouse layer: each routine is one call of the mouse driver.
 #include "ui/mouse.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 
 uint16_t mouse_buttons = 0;
 uint16_t mouse_x = 0;

@@ -1,7 +1,7 @@
 // Framed windows and the picture saved under a dialog.
 #include "ui/windows.h"
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "ui/mouse.h"
 
 static constexpr int horizontal = 0;

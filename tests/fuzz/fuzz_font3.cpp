@@ -1,7 +1,7 @@
 // The file of font 3 (sans.jhf), read when the screen opens, and text drawn
 // in font 3 at several sizes: every byte and a line of the instructions.
 #include "fuzz_support.h"
-#include "text.h"
+#include "platform/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::fresh_machine(false);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "platform/platform.h"
 #include "register/person_browser.h"
 #include "register/person_menu.h"
 #include "register/person_record.h"
@@ -32,7 +32,7 @@
 #include "settings/settings_menu.h"
 #include "settings/settings_tables.h"
 #include "shell/main_menu.h"
-#include "sim/sim.h"
+#include "platform/sim/sim.h"
 #include "ui/graphics_start.h"
 #include "ui/last_key.h"
 #include "ui/mouse.h"

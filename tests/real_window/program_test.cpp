@@ -20,16 +20,16 @@
 
 #include <filesystem>
 
-#include "display.h"
-#include "platform.h"
+#include "platform/display.h"
+#include "platform/platform.h"
 #include "register/person_record.h"
 #include "register/real6.h"
 #include "register/results_table.h"
 #include "robot/hearing.h"
 #include "robot/robot.h"
-#include "scaling.h"
+#include "platform/scaling.h"
 #include "shell/main_menu.h"
-#include "sim/sim.h"
+#include "platform/sim/sim.h"
 #include "ui/graphics_start.h"
 #include "ui/mouse.h"
 

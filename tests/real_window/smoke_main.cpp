@@ -3,7 +3,7 @@
 // entries), then reports on standard output every key read, every change of
 // the SHIFT flags and every change of the mouse status, until Esc. The key
 // "t" starts a 1000 Hz tone, "s" stops it.
-#include "platform.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <cstdio>

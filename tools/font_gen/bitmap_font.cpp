@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
 
     std::string out =
         "// Generated at build time from Linux console fonts; do not edit.\n"
-        "#include \"font_data.h\"\n\n"
+        "#include \"platform/font_data.h\"\n\n"
         "const uint8_t cp437_bitmaps[256][8] = {\n";
     std::string missing;
     for (int code = 0; code < 256; ++code) {

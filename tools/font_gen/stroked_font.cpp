@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "hershey.h"
+#include "platform/hershey.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
 
     std::string out = "// Generated at build time from " + input + "; do not edit.\n"
-                      "#include \"font_data.h\"\n\n"
+                      "#include \"platform/font_data.h\"\n\n"
                       "namespace {\n\n"
                       "const hershey_point points[] = {\n";
     char item[64];

@@ -14,6 +14,7 @@
 // thread before its samples are rendered: the onset and the length of each
 // tone are known to the sample.
 #include "platform/backend.h"
+#include "platform/posix/pulse_output.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <dlfcn.h>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sdl/tone_schedule.h"
+#include "platform/posix/tone_schedule.h"
 
 // Sleeps until the clock (backend_now_us) reaches wake_us (clock.cpp).
 void sdl_sleep_until_us(uint64_t wake_us);
@@ -42,16 +42,3 @@ int sdl_audio_buffer_samples();
 uint64_t sdl_audio_lead_us();
 // The output in a few words ("" when there is none), for the station state.
 std::string sdl_sound_device_description();
-
-// The tone's stream on a PulseAudio server (pulse_output.cpp).
-bool pulse_output_open();  // false when no server answers
-void pulse_output_close();
-bool pulse_output_is_open();
-int pulse_output_rate_hz();
-int pulse_output_buffer_frames();
-// How far ahead of what the server plays the stream was at its last write.
-uint64_t pulse_output_latency_us();
-// How often the stream has run empty since it was opened.
-int pulse_output_underruns();
-std::string pulse_output_description();
-std::string pulse_output_sink();  // the sink's name

@@ -4,9 +4,9 @@
 
 #include <zlib.h>
 
-#include "display.h"
-#include "graph.h"
-#include "sim.h"
+#include "platform/display.h"
+#include "platform/graph.h"
+#include "platform/sim/sim.h"
 
 namespace {
 void put32(std::vector<uint8_t>& v, uint32_t x) {

@@ -1,18 +1,18 @@
 // The simulated machine: backend functions over a virtual clock and a script.
-#include "sim.h"
-#include "sim_files.h"
+#include "platform/sim/sim.h"
+#include "platform/sim/sim_files.h"
 
 #include <algorithm>
 #include <deque>
 #include <map>
 
-#include "backend.h"
-#include "display.h"
-#include "keyboard.h"
-#include "mouse_driver.h"
-#include "platform.h"
-#include "priority.h"
-#include "screen.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/priority.h"
+#include "platform/screen.h"
 
 namespace {
 constexpr uint64_t poll_cost_us = 1;

@@ -1,7 +1,7 @@
 // The sim's file system calls: the real POSIX calls on the test's scratch
 // directory, each counted and each one able to fail as planned, and a disk
 // that may hold only so many more bytes.
-#include "sim_files.h"
+#include "platform/sim/sim_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <set>
 
-#include "backend.h"
-#include "record_lock.h"
-#include "sim.h"
+#include "platform/backend.h"
+#include "platform/record_lock.h"
+#include "platform/sim/sim.h"
 
 namespace {
 

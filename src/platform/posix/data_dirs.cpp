@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "backend.h"
+#include "platform/backend.h"
 
 #ifndef PPTB_DATA_DIR
 #define PPTB_DATA_DIR "/usr/local/share/pptb"

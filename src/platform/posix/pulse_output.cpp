@@ -7,7 +7,8 @@
 // A stream of 44100 Hz mono with a short buffer; the server asks for
 // samples from its own thread, and each write renders what is asked for.
 #include "platform/backend.h"
-#include "platform/sdl/sdl_machine.h"
+#include "platform/posix/pulse_output.h"
+#include "platform/posix/tone_schedule.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -9,7 +9,7 @@
 // and the program can count from its onset. A change that reaches the
 // audio thread after its time (the device fell behind) is made at the first
 // sample still to come, and its true time is reported.
-#include "platform/sdl/tone_schedule.h"
+#include "platform/posix/tone_schedule.h"
 
 #include <atomic>
 #include <cstring>
