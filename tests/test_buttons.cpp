@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/priority.h"
 #include "sim_fixture.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
@@ -378,6 +379,44 @@ TEST_F(click_test, the_shared_words_hold_the_reading) {
     ASSERT_GE(poll_until(200), 0);
     EXPECT_EQ(mouse_x, in_x);
     EXPECT_EQ(mouse_y, in_y);
+}
+
+// A screen tests its buttons one after the other, over and over. A click
+// whose press and release come at once (or 1 to 20 ms apart) is taken by the
+// button it was made on, whichever place that button has in the pass, at
+// normal and at real-time priority alike.
+TEST_F(button_test, a_quick_click_is_taken_by_any_button_of_a_pass_at_both_priorities) {
+    constexpr int pass_x = 200, pass_w = 100, pass_h = 20, buttons = 4;
+    auto pass_y = [](int i) { return 60 + 50 * i; };
+    struct row {
+        bool realtime;
+        int button;  // its place in the pass
+        uint64_t release_after_ms;
+    };
+    std::vector<row> rows;
+    for (bool realtime : {false, true})
+        for (int button : {1, 2, buttons - 1})
+            for (uint64_t after : {0, 1, 2, 5, 20}) rows.push_back({realtime, button, after});
+    for (const row& r : rows) {
+        sim_options o;
+        o.realtime_allowed = r.realtime;
+        start(o);
+        priority_raise();
+        open_screen();
+        for (int i = 0; i < buttons; ++i) draw_button(pass_x, pass_y(i), pass_w, pass_h, "", 8, 15, 0);
+        mouse_cursor(true);
+        sim_at(10, sim_move(pass_x + 50, pass_y(r.button) + 10));
+        sim_at(30, sim_button_down(mouse_left_button));
+        sim_at(30 + r.release_after_ms, sim_button_up(mouse_left_button));
+        std::vector<int> taken;
+        while (sim_now_ms() < 150) {
+            for (int i = 0; i < buttons; ++i)
+                if (button_clicked(pass_x, pass_y(i), pass_w, pass_h, 1)) taken.push_back(i);
+        }
+        EXPECT_EQ(taken, std::vector<int>{r.button})
+            << (r.realtime ? "real-time" : "normal") << " priority, button " << r.button
+            << ", release " << r.release_after_ms << " ms after the press";
+    }
 }
 
 // ---- windows and dialogs ----

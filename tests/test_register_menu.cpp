@@ -1,4 +1,5 @@
 // The Person screen: fields in succession, gender choice, Find.., Look.., OK.
+#include "platform/priority.h"
 #include "register/person_form.h"
 #include "register/person_menu.h"
 #include "register/text_field.h"
@@ -109,6 +110,37 @@ TEST_F(person_menu_test, a_click_reaches_a_later_field_in_the_same_pass) {
     sim_click(800, ok_x, buttons_y);
     person_menu();
     expect_new_visit("xbob", "grp", 9, 0);
+}
+
+// A tap on OK (press and release at once) while a field is being edited
+// accepts the visit at both priorities; it does not only move to the next
+// field.
+TEST_F(person_menu_test, a_tap_on_ok_while_a_field_is_edited_accepts_at_both_priorities) {
+    struct row {
+        bool realtime;
+        const char* keys;
+        const char* edited;  // the field being edited at the tap
+    };
+    for (const row& r : {row{false, "ann\rg\r30", "age"}, row{true, "ann\rg\r30", "age"},
+                         row{false, "ann\rg\r30\r", "name"}, row{true, "ann\rg\r30\r", "name"}}) {
+        sim_options o;
+        o.realtime_allowed = r.realtime;
+        start(o);
+        priority_raise();
+        init_graphics();
+        init_mouse();
+        draw_main_menu();
+        earlier_visit();
+        sim_type(100, r.keys);
+        sim_at(600, sim_move(ok_x, buttons_y));
+        sim_at(700, sim_button_down(mouse_left_button));
+        sim_at(700, sim_button_up(mouse_left_button));
+        sim_click(1500, ok_x, buttons_y);  // a second, slow click if the tap was lost
+        person_menu();
+        EXPECT_LT(sim_now_ms(), 720u)
+            << (r.realtime ? "real-time" : "normal") << " priority, in the " << r.edited << " field";
+        expect_new_visit("ann", "g", 30, 0);
+    }
 }
 
 TEST_F(person_menu_test, a_gender_click_stops_the_succession_until_a_field_is_clicked) {

@@ -138,6 +138,29 @@ TEST_F(shell_test, esc_and_the_exit_button_ask_before_ending) {
     EXPECT_EQ(after_no, menu);
 }
 
+// A click on Exit, the last button the main menu tests, made while the
+// program is held up for 100 ms: its press and release reach the program
+// together and still open the exit question, at both priorities.
+TEST_F(shell_test, exit_clicked_during_a_freeze_asks_at_both_priorities) {
+    for (bool realtime : {false, true}) {
+        auto menu = bare_menu();
+        sim_options o;
+        o.realtime_allowed = realtime;
+        start(o);
+        std::vector<uint8_t> after;
+        sim_at(100, sim_key(key_enter));
+        sim_at(300, sim_freeze(100));
+        sim_at(320, sim_move(320, 330));
+        sim_at(340, sim_button_down(mouse_left_button));
+        sim_at(341, sim_button_up(mouse_left_button));
+        sim_inspect(700, [&] { after = sim_frame(); });
+        sim_at(800, sim_key(key_esc));  // opens the question if the click was lost
+        sim_at(900, sim_key('j'));
+        EXPECT_EQ(run(), 0);
+        EXPECT_NE(after, menu) << (realtime ? "real-time" : "normal") << " priority";
+    }
+}
+
 TEST_F(shell_test, a_click_released_elsewhere_or_with_other_buttons_opens_nothing) {
     auto menu = bare_menu();
     std::vector<uint8_t> after;

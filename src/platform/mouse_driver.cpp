@@ -4,20 +4,23 @@
 // Each button's presses and releases queue in the order they came. A poll
 // shows at most one change of each button, and a change once shown holds
 // the next one back until the program has had a chance to see it: until
-// the release information is asked for, the program waits (idle or timed),
-// or change_hold_us has passed. So a press and its release that arrive
-// between two polls are both seen, one after the other, and a release is
-// seen at the next poll once the press before it has been looked at.
+// the release information is asked for, the program makes a timed wait, or
+// it has polled hold_polls times more. So a press and its release that
+// arrive between two polls are both seen, one after the other, by every
+// button of a screen's pass, and a release is seen at the next poll once
+// the press before it has been looked at. The hold is counted in polls, not
+// in time: a program that waits for input between its polls (at real-time
+// priority it does so at once) or is held up by a busy machine still tests
+// every button of its pass before the release shows.
 #include "platform/mouse_driver.h"
 
 #include <algorithm>
 
-#include "platform/backend.h"
 #include "platform/graph.h"
 #include "platform/poll.h"
 
 namespace {
-constexpr uint64_t change_hold_us = 50000;  // a screen's pass over its buttons takes far less
+constexpr int hold_polls = 64;  // a screen's pass over its buttons takes far fewer
 constexpr int queue_limit = 16;
 
 struct button_change {
@@ -27,8 +30,7 @@ struct button_change {
 
 struct button_record {
     bool shown_down = false;   // as the program sees the button
-    bool holding = false;      // the change shown last holds the next one back
-    uint64_t shown_at_us = 0;
+    int hold_left = 0;         // polls the change shown last still holds the next one back
     button_change queue[queue_limit] = {};
     int queued = 0;
     uint16_t presses = 0, press_x = 0, press_y = 0;      // since the last press information
@@ -144,18 +146,16 @@ void mouse_button(uint16_t button_bit, bool down) {
 }
 
 void mouse_show_changes() {
-    const uint64_t now = backend_now_us();
     for (button_record& b : buttons) {
-        if (b.holding && now - b.shown_at_us >= change_hold_us) b.holding = false;
-        if (b.holding || b.queued == 0) continue;
+        if (b.hold_left > 0) --b.hold_left;
+        if (b.hold_left > 0 || b.queued == 0) continue;
         show_oldest(b);
-        b.holding = true;
-        b.shown_at_us = now;
+        b.hold_left = hold_polls;
     }
 }
 
 void mouse_end_holds() {
-    for (button_record& b : buttons) b.holding = false;
+    for (button_record& b : buttons) b.hold_left = 0;
 }
 
 int mouse_pointer_x() { return pos_x; }

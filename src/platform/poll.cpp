@@ -87,8 +87,9 @@ void poll_input() {
         last_news_us = now;
     }
     if (!news && idle(now)) {
+        // The SHIFT latches end here; the mouse's holds count polls instead,
+        // as a screen's pass may wait for input between two of its buttons.
         keyboard_clear_latches();
-        mouse_end_holds();
         idle_break = true;
         uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
         if (uint64_t due = present_due_us(); due != UINT64_MAX) {

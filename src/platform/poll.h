@@ -34,7 +34,8 @@ void poll_reset();
 // next waits, so a press and release between two polls is never lost.
 void keyboard_clear_latches();
 // The mouse shows its button changes in order, one per button and poll
-// (mouse_show_changes); a change shown holds the next back until the
-// program waits (mouse_end_holds) or asks for release information.
+// (mouse_show_changes); a change shown holds the next back for some polls,
+// or until the program makes a timed wait (mouse_end_holds) or asks for
+// release information.
 void mouse_show_changes();
 void mouse_end_holds();
