@@ -95,3 +95,61 @@ TEST_F(pitch_test_run, silent_tones_are_still_scored) {
     EXPECT_EQ(current_person.pitch_results[0].score, 9 - 3);  // tone 2 wants the right key
     EXPECT_TRUE(same(current_person.pitch_results[0].time, 0.1));
 }
+
+// The demonstration on a station whose presents are slow and whose tones are
+// heard an output lead after they are asked for: every tone lasts 2000 ms
+// and every silence 1500 ms, and each key's name is on the display while its
+// tone is heard, from its onset to its end.
+TEST_F(pitch_test_run, demonstration_tones_and_labels_keep_their_times_with_slow_presents_and_a_lead) {
+    struct row {
+        uint64_t present_us, lead_us;
+    };
+    const std::vector<row> rows = {{0, 0}, {20000, 0}, {0, 50000}, {20000, 50000}, {3000, 13600}};
+    for (const row& r : rows) {
+        SCOPED_TRACE("present " + std::to_string(r.present_us) + " us, lead " + std::to_string(r.lead_us) + " us");
+        sim_options o;
+        o.present_us = r.present_us;
+        o.tone_latency_us = r.lead_us;
+        // Once to learn when the tones are heard, then again looking at the
+        // display just before and just after each change.
+        restart(o);
+        pitch_settings[1] = {{400, 500, 600, 700}};
+        type_ahead("\r");
+        sim_at(60000, sim_key(key_esc));
+        pitch_test();
+        const std::vector<sim_tone_record> tones = sim_tones();
+        ASSERT_EQ(tones.size(), 2u * demonstration_length);
+        for (size_t i = 0; i < tones.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i + 1 < tones.size()) {
+                EXPECT_NEAR(double(tones[i + 1].time_us - tones[i].time_us), i % 2 == 0 ? 2000000 : 1500000, 100);
+            }
+        }
+
+        restart(o);
+        pitch_settings[1] = {{400, 500, 600, 700}};
+        type_ahead("\r");
+        sim_at(60000, sim_key(key_esc));
+        auto label_shown = [] {
+            const std::vector<uint8_t> shown = sim_shown_frame();
+            for (int y = 320; y < 340; ++y)
+                for (int x = 245; x < 445; ++x)
+                    if (!shown.empty() && shown[size_t(y * 640 + x)] == 15) return true;
+            return false;
+        };
+        std::vector<std::string> wrong;
+        for (size_t i = 0; i < tones.size(); ++i) {
+            const bool on = tones[i].hz != 0;
+            const uint64_t at_ms = tones[i].time_us / 1000;
+            sim_inspect(at_ms - 1, [&, i, on] {
+                if (label_shown() == on) wrong.push_back("change " + std::to_string(i) + ": 1 ms before");
+            });
+            sim_inspect(at_ms + r.present_us / 1000 + 1, [&, i, on] {
+                if (label_shown() != on) wrong.push_back("change " + std::to_string(i) + ": 1 ms after");
+            });
+        }
+        pitch_test();
+        EXPECT_EQ(sim_tones().size(), tones.size());
+        EXPECT_EQ(wrong, std::vector<std::string>{});
+    }
+}

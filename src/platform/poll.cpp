@@ -25,6 +25,7 @@ static bool news = false;
 static int polls_since_timed_wait = 0;
 static uint64_t last_news_us = 0;
 static uint64_t last_present_us = 0;
+static uint64_t show_at_us = 0;  // 0: at the display's pace
 static bool idle_break = false;
 static bool pointer_was_visible = false;
 static bool pointer_moved = false;
@@ -46,6 +47,7 @@ void present_now() {
     graph.dirty = false;
     pointer_was_visible = mouse_pointer_visible();
     pointer_moved = false;
+    show_at_us = 0;
     last_present_us = backend_now_us();
 }
 
@@ -55,8 +57,11 @@ void present_if_pending() {
 
 uint64_t present_due_us() {
     if (!graph.open || !display_pending()) return UINT64_MAX;
+    if (show_at_us != 0) return show_at_us;
     return last_present_us + backend_refresh_interval_us();
 }
+
+void present_at(uint64_t time_us) { show_at_us = time_us; }
 
 // True when it presented.
 static bool present_if_due(uint64_t now) {
@@ -124,6 +129,7 @@ void poll_reset() {
     news = false;
     last_news_us = 0;
     last_present_us = 0;
+    show_at_us = 0;
     idle_break = false;
     polls_since_timed_wait = 0;
     pointer_was_visible = false;

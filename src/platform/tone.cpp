@@ -9,14 +9,24 @@ static unsigned current_hz = 0;
 static bool onset_pending = false;
 static uint64_t planned_onset_us = 0;
 
+// The time a change is asked for: the timed sequence's time (the end of the
+// delay just past, when the program comes straight from one), taken before
+// anything else can make the program late, so a tone and the silence after
+// it keep their lengths however long a present takes. What was drawn with
+// the change is shown when the change is heard, not the output's lead
+// before.
+static uint64_t ask_change(unsigned hz) {
+    const uint64_t at_us = delay_chain_time_us();
+    const uint64_t heard_us = backend_tone(hz, at_us);
+    if (heard_us != 0) present_at(heard_us);
+    return heard_us;
+}
+
 void sound(unsigned hz) {
     if (hz <= 18) return;  // the speaker cannot sound so low: nothing changes
-    // What was drawn before the tone is shown first, so the tone and a count
-    // that follows it start together.
-    present_if_pending();
     const bool starts = hz != current_hz;
     current_hz = hz;
-    const uint64_t heard_us = backend_tone(hz, delay_chain_time_us());
+    const uint64_t heard_us = ask_change(hz);
     if (starts) {
         onset_pending = heard_us != 0;
         planned_onset_us = heard_us;
@@ -26,7 +36,7 @@ void sound(unsigned hz) {
 void no_sound() {
     current_hz = 0;
     onset_pending = false;
-    backend_tone(0, delay_chain_time_us());
+    ask_change(0);
 }
 
 bool take_tone_onset(uint64_t& onset_us) {

@@ -35,6 +35,7 @@ struct machine {
     std::vector<sim_tone_record> tones;
     std::vector<sim_port_record> port_writes;
     std::vector<sim_fill_record> fills;
+    std::vector<uint8_t> shown;  // the frame as last handed to the display
     std::vector<std::string> console_output;
     std::vector<std::function<void()>> looks;
     unsigned current_hz = 0;
@@ -183,6 +184,7 @@ bool backend_open_display() {
 void backend_close_display() { sim.display_open = false; }
 void backend_present() {
     ++sim.presents;
+    sim.shown.assign(&graph.pixels[0][0], &graph.pixels[0][0] + screen_width * screen_height);
     present_takes(sim.options.present_us);
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
@@ -194,10 +196,12 @@ bool backend_registration_works(const char* image_name) {
 
 unsigned long backend_max_avail() { return sim.options.max_avail; }
 
-uint64_t backend_tone(unsigned hz, uint64_t) {
+// A change is heard the latency after the time it is asked for, as the
+// real output schedules it; one asked too late for that is heard at once.
+uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
     bool starts = hz != 0 && sim.current_hz == 0;
     sim.current_hz = hz;
-    const uint64_t heard_us = sim.clock_us + sim.options.tone_latency_us;
+    const uint64_t heard_us = std::max(asked_us + sim.options.tone_latency_us, sim.clock_us);
     sim.tones.push_back({heard_us, hz});
     if (starts && !sim.tone_groups.empty()) {
         onset_group g = sim.tone_groups.front();
@@ -377,3 +381,5 @@ uint32_t sim_rgb(int x, int y, bool with_pointer) {
 std::vector<uint8_t> sim_frame() {
     return std::vector<uint8_t>(&graph.pixels[0][0], &graph.pixels[0][0] + screen_width * screen_height);
 }
+
+std::vector<uint8_t> sim_shown_frame() { return sim.shown; }

@@ -49,7 +49,7 @@ struct sim_options {
     bool realtime_allowed = false;            // priority_raise may give real-time priority
     bool realtime_on = false;                 // already on at the start, as after priority_raise
     std::vector<std::string> write_protected; // files that cannot be written
-    uint64_t tone_latency_us = 0;             // from sound() to the tone being heard
+    uint64_t tone_latency_us = 0;             // from the time a tone is asked for to its being heard
     std::vector<std::string> data_dirs;       // the program's installed data (none)
 };
 
@@ -138,6 +138,9 @@ bool sim_display_is_open();
 uint8_t sim_pixel(int x, int y);
 uint32_t sim_rgb(int x, int y, bool with_pointer = false);
 std::vector<uint8_t> sim_frame();  // 640 x 480 palette indices
+// The frame as the last present handed it to the display (empty before the
+// first): what the person sees, where sim_frame is what has been drawn.
+std::vector<uint8_t> sim_shown_frame();
 bool sim_save_png(const std::string& path, bool with_pointer = true);
 // A part of the frame as a PNG file: width x height pixels from (left, top).
 bool sim_save_png_area(const std::string& path, int left, int top, int width, int height, bool with_pointer = false);
