@@ -50,19 +50,24 @@ TEST_F(shell_test, starts_with_the_info_window_over_the_main_menu) {
 }
 
 // The program takes real-time priority first thing, where the station
-// allows it, and runs as before where it does not.
+// allows it and PPTB_REALTIME=off does not ask for normal priority, and runs
+// as before where it does not.
 TEST_F(shell_test, start_up_takes_real_time_priority_where_allowed) {
-    for (bool allowed : {false, true}) {
+    struct row {
+        bool allowed, turned_off, on;
+    };
+    for (const row& r : {row{false, false, false}, row{true, false, true}, row{true, true, false}}) {
         sim_options o;
-        o.realtime_allowed = allowed;
+        o.realtime_allowed = r.allowed;
+        o.realtime_turned_off = r.turned_off;
         start(o);
-        bool on_at_info = !allowed;
+        bool on_at_info = !r.on;
         sim_inspect(500, [&] { on_at_info = priority_realtime_on(); });
         sim_at(1000, sim_key(key_enter));
         sim_at(2000, sim_key(key_esc));
         sim_at(2500, sim_key('j'));
         EXPECT_EQ(run(), 0);
-        EXPECT_EQ(on_at_info, allowed);
+        EXPECT_EQ(on_at_info, r.on) << "allowed " << r.allowed << ", turned off " << r.turned_off;
     }
 }
 

@@ -118,10 +118,23 @@ const std::vector<check_case>& check_cases() {
              o.port = false;
              o.port_denied = true;
          }), 0, {"trigger: /dev/parport0, no access (join group lp), no trigger is sent - warning"}},
+        // The check does not raise the priority: it says what start-up takes.
         {"real-time allowed", [] {}, with([](sim_options& o) { o.realtime_allowed = true; }), 0,
-         {"real-time: allowed, off - warning"}},
+         {"real-time: allowed, taken at start-up with the memory locked"}},
+        {"real-time allowed, locked memory limited", [] {}, with([](sim_options& o) {
+             o.realtime_allowed = true;
+             o.memory_lockable = false;
+         }), 0, {"real-time: allowed, taken at start-up, memory not locked (locked memory is limited) - warning"}},
+        {"real-time allowed, PPTB_REALTIME=off", [] {}, with([](sim_options& o) {
+             o.realtime_allowed = true;
+             o.realtime_turned_off = true;
+         }), 0, {"real-time: allowed, off by PPTB_REALTIME=off - warning"}},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }), 0,
-         {"real-time: on"}},
+         {"real-time: on, memory locked"}},
+        {"real-time on, memory not locked", [] {}, with([](sim_options& o) {
+             o.realtime_allowed = o.realtime_on = true;
+             o.memory_lockable = false;
+         }), 0, {"real-time: on, memory not locked - warning"}},
         {"trial log a directory", [] { std::filesystem::create_directory("trials.csv"); }, {}, 1,
          {"trial log: trials.csv not writable - FAIL", "result: a visit would store wrong or no data"}},
         {"trial log read-only", [] {}, with([](sim_options& o) { o.write_protected = {"trials.csv"}; }), 1,
@@ -162,6 +175,19 @@ TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_
         // The check looks at the screen without opening it.
         EXPECT_EQ(sim_display_opens(), 0);
     }
+}
+
+// The lab's directory is printed as the bytes of its name, letters outside
+// code page 437 and other scripts included.
+TEST_F(station_state_test, check_names_the_lab_by_the_utf8_bytes_of_its_path) {
+    const std::filesystem::path lab = dir_ / "Lab-\xc5\xa1\xe2\x82\xac\xe6\x97\xa5";  // Lab-š€日
+    std::filesystem::create_directory(lab);
+    std::filesystem::current_path(lab);
+    check();
+    std::filesystem::current_path(dir_);
+    ASSERT_FALSE(sim_console_output().empty());
+    EXPECT_EQ(sim_console_output()[0],
+              std::string("pptb ") + PPTB_VERSION + ", station check of the lab " + lab.string());
 }
 
 // Files that cannot be read are what the start-up finds: no settings, and
@@ -233,6 +259,14 @@ const std::vector<info_case>& info_cases() {
          "settings 5 of 5 - register ok - real-time off"},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }),
          version + " - sound ok - trigger: parport0", "settings 5 of 5 - register ok - real-time on"},
+        {"real-time on, memory not locked", [] {}, with([](sim_options& o) {
+             o.realtime_allowed = o.realtime_on = true;
+             o.memory_lockable = false;
+         }), version + " - sound ok - trigger: parport0", "real-time on, memory not locked"},
+        {"real-time allowed, PPTB_REALTIME=off", [] {}, with([](sim_options& o) {
+             o.realtime_allowed = true;
+             o.realtime_turned_off = true;
+         }), version + " - sound ok - trigger: parport0", "real-time off (PPTB_REALTIME=off)"},
         {"no sound, no port", [] {}, with([](sim_options& o) {
              o.sound = false;
              o.port = false;

@@ -9,6 +9,8 @@ constexpr size_t max_typed_bytes = 4095;  // the longest path Linux takes
 
 void console_write_line(const std::string& cp437) { backend_console_write(cp437_to_utf8(cp437)); }
 
+void console_write_bytes_line(const std::string& utf8) { backend_console_write(utf8); }
+
 bool console_read_line(std::string& cp437) {
     std::string utf8;
     if (!backend_console_read(utf8)) return false;

@@ -35,6 +35,9 @@ struct port_state {
 struct realtime_state {
     bool allowed = false;      // the station would allow real-time priority
     bool on = false;           // the program runs at it now
+    bool turned_off = false;   // PPTB_REALTIME=off asks for normal priority
+    bool memory_lockable = false;  // the station would let the memory be locked
+    bool memory_locked = false;    // the program's memory is locked now
 };
 
 display_state machine_display();

@@ -117,6 +117,6 @@ bool station_can_run_visit() {
 
 void station_check() {
     station_refresh();
-    for (const auto& line : station_report()) console_write_line(line);
+    for (const auto& line : station_report()) console_write_bytes_line(line);
     halt(station_can_run_visit() ? 0 : 1);
 }

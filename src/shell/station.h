@@ -61,7 +61,9 @@ bool station_can_run_visit();
 std::string station_info_line_1(int max_width);
 std::string station_info_line_2(int max_width);
 
-// The report of pptb --check: one line per part, then the verdict.
+// The report of pptb --check: one line per part, then the verdict. Its
+// lines are UTF-8: the program's own words are ASCII, and the lab and the
+// place of font 3 are the bytes of their paths.
 std::vector<std::string> station_report();
 // Prints the report on the console and ends the program: exit code 0 when
 // the station can run a visit, 1 when not.

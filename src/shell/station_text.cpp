@@ -2,7 +2,6 @@
 // their width, and the report of pptb --check.
 #include <filesystem>
 
-#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "pptb_version.h"
 #include "register/people_file.h"
@@ -145,11 +144,16 @@ std::string trigger_report() {
     }
 }
 
+// pptb --check does not raise the priority: it says what the program would
+// get at start-up.
 std::string realtime_report() {
     const realtime_state& r = station.realtime;
-    if (r.on) return "real-time: on";
-    if (r.allowed) return "real-time: allowed, off - warning";
-    return "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning";
+    if (r.on && r.memory_locked) return "real-time: on, memory locked";
+    if (r.on) return "real-time: on, memory not locked - warning";
+    if (!r.allowed) return "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning";
+    if (r.turned_off) return "real-time: allowed, off by PPTB_REALTIME=off - warning";
+    if (r.memory_lockable) return "real-time: allowed, taken at start-up with the memory locked";
+    return "real-time: allowed, taken at start-up, memory not locked (locked memory is limited) - warning";
 }
 
 std::string settings_report(const settings_file_check& c) {
@@ -202,7 +206,10 @@ std::string station_info_line_2(int max_width) {
     for (const auto& c : station.settings) settings_ok = settings_ok && settings_file_usable(c.state);
     parts.push_back({settings_text(false), settings_text(true), settings_ok ? all_well : problem});
     parts.push_back({register_text(), "", register_usable() ? all_well : problem});
-    if (station.realtime.on) parts.push_back({"real-time on", "", all_well});
+    const realtime_state& r = station.realtime;
+    if (r.on && r.memory_locked) parts.push_back({"real-time on", "", all_well});
+    else if (r.on) parts.push_back({"real-time on, memory not locked", "memory not locked", warning});
+    else if (r.allowed && r.turned_off) parts.push_back({"real-time off (PPTB_REALTIME=off)", "real-time off", warning});
     else parts.push_back({"real-time off", "", warning});
     if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
     if (station.trial_log_failed) {
@@ -215,7 +222,7 @@ std::string station_info_line_2(int max_width) {
 std::vector<std::string> station_report() {
     std::vector<std::string> lines;
     std::error_code error;
-    const std::string lab = utf8_to_cp437(std::filesystem::current_path(error).string());
+    const std::string lab = std::filesystem::current_path(error).string();
     lines.push_back(std::string("pptb ") + PPTB_VERSION + ", station check of the lab " +
                     (error ? std::string("in the current directory") : lab));
     lines.push_back(display_report());

@@ -16,9 +16,11 @@
 #include <cstring>
 #include <string>
 
+#include <sched.h>
 #include <time.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -71,6 +73,8 @@ void end_program() {
 // The station as the real program finds it here (pptb --check in the lab,
 // on this X server), as options of the simulated machine; the check's exit
 // code in `code`.
+std::string realtime_line;  // the check's priority line
+
 sim_options real_station(int& code) {
     robot_start(pptb, {"--check"}, lab);
     sim_options o;
@@ -89,6 +93,11 @@ sim_options real_station(int& code) {
         }
         if (starts("real-time: on")) o.realtime_allowed = o.realtime_on = true;
         if (starts("real-time: allowed")) o.realtime_allowed = true;
+        if (starts("real-time: ")) {
+            realtime_line = line;
+            o.realtime_turned_off = line.find("PPTB_REALTIME=off") != std::string::npos;
+            o.memory_lockable = line.find("memory not locked") == std::string::npos;
+        }
     }
     code = robot_wait_exit(5000);
     return o;
@@ -118,6 +127,58 @@ std::vector<uint32_t> sim_first_screen(const sim_options& station, int pointer_x
     return frame;
 }
 
+// The running program's scheduling, from /proc: whether every thread runs
+// at SCHED_FIFO, whether none does, and whether any memory is locked.
+struct scheduling {
+    bool all_fifo = true, none_fifo = true, memory_locked = false;
+};
+
+scheduling program_scheduling() {
+    scheduling s;
+    const std::string proc = "/proc/" + std::to_string(robot_program());
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task")) {
+        const int policy = sched_getscheduler(std::stoi(task.path().filename().string()));
+        if (policy < 0) continue;  // the thread has ended meanwhile
+        s.all_fifo = s.all_fifo && policy == SCHED_FIFO;
+        s.none_fifo = s.none_fifo && policy != SCHED_FIFO;
+    }
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+        long kb = 0;
+        if (std::sscanf(line.c_str(), "VmLck: %ld", &kb) == 1) s.memory_locked = kb > 0;
+    }
+    return s;
+}
+
+// The program runs at the priority its check promised: at normal priority
+// on every thread where PPTB_REALTIME=off turns it off or the station does
+// not allow it; at SCHED_FIFO with its memory locked where the check said
+// so (the audio thread chooses its own priority, so only the main thread
+// is asked there).
+void expect_promised_priority() {
+    const scheduling s = program_scheduling();
+    const bool normal = realtime_line.rfind("real-time: allowed, taken", 0) != 0;
+    if (normal) {
+        robot_check(s.none_fifo, "a thread at SCHED_FIFO after \"" + realtime_line + "\"");
+        robot_check(!s.memory_locked, "memory locked after \"" + realtime_line + "\"");
+        return;
+    }
+    robot_check(sched_getscheduler(robot_program()) == SCHED_FIFO, "not at SCHED_FIFO after \"" + realtime_line + "\"");
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PPTB_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PPTB_TEST_ASAN)
+    // AddressSanitizer makes mlockall do nothing (and say it succeeded).
+    (void)s;
+#else
+    const bool lock_promised = realtime_line.find("with the memory locked") != std::string::npos;
+    robot_check(s.memory_locked == lock_promised, "memory locked: " + std::to_string(s.memory_locked) +
+                                                      " after \"" + realtime_line + "\"");
+#endif
+}
+
 // The Info window over the main menu, then the exit question.
 void start_and_exit() {
     // The lab has no settings yet: a visit would store zero stimuli.
@@ -131,6 +192,7 @@ void start_and_exit() {
         robot_write_frame(lab + "/info.sim.rgb", info);
         robot_check(false, "screen \"info\": " + why);
     }
+    expect_promised_priority();
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
     robot_tap_sym(XK_Escape);

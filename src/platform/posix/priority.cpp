@@ -1,9 +1,10 @@
 // Real-time priority of the real machine: SCHED_FIFO at a moderate level,
 // with the memory locked, where the station allows it (CAP_SYS_NICE, or an
-// RLIMIT_RTPRIO from a limits.d entry). Threads started later inherit it
-// unless they choose their own (SDL chooses its audio thread's). Every wait
-// of the program blocks in the kernel, so at this priority the display
-// server still runs, even on one core.
+// RLIMIT_RTPRIO from a limits.d entry) and PPTB_REALTIME=off does not ask
+// for normal priority. Threads started later inherit it unless they choose
+// their own (SDL chooses its audio thread's). Every wait of the program
+// blocks in the kernel, so at this priority the display server still runs,
+// even on one core.
 #include "platform/priority.h"
 
 #include <sched.h>
@@ -11,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -23,6 +25,7 @@ constexpr int cap_sys_nice = 23;
 constexpr int cap_ipc_lock = 14;
 
 bool realtime_on = false;
+bool memory_locked = false;
 
 // Whether the effective capability set (from /proc) holds `bit`.
 bool has_capability(int bit) {
@@ -60,17 +63,28 @@ bool priority_realtime_allowed() { return allowed_level() > 0; }
 
 bool priority_realtime_on() { return realtime_on; }
 
+bool priority_realtime_turned_off() {
+    const char* want = std::getenv("PPTB_REALTIME");
+    return want && std::strcmp(want, "off") == 0;
+}
+
+// Only with no limit on locked memory: with a limit, every later allocation
+// past it would fail.
+bool priority_memory_lockable() {
+    return has_capability(cap_ipc_lock) || soft_limit(RLIMIT_MEMLOCK) == RLIM_INFINITY;
+}
+
+bool priority_memory_locked() { return memory_locked; }
+
 void priority_raise() {
     const int level = allowed_level();
-    if (realtime_on || level <= 0) return;
+    if (realtime_on || level <= 0 || priority_realtime_turned_off()) return;
     sched_param param{};
     param.sched_priority = level;
     // A container may refuse even with the capability.
     if (sched_setscheduler(0, SCHED_FIFO, &param) != 0) return;
     realtime_on = true;
     // Pages stay in memory once touched, so no page fault waits for the disk
-    // in a count. Only with no limit on locked memory: with a limit, every
-    // later allocation past it would fail.
-    if (has_capability(cap_ipc_lock) || soft_limit(RLIMIT_MEMLOCK) == RLIM_INFINITY)
-        mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT);
+    // in a count. The kernel may still refuse.
+    if (priority_memory_lockable()) memory_locked = mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
 }

@@ -23,6 +23,9 @@ void backend_halt(int code) {
     std::exit(code);
 }
 
-realtime_state backend_realtime_state() { return {priority_realtime_allowed(), priority_realtime_on()}; }
+realtime_state backend_realtime_state() {
+    return {priority_realtime_allowed(), priority_realtime_on(), priority_realtime_turned_off(),
+            priority_memory_lockable(), priority_memory_locked()};
+}
 
 bool backend_file_write_protected(const char*) { return false; }

@@ -241,10 +241,13 @@ std::vector<std::string> backend_data_dirs() { return sim.options.data_dirs; }
 // ---- priority ----
 
 void priority_raise() {
-    if (sim.options.realtime_allowed) sim.realtime_on = true;
+    if (sim.options.realtime_allowed && !sim.options.realtime_turned_off) sim.realtime_on = true;
 }
 bool priority_realtime_allowed() { return sim.options.realtime_allowed; }
 bool priority_realtime_on() { return sim.realtime_on; }
+bool priority_realtime_turned_off() { return sim.options.realtime_turned_off; }
+bool priority_memory_lockable() { return sim.options.memory_lockable; }
+bool priority_memory_locked() { return sim.realtime_on && sim.options.memory_lockable; }
 
 // ---- the station ----
 
@@ -277,7 +280,10 @@ port_state backend_port_state() {
     return p;
 }
 
-realtime_state backend_realtime_state() { return {priority_realtime_allowed(), priority_realtime_on()}; }
+realtime_state backend_realtime_state() {
+    return {priority_realtime_allowed(), priority_realtime_on(), priority_realtime_turned_off(),
+            priority_memory_lockable(), priority_memory_locked()};
+}
 
 bool backend_file_write_protected(const char* name) {
     const auto& names = sim.options.write_protected;

@@ -48,6 +48,8 @@ struct sim_options {
     bool port_denied = false;                 // with port false: the port is there, without access
     bool realtime_allowed = false;            // priority_raise may give real-time priority
     bool realtime_on = false;                 // already on at the start, as after priority_raise
+    bool realtime_turned_off = false;         // as PPTB_REALTIME=off
+    bool memory_lockable = true;              // at real-time priority the memory is locked too
     std::vector<std::string> write_protected; // files that cannot be written
     uint64_t tone_latency_us = 0;             // from the time a tone is asked for to its being heard
     std::vector<std::string> data_dirs;       // the program's installed data (none)
