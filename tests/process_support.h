@@ -3,6 +3,7 @@
 // that kills a child which overruns, so such a test never hangs.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -52,5 +53,38 @@ template <class F>
 int run_limited(F body, int limit_ms) {
     return wait_for(spawn(body), limit_ms);
 }
+
+// Another station that has a lab file open, holding its write lock (or
+// not), until released.
+struct lock_holder {
+    int ready[2] = {-1, -1};
+    int release[2] = {-1, -1};
+    pid_t pid = -1;
+
+    // True once the station has the file open (created when missing) and locked.
+    bool start(const char* name, bool holds_lock = true) {
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return false;
+        pid = spawn([&] {
+            const int fd = ::open(name, O_RDWR | O_CREAT, 0644);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (holds_lock && ::fcntl(fd, F_SETLK, &lock) != 0) return 3;
+            char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) return 4;
+            return ::read(release[0], &byte, 1) >= 0 ? 0 : 5;  // holds the lock until told
+        });
+        char byte = 0;
+        return pid > 0 && ::read(ready[0], &byte, 1) == 1;
+    }
+    // The station's exit code once it has let go.
+    int release_it() {
+        const char byte = 1;
+        const bool told = ::write(release[1], &byte, 1) == 1;
+        const int code = wait_for(pid, 10000);
+        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+        return told ? code : -1;
+    }
+};
 
 }  // namespace process_support

@@ -22,35 +22,8 @@ const std::vector<std::string> names = {"ANNA", "BERT", "CARL"};
 
 // Another station that has people.dat open, holding the write lock (or
 // not), until released.
-struct other_station {
-    int ready[2] = {-1, -1};
-    int release[2] = {-1, -1};
-    pid_t pid = -1;
-
-    // True once the station has the file open (and locked).
-    bool start(bool holds_lock) {
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return false;
-        pid = spawn([&] {
-            const int fd = ::open(people_file, O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            if (holds_lock && ::fcntl(fd, F_SETLK, &lock) != 0) return 3;
-            char byte = 1;
-            if (::write(ready[1], &byte, 1) != 1) return 4;
-            return ::read(release[0], &byte, 1) >= 0 ? 0 : 5;  // holds the lock until told
-        });
-        char byte = 0;
-        return pid > 0 && ::read(ready[0], &byte, 1) == 1;
-    }
-    // The station's exit code once it has let go.
-    int release_it() {
-        const char byte = 1;
-        const bool told = ::write(release[1], &byte, 1) == 1;
-        const int code = wait_for(pid, 10000);
-        for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
-        return told ? code : -1;
-    }
+struct other_station : process_support::lock_holder {
+    bool start(bool holds_lock) { return lock_holder::start(people_file, holds_lock); }
 };
 
 class stations_test : public register_test {
@@ -193,7 +166,9 @@ TEST_F(stations_test, a_lock_kept_too_long_elsewhere_rescues_the_visit) {
 
     EXPECT_EQ(code, 5);
     EXPECT_EQ(file_bytes(people_file), before);
-    const std::string rescued = "people-unsaved-20261222-100000.dat";
+    // Named at the end of the program's 10 s wait, which costs the program
+    // that time (only the test's real wait is cut short).
+    const std::string rescued = "people-unsaved-20261222-100010.dat";
     ASSERT_EQ(sim_console_output().size(), 1u);
     EXPECT_EQ(sim_console_output()[0],
               "Runtime error 5 at people.dat (append_visit); the visit is saved in " + rescued);

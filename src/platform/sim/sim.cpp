@@ -106,6 +106,12 @@ void present_takes(uint64_t present_us) {
     sim.clock_us = std::max(sim.clock_us, until_us);
 }
 
+}  // namespace
+
+void sim_time_passes(uint64_t us) { present_takes(us); }
+
+namespace {
+
 bool nothing_scripted() {
     return sim.timed.empty() && sim.fill_groups.empty() && sim.tone_groups.empty() && sim.trigger_groups.empty();
 }

@@ -4,6 +4,7 @@
 #include "platform/sim/sim_files.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,10 +188,26 @@ int backend_file_link(const char* from, const char* to) {
     return ::link(from, to);
 }
 
+// The wait for a lock that another process holds takes virtual time, as it
+// takes the program's time on the real machine: the real time waited, or the
+// whole wait the program asked for when the lock is still held at its end
+// (also when lock_wait_ms has cut the real wait short).
 int backend_file_lock(int fd, short type, unsigned wait_ms) {
     if (fails(sim_file_op::lock)) return -1;
     const bool capped = files.lock_wait_ms >= 0 && static_cast<unsigned long>(files.lock_wait_ms) < wait_ms;
-    return record_lock(fd, type, capped ? static_cast<unsigned>(files.lock_wait_ms) : wait_ms);
+    timespec start{}, end{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    const int result = record_lock(fd, type, capped ? static_cast<unsigned>(files.lock_wait_ms) : wait_ms);
+    const int lock_errno = errno;
+    ::clock_gettime(CLOCK_MONOTONIC, &end);
+    const long long waited_us = (end.tv_sec - start.tv_sec) * 1000000LL + (end.tv_nsec - start.tv_nsec) / 1000;
+    if (result != 0 && lock_errno == EAGAIN) {
+        sim_time_passes(uint64_t(wait_ms) * 1000);
+    } else if (waited_us >= 1000) {
+        sim_time_passes(uint64_t(waited_us));  // a holder that let go meanwhile
+    }
+    errno = lock_errno;
+    return result;
 }
 
 int backend_file_lock_held(int fd, bool& held) {
