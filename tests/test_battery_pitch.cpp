@@ -110,6 +110,7 @@ TEST_F(pitch_test_run, demonstration_tones_and_labels_keep_their_times_with_slow
         sim_options o;
         o.present_us = r.present_us;
         o.tone_latency_us = r.lead_us;
+        o.keep_shown = true;
         // Once to learn when the tones are heard, then again looking at the
         // display just before and just after each change.
         restart(o);

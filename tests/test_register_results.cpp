@@ -1,4 +1,5 @@
 // The results table and the export block of a visit.
+#include "process_support.h"
 #include "register/export.h"
 #include "register/results_table.h"
 #include "register_fixture.h"
@@ -151,6 +152,40 @@ TEST_F(results_test, export_appends_a_block_per_click_and_back_draws_the_main_me
     EXPECT_EQ(sim_frame(), menu);
     EXPECT_TRUE(mouse_pointer_visible());
     EXPECT_GE(sim_now_ms(), 560u);
+}
+
+// export.txt locked by another station: Export says so in a window and the
+// program goes on; Ok brings back the table as it was, and Export once the
+// other station has let go appends the block.
+TEST_F(results_test, export_while_another_station_holds_export_txt_says_it_is_busy_and_can_be_tried_again) {
+    write_text(export_file, "before\r\n");
+    process_support::lock_holder holder;
+    ASSERT_TRUE(holder.start(export_file));
+    sim_options o;
+    o.lock_wait_ms = 20;  // the real wait; the program's own costs its virtual time
+    start(o);
+    init_graphics();
+    init_mouse();
+    draw_main_menu();
+    only_colour_rt();
+    bytes table, busy, after_ok;
+    sim_inspect(100, [&] { table = sim_frame(); });
+    sim_click(200, export_x, buttons_y);
+    sim_inspect(11000, [&] { busy = sim_frame(); });
+    sim_click(11500, 320, 220);  // Ok
+    sim_inspect(12000, [&] {
+        after_ok = sim_frame();
+        holder.release_it();
+    });
+    sim_click(12500, export_x, buttons_y);
+    sim_click(13000, back_x, buttons_y);
+    EXPECT_EQ(sim_run([] { results_table(); }), -1) << "the program goes on";
+
+    EXPECT_NE(busy, table);
+    EXPECT_GT(pixels_of_colour(busy, 171, 160, 469, 200, 0), 100) << "the message in its window";
+    EXPECT_EQ(after_ok, table) << "the table as it was";
+    EXPECT_EQ(text_of(file_bytes(export_file)), "before\r\n" + colour_rt_block());
+    EXPECT_TRUE(sim_console_output().empty());
 }
 
 // ---- export.txt ----

@@ -179,3 +179,28 @@ TEST_F(stations_test, a_lock_kept_too_long_elsewhere_rescues_the_visit) {
     EXPECT_EQ(counted_text(r.name), "BERT");
     EXPECT_EQ(r.visit_no, 0) << "not counted: the register could not be read";
 }
+
+// Table with an empty name stores nothing, so another station's lock does
+// not stop the program: it goes on at once, people.dat as it was and no
+// visit rescued.
+TEST_F(stations_test, an_empty_name_under_another_stations_lock_stores_nothing_and_goes_on) {
+    write_records({stored("ANNA")});
+    const bytes before = file_bytes(people_file);
+    other_station holder;
+    ASSERT_TRUE(holder.start(true));
+
+    sim_options o;
+    o.lock_wait_ms = 20;  // the real wait; the program's own costs its virtual time
+    start(o);
+    current_person = stored("");
+    const uint64_t t0 = sim_now_ms();
+    const int code = sim_run([] { append_visit(); });
+    EXPECT_EQ(holder.release_it(), 0);
+
+    EXPECT_EQ(code, -1) << "the program goes on";
+    EXPECT_LT(sim_now_ms() - t0, 100u) << "without the register's wait";
+    EXPECT_EQ(file_bytes(people_file), before);
+    EXPECT_TRUE(sim_console_output().empty());
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().rfind("people-unsaved", 0), std::string::npos);
+}

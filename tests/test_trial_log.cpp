@@ -10,6 +10,7 @@
 
 #include "battery_fixture.h"
 #include "csv_reader.h"
+#include "process_support.h"
 #include "data/data_tool.h"
 #include "input/response.h"
 #include "pptb_version.h"
@@ -354,6 +355,77 @@ TEST_F(trial_log_test, a_log_that_cannot_be_written_never_stops_the_tests) {
             EXPECT_GT(rows.size(), 2u);
             EXPECT_LT(rows.size(), 25u);
             EXPECT_EQ(rows.size() % 2, 1u);
+        }
+    }
+}
+
+// What a person sees and when, and what is stored, in one setting of the
+// colour RT test.
+struct seen_run {
+    std::vector<sim_shown_record> shown;
+    std::vector<sim_tone_record> tones;
+    real6 left, right;
+};
+
+static seen_run rt_setting_seen() {
+    one_rt_setting();
+    return {sim_shown(), sim_tones(), current_person.rt_colour_results[0].left_time,
+            current_person.rt_colour_results[0].right_time};
+}
+
+static bool same_run(const seen_run& a, const seen_run& b) {
+    return a.shown == b.shown && a.tones.size() == b.tones.size() &&
+           std::memcmp(a.left.bytes, b.left.bytes, sizeof a.left.bytes) == 0 &&
+           std::memcmp(a.right.bytes, b.right.bytes, sizeof a.right.bytes) == 0;
+}
+
+// A log that cannot be written never delays what the person sees or the
+// next trial: with its lock held by another station, and with each of its
+// file operations failing in turn, every frame is shown at the time of a
+// run whose log is written. After the first failure the visit writes no
+// more rows, so the log holds the trials before it, from the first.
+TEST_F(trial_log_test, a_log_that_cannot_be_written_never_delays_a_trial) {
+    sim_options o;
+    o.keep_shown = true;
+    restart(o);
+    const seen_run written = rt_setting_seen();
+    ASSERT_EQ(read_back(file_text(trial_log_file)).size(), 1u + 24);
+
+    {
+        SCOPED_TRACE("the lock held by another station");
+        restart(o);
+        std::filesystem::remove(trial_log_file);
+        process_support::lock_holder holder;
+        ASSERT_TRUE(holder.start(trial_log_file));
+        sim_options locked_options = o;
+        locked_options.lock_wait_ms = 20;  // the real wait; the program's own costs its virtual time
+        restart(locked_options);
+        const seen_run locked = rt_setting_seen();
+        EXPECT_EQ(holder.release_it(), 0);
+        EXPECT_TRUE(same_run(locked, written));
+        if (!locked.shown.empty() && !written.shown.empty()) {
+            EXPECT_EQ(locked.shown.back().time_us, written.shown.back().time_us);
+        }
+        EXPECT_NE(trial_log_problem(), nullptr);
+        EXPECT_EQ(sim_console_output().size(), 1u) << "reported once";
+        EXPECT_EQ(file_text(trial_log_file), "");
+    }
+
+    // Every kind of error costs the same time (none); the kinds' cut-backs
+    // are the test above's.
+    for (const sim_file_error e : {sim_file_error::io_error, sim_file_error::short_write}) {
+        for (long n = 1; n < 200; ++n) {
+            SCOPED_TRACE("error " + std::to_string(int(e)) + " at operation " + std::to_string(n));
+            restart(o);
+            std::filesystem::remove(trial_log_file);
+            sim_fail_file_op(n, e);
+            const seen_run failed = rt_setting_seen();
+            EXPECT_TRUE(same_run(failed, written));
+            if (!sim_file_fault_hit()) break;
+            const csv rows = read_back(file_text(trial_log_file));
+            for (size_t i = 1; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i][column_trial], std::to_string((i + 1) / 2)) << "row " << i;
+            EXPECT_LE(rows.size(), 1u + 24);  // the last close may fail after the rows are flushed
         }
     }
 }

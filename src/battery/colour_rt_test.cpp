@@ -37,13 +37,13 @@ void colour_rt_test() {
             bar(0, 0, get_max_x(), get_max_y());
             int32_t left = 0, right = 0;
             wait_both_hands(left, right);
+            clear_device();
             const rt_colour_setting& c = rt_colour_settings[current_setting];
             log_hands_trial({"rt_colour", current_setting, t, 0, colour_levels(c.red, c.green, c.blue), "ms",
                              fore_period, count_onset_us},
                             left, left_seen_us, right, right_seen_us);
             left_total += left;
             right_total += right;
-            clear_device();
         }
 
         end_reaction_setting(current_person.rt_colour_results, left_total, right_total);

@@ -70,10 +70,10 @@ void pitch_test() {
             no_sound();
             total += count;
             score += answer_points(s, choice);
+            clear_device();
             log_choice_trial({"pitch", current_setting, t, s, std::to_string(frequency(s)), "ms", fore_period_ms,
                               count_onset_us},
                              choice, answer_is_right(s, choice), count, choice_seen_us);
-            clear_device();
             delay(fore_period_ms);
         }
 

@@ -63,9 +63,9 @@ void speed_test() {
             total += count;
             score += answer_points(s, speed_choice);
             const std::string step_delay = std::to_string(speed_settings[current_setting].step_delay[s - 1]);
+            clear_device();
             log_choice_trial({"speed", current_setting, t, s, step_delay, "cs", fore_period, motion_onset_us},
                              speed_choice, answer_is_right(s, speed_choice), count, choice_seen_us);
-            clear_device();
         }
 
         set_color(15);

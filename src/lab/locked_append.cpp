@@ -14,13 +14,17 @@ void put_back(locked_append& a) {
 
 }  // namespace
 
-int append_begin(locked_append& a, const char* name, unsigned record_size) {
+int append_begin(locked_append& a, const char* name, unsigned record_size, unsigned lock_wait_ms) {
     a.name = name;
     a.size = 0;
     a.at = 0;
     a.tail.clear();
+    a.busy = false;
     int error = file_open_or_create(a.file, name, record_size);
-    if (error == 0) error = file_lock(a.file);
+    if (error == 0) {
+        error = file_lock(a.file, lock_wait_ms);
+        a.busy = error != 0 && file_locked_elsewhere(a.file);
+    }
     if (error == 0) error = file_try_size(a.file, a.size);
     a.at = a.size;
     return error;

@@ -23,13 +23,15 @@ struct locked_append {
     long size = 0;     // the file's length when the lock was taken
     long at = 0;       // where the new bytes go: size, unless the caller moves it back
     std::string tail;  // the bytes from `at` on, cut away by the append and put back on failure
+    bool busy = false; // the lock was still held by another station when the wait ended
 };
 
 // Opens `name` for reading and writing (created when missing; an existing
-// file is never cut), takes the lock (waiting up to file_lock_wait_ms) and
-// looks at the size. 0 or the error number; a.file stays open for
-// append_close, also after a failure.
-int append_begin(locked_append& a, const char* name, unsigned record_size);
+// file is never cut), takes the lock (waiting up to lock_wait_ms) and looks
+// at the size. 0 or the error number; a.busy when the lock is still held
+// elsewhere; a.file stays open for append_close, also after a failure.
+int append_begin(locked_append& a, const char* name, unsigned record_size,
+                 unsigned lock_wait_ms = file_lock_wait_ms);
 
 // Cuts the file at a.at, writes the n bytes there and flushes them to the
 // disk, and with them the directory when the file was empty (a new file's

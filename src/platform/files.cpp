@@ -257,8 +257,8 @@ int file_flush_directory(const char* name) {
 
 int file_remove(const char* name) { return backend_file_remove(name) == 0 ? 0 : write_error(errno); }
 
-int file_lock(data_file& f) {
-    return backend_file_lock(f.fd, F_WRLCK, file_lock_wait_ms) == 0 ? 0 : io_access_denied;
+int file_lock(data_file& f, unsigned wait_ms) {
+    return backend_file_lock(f.fd, F_WRLCK, wait_ms) == 0 ? 0 : io_access_denied;
 }
 
 bool file_locked_elsewhere(data_file& f) {

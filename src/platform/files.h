@@ -60,9 +60,9 @@ int file_flush_directory(const char* name);
 int file_remove(const char* name);
 
 // The exclusive fcntl lock on the whole file, held until the file is closed,
-// waiting up to file_lock_wait_ms while another station holds it. 0, or the
-// error number (5 when the lock is still held elsewhere or is refused).
-int file_lock(data_file& f);
+// waiting up to wait_ms while another station holds it. 0, or the error
+// number (5 when the lock is still held elsewhere or is refused).
+int file_lock(data_file& f, unsigned wait_ms = file_lock_wait_ms);
 // Whether another process holds a lock on the file now (it is writing).
 bool file_locked_elsewhere(data_file& f);
 

@@ -27,11 +27,16 @@ int find_end(locked_append& a) {
 }  // namespace
 
 // Under the lock, so blocks of two stations never mix. A failure at any
-// step leaves export.txt as it was and then reports.
-void export_results() {
+// step leaves export.txt as it was and then reports; a lock that another
+// station still holds leaves it as it was too, and the caller says so.
+bool export_results() {
     const char* place = "export.txt (export_results)";
     locked_append a;
     int error = append_begin(a, export_file, 1);  // an existing export is never cut
+    if (error != 0 && a.busy) {
+        append_close(a);
+        return false;
+    }
     if (error == 0) error = find_end(a);
     if (error == 0) {
         const std::string block = export_block(current_person);
@@ -40,4 +45,5 @@ void export_results() {
     const int close_error = append_close(a);
     if (error == 0) error = close_error;
     if (error != 0) runtime_error_report(error, place);
+    return true;
 }

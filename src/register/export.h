@@ -8,5 +8,6 @@
 // A DOS end-of-file mark (byte 26) in the last 128 bytes of the file is cut
 // away first, together with everything after it. The block is flushed to
 // the disk; when any step fails, export.txt is put back as it was before
-// the run-time error report.
-void export_results();
+// the run-time error report. False, with export.txt untouched, when another
+// station still holds its lock after the wait (it is busy).
+bool export_results();

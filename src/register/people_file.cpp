@@ -121,6 +121,8 @@ int32_t people_record_total(data_file& f, const char* place) {
     return static_cast<int32_t>(std::min<long>(whole, INT32_MAX));
 }
 
+constexpr unsigned empty_name_lock_wait_ms = 30;
+
 // Under the lock, from counting to flushing: no other station counts or
 // writes meanwhile, so visit numbers never repeat and no record is written
 // over another. Every failure cuts the file back (still under the lock) and
@@ -133,7 +135,14 @@ void append_visit() {
 
     locked_append a;
     int visits = 0;
-    int error = append_begin(a, people_file, record_bytes);  // an existing register is never cut
+    // With an empty name nothing is stored, so another station's lock only
+    // costs a short wait and the visit number, never the program.
+    int error = append_begin(a, people_file, record_bytes, storing ? file_lock_wait_ms : empty_name_lock_wait_ms);
+    if (!storing && a.busy) {
+        current_person.visit_no = 0;
+        append_close(a);
+        return;
+    }
     if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
     if (error == 0) error = count_visits(a.file, a.size / record_bytes, visits);
     current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);

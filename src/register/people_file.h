@@ -11,7 +11,8 @@ constexpr int page_records_count = 10;  // records to a page of the browser
 
 // Stores current_person as a new record at the end of people.dat (created
 // when missing): upper-cases name and group (a..z only), numbers the visit
-// among the records of the same name. An empty name writes nothing. From
+// among the records of the same name. An empty name writes nothing (and
+// goes on with visit number 0 while another station holds the lock). From
 // counting to flushing it holds the exclusive lock on people.dat, so two
 // stations on one lab directory never lose or repeat a visit. When the
 // record cannot be stored (a read-only or damaged register, a full disk, a

@@ -7,6 +7,7 @@
 #include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"
+#include "ui/windows.h"
 
 namespace {
 
@@ -114,6 +115,28 @@ void draw_results() {
     }
 }
 
+// export.txt is busy: said in a window over the table, which stays; the
+// operator may click Export again.
+constexpr int busy_x = 170, busy_y = 140, busy_w = 300, busy_h = 100;
+constexpr int busy_button_x = 270, busy_button_y = 210, busy_button_w = 100, busy_button_h = 20;
+
+void show_export_busy() {
+    saved_image image;
+    mouse_cursor(false);
+    save_under(busy_x, busy_y, busy_w, busy_h, image);
+    draw_window(busy_x, busy_y, busy_w, busy_h, 15, 0, "Export");
+    set_color(0);
+    set_text_style(default_font, 0, 0);
+    set_text_justify(center_text, top_text);
+    out_text_xy(320, 170, "export.txt is busy: another");
+    out_text_xy(320, 185, "station is writing it. Try again.");
+    draw_button(busy_button_x, busy_button_y, busy_button_w, busy_button_h, "Ok", 7, 0, 0);
+    mouse_cursor(true);
+    while (!button_clicked(busy_button_x, busy_button_y, busy_button_w, busy_button_h, 1)) {
+    }
+    restore_under(busy_x, busy_y, image);
+}
+
 }  // namespace
 
 std::string score_cell(int16_t score) { return score == 0 ? "-" : int_to_text(score, 3); }
@@ -140,7 +163,7 @@ void results_table() {
     mouse_cursor(true);
 
     while (!button_clicked(back_x, button_y, button_w, button_h, 1)) {
-        if (button_clicked(export_x, button_y, button_w, button_h, 1)) export_results();
+        if (button_clicked(export_x, button_y, button_w, button_h, 1) && !export_results()) show_export_busy();
     }
 
     mouse_cursor(false);

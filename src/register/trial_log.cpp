@@ -14,8 +14,13 @@
 
 namespace {
 
+// Another station writes its rows in milliseconds; a longer wait would
+// only hold up the visit.
+constexpr unsigned lock_wait_ms = 30;
+
 std::string visit_start;  // ISO 8601 local time of the visit's OK; empty before one
 std::string problem;      // empty while the log is written
+bool visit_failed = false;  // a write of this visit failed: it writes no more rows
 
 std::string header() {
     std::vector<std::string> names(trial_columns, trial_columns + trial_column_count);
@@ -54,7 +59,7 @@ std::string row(const logged_trial& t, const char* response, const std::string& 
 // the log holds whole rows only. 0 or the I/O error number.
 int append_to_file(const std::string& rows) {
     locked_append a;
-    int error = append_begin(a, trial_log_file, 1);
+    int error = append_begin(a, trial_log_file, 1, lock_wait_ms);
     // A last line torn by a crash or a power loss is ended first, so the
     // new rows never run on from it.
     const char* mend = "";
@@ -73,9 +78,16 @@ int append_to_file(const std::string& rows) {
     return error != 0 ? error : close_error;
 }
 
+// What the test has drawn (the cleared screen) is shown first, so a slow
+// write never holds a stimulus on the display, and the wait before the next
+// trial runs from then: the write takes its time from that wait.
 void append_rows(const std::string& rows) {
+    flush_display();
+    if (visit_failed) return;
     const int error = append_to_file(rows);
-    if (error == 0 || !problem.empty()) return;
+    if (error == 0) return;
+    visit_failed = true;
+    if (!problem.empty()) return;
     problem = "trials.csv cannot be written (I/O error " + number(error) + "); the tests go on without it";
     console_write_line(problem);
 }
@@ -91,6 +103,7 @@ void trial_log_visit_started() {
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(year), unsigned(month), unsigned(day),
                   unsigned(hour), unsigned(minute), unsigned(second));
     visit_start = text;
+    visit_failed = false;
 }
 
 void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us) {
@@ -111,4 +124,5 @@ const char* trial_log_problem() { return problem.empty() ? nullptr : problem.c_s
 void trial_log_reset() {
     visit_start.clear();
     problem.clear();
+    visit_failed = false;
 }

@@ -1,8 +1,10 @@
 // The trial log: every trial of every test appends its rows to trials.csv
 // in the lab directory as it ends, in one write that is flushed to the disk.
 // Demonstrations write nothing. The log never changes people.dat or
-// export.txt, and a failure to write it never stops a visit: it is reported
-// once on the console and by trial_log_problem.
+// export.txt, and never delays the visit: what the test has drawn is shown
+// before a row is written, its lock waits only tens of milliseconds, and
+// after a write has failed the visit writes no more rows. A failure is
+// reported once on the console and by trial_log_problem.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +23,11 @@ struct logged_trial {
 };
 
 // The visit begins (the Person screen's OK): its local date and time, to
-// the second, stand in every row until the next visit begins.
+// the second, stand in every row until the next visit begins, which writes
+// rows again after a failure.
 void trial_log_visit_started();
 
+// Called as the trial ends, after the test has cleared its screen.
 // A discrimination trial: the answer (choice 0 right, 1 left), whether it
 // was right, the count the test used and when the key was seen.
 void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us);

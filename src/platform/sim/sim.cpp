@@ -3,6 +3,7 @@
 #include "platform/sim/sim_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -36,6 +37,7 @@ struct machine {
     std::vector<sim_port_record> port_writes;
     std::vector<sim_fill_record> fills;
     std::vector<uint8_t> shown;  // the frame as last handed to the display
+    std::vector<sim_shown_record> shown_log;
     std::vector<std::string> console_output;
     std::vector<std::function<void()>> looks;
     unsigned current_hz = 0;
@@ -106,6 +108,21 @@ void present_takes(uint64_t present_us) {
     sim.clock_us = std::max(sim.clock_us, until_us);
 }
 
+// The frame handed to the display, and a record of it when it differs from
+// the one before.
+void keep_shown_frame() {
+    const uint8_t* pixels = &graph.pixels[0][0];
+    const size_t n = size_t(screen_width) * screen_height;
+    if (sim.shown.size() == n && std::equal(pixels, pixels + n, sim.shown.begin())) return;
+    sim.shown.assign(pixels, pixels + n);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over 8-byte words
+    for (size_t i = 0; i < n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, pixels + i, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+    }
+    sim.shown_log.push_back({sim.clock_us, hash});
+}
 }  // namespace
 
 void sim_time_passes(uint64_t us) { present_takes(us); }
@@ -190,7 +207,7 @@ bool backend_open_display() {
 void backend_close_display() { sim.display_open = false; }
 void backend_present() {
     ++sim.presents;
-    sim.shown.assign(&graph.pixels[0][0], &graph.pixels[0][0] + screen_width * screen_height);
+    if (sim.options.keep_shown) keep_shown_frame();
     present_takes(sim.options.present_us);
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
@@ -395,3 +412,4 @@ std::vector<uint8_t> sim_frame() {
 }
 
 std::vector<uint8_t> sim_shown_frame() { return sim.shown; }
+const std::vector<sim_shown_record>& sim_shown() { return sim.shown_log; }

@@ -40,6 +40,7 @@ struct sim_options {
     uint64_t time_limit_ms = 3600000;         // virtual time of one run
     uint64_t refresh_interval_us = 16667;
     uint64_t present_us = 0;                  // virtual time one present takes
+    bool keep_shown = false;                  // keep what each present shows (sim_shown_frame, sim_shown)
     long lock_wait_ms = -1;                   // real time a lock waits at most; -1: as the program asks
     // What the station state finds (machine_state.h).
     int screen_width = 640, screen_height = 480;  // the screen the picture is scaled to
@@ -140,9 +141,18 @@ bool sim_display_is_open();
 uint8_t sim_pixel(int x, int y);
 uint32_t sim_rgb(int x, int y, bool with_pointer = false);
 std::vector<uint8_t> sim_frame();  // 640 x 480 palette indices
-// The frame as the last present handed it to the display (empty before the
-// first): what the person sees, where sim_frame is what has been drawn.
+// With sim_options::keep_shown: the frame as the last present handed it to
+// the display (empty before the first): what the person sees, where
+// sim_frame is what has been drawn.
 std::vector<uint8_t> sim_shown_frame();
+// Every present that changed what is shown: its time and a hash of the frame
+// (palette indices), so two runs can be compared for what a person saw when.
+struct sim_shown_record {
+    uint64_t time_us;
+    uint64_t frame_hash;
+    bool operator==(const sim_shown_record&) const = default;
+};
+const std::vector<sim_shown_record>& sim_shown();
 bool sim_save_png(const std::string& path, bool with_pointer = true);
 // A part of the frame as a PNG file: width x height pixels from (left, top).
 bool sim_save_png_area(const std::string& path, int left, int top, int width, int height, bool with_pointer = false);
