@@ -3,8 +3,15 @@
 
 #include "platform/io_errors.h"
 
+#include <string>
+
 [[noreturn]] void halt(int code);
-// Closes graphics, writes "Runtime error N at PLACE" and ends with code N.
+// A stop with a message: while graphics is open the line is shown in the
+// window until a key is pressed or 30 s pass (a lab that starts the program
+// from its menu entry sees no console); then graphics is closed, the line
+// goes to the console and the program ends with `code`.
+[[noreturn]] void halt_with_message(const std::string& cp437_line, int code);
+// halt_with_message of "Runtime error N at PLACE", ending with code N.
 [[noreturn]] void runtime_error_report(int code, const char* place);
 // Ctrl-Break checking: kept for the start-up order; a break is never looked
 // for while graphics is open.

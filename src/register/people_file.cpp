@@ -157,9 +157,7 @@ void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[pa
     const char* place = "people.dat (loe_lehekylg)";
     data_file f;
     if (file_open_existing(f, people_file, record_bytes, file_access::read_only) != 0) {
-        close_graph();
-        console_write_line("ERROR: Crash in function loe_lehekylg (probably missing file people.dat)");
-        halt(0);
+        halt_with_message("ERROR: Crash in function loe_lehekylg (probably missing file people.dat)", 0);
     }
     std::memset(page_records, 0, sizeof page_records);
     count = 0;

@@ -48,9 +48,7 @@ static void move_face(int x, int y, int w, int h, int x1, int y1, int x2, int y2
                       int to_y) {
     unsigned size = image_size(x, y, x + w, y + h);
     if (max_avail() < size) {
-        close_graph();
-        console_write_line("V\x84he m\x84lu !");
-        halt(0);
+        halt_with_message("V\x84he m\x84lu !", 0);
     }
     std::vector<uint8_t> block(size);
     mouse_cursor(false);

@@ -27,9 +27,7 @@ bool mouse_in_area(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
 void init_mouse() {
     uint16_t button_count = 0;
     if (!reset_mouse(button_count)) {
-        close_graph();
-        console_write_line("Need a mouse for this.");
-        halt(0);
+        halt_with_message("Need a mouse for this.", 0);
     }
 }
 

@@ -23,9 +23,7 @@ void draw_window(int x, int y, int w, int h, uint8_t body_colour, uint8_t frame_
 void save_under(int x, int y, int w, int h, saved_image& image) {
     unsigned size = image_size(x, y, x + w, y + h);
     if (max_avail() < size) {
-        close_graph();
-        console_write_line("M\x84lu on v\x84he!");
-        halt(0);
+        halt_with_message("M\x84lu on v\x84he!", 0);
     }
     image.assign(size, 0);
     get_image(x, y, x + w, y + h, image.data());
