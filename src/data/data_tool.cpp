@@ -18,6 +18,10 @@ const char* const usage =
     "  merge OUT IN...         registers and unsaved-visit files merged into the new file OUT,\n"
     "                          ordered by date, visit numbers counted again\n"
     "  list [people.dat]       the register as a table\n"
+    "  report [LAB_DIR] [--record N | --name NAME]\n"
+    "                          a visit's page to hand out (record N of people.dat, or the\n"
+    "                          latest visit of NAME), or without either the lab's overview:\n"
+    "                          one HTML page on standard output, for a browser or to print\n"
     "\n"
     "  --help                  this text\n"
     "  --version               the version\n"
@@ -47,6 +51,7 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << "pptb-data " << PPTB_VERSION << "\n";
         return 0;
     }
+    if (command == "report") return lab_report(rest, out, err);
     for (const std::string& a : rest) {
         if (a.size() > 1 && a[0] == '-') return bad_arguments(err, "unknown option '" + a + "'");
     }

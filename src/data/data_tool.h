@@ -18,6 +18,9 @@ int register_csv(const std::string& people_path, std::ostream& out, std::ostream
 int register_list(const std::string& people_path, std::ostream& out, std::ostream& err);
 int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err);
 int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err);
+// report [LAB_DIR] [--record N | --name NAME]: the page of a visit, or the
+// lab's overview, as HTML.
+int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
                     std::ostream& err);
 

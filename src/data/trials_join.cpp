@@ -18,6 +18,7 @@
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
+#include "data/trials_join.h"
 #include "register/csv_text.h"
 #include "register/trial_columns.h"
 
@@ -43,15 +44,6 @@ int test_index(const std::string& name) {
     return -1;
 }
 
-// One usable row of the log.
-struct trial_row {
-    int test, setting, trial;
-    bool left;     // the answer or hand
-    int points;    // +1 right, -1 wrong (discrimination tests)
-    long long count;
-    bool hundredths;
-};
-
 // The runs of one setting of one test within a visit: the last complete one
 // counts.
 struct setting_runs {
@@ -73,6 +65,14 @@ struct visit_trials {
     std::vector<std::string> identity;  // visit_start, name, group, age, gender
     std::array<std::array<setting_runs, 3>, logged_test_count> settings;
     long record = -1;  // index into the records, -1: none
+};
+
+// The log read and joined: its rows, each row's visit (-1: left out).
+struct joined_log {
+    csv_rows rows;
+    std::vector<long> row_visit;
+    std::vector<visit_trials> visits;
+    bool ended = true;
 };
 
 bool same_real(const real6* stored, double value) {
@@ -110,22 +110,12 @@ bool same_results(const visit_trials& v, const person_record& r) {
     return true;
 }
 
-// name and group as Table stores them: code page 437, a..z upper-cased.
-std::string stored_text(const std::string& utf8) {
-    std::string text = utf8_to_cp437(utf8);
-    if (text.size() > size_t(person_text_max)) text.resize(size_t(person_text_max));
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 bool same_person(const std::vector<std::string>& id, const person_record& r) {
     long long age = 0;
     if (!to_int(id[3], age) || age != r.age) return false;
     if (gender_text(r.gender) != id[4]) return false;
     if (id[0].size() < 10 || id[0].compare(0, 10, date_text(r)) != 0) return false;
-    return stored_text(id[1]) == counted_text(r.name) && stored_text(id[2]) == counted_text(r.group);
+    return stored_person_text(id[1]) == counted_text(r.name) && stored_person_text(id[2]) == counted_text(r.group);
 }
 
 // The row's fields for the join; false (with the reason) when one is not
@@ -161,14 +151,10 @@ void add_to_run(setting_runs& runs, const trial_row& t) {
     if (complete_run(runs.current, discrimination)) runs.complete = runs.current;
 }
 
-}  // namespace
-
-bool joined_trials_text(const std::string& trials, const std::vector<person_record>& records, std::string& joined,
-                        std::vector<std::string>& warnings, std::string& problem) {
-    joined.clear();
-    csv_rows rows;
-    bool ended = true;
-    if (!read_csv(trials, rows, ended, problem)) return false;
+bool join_log(const std::string& trials, const std::vector<person_record>& records, joined_log& log,
+              std::vector<std::string>& warnings, std::string& problem) {
+    csv_rows& rows = log.rows;
+    if (!read_csv(trials, rows, log.ended, problem)) return false;
     const std::vector<std::string> header(trial_columns, trial_columns + trial_column_count);
     if (rows.empty() || rows[0] != header) {
         problem = "the first line is not the header of trials.csv";
@@ -176,9 +162,10 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
     }
 
     // The visits, in the order they begin, and each row's visit.
-    std::vector<visit_trials> visits;
+    std::vector<visit_trials>& visits = log.visits;
     std::map<std::vector<std::string>, size_t> visit_of_identity;
-    std::vector<long> row_visit(rows.size(), -1);
+    std::vector<long>& row_visit = log.row_visit;
+    row_visit.assign(rows.size(), -1);
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string>& cells = rows[i];
         if (cells.size() != size_t(trial_column_count)) {
@@ -207,7 +194,7 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
     for (size_t k = 0; k < records.size(); ++k) records_of_name[counted_text(records[k].name)].push_back(k);
     std::vector<bool> taken(records.size(), false);
     for (visit_trials& v : visits) {
-        const auto candidates = records_of_name.find(stored_text(v.identity[1]));
+        const auto candidates = records_of_name.find(stored_person_text(v.identity[1]));
         if (candidates == records_of_name.end()) continue;
         for (size_t k : candidates->second) {
             if (!taken[k] && same_person(v.identity, records[k]) && same_results(v, records[k])) {
@@ -217,7 +204,38 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
             }
         }
     }
+    return true;
+}
 
+}  // namespace
+
+bool log_visits(const std::string& trials, const std::vector<person_record>& records, std::vector<log_visit>& visits,
+                std::vector<std::string>& warnings, std::string& problem) {
+    joined_log log;
+    visits.clear();
+    if (!join_log(trials, records, log, warnings, problem)) return false;
+    for (const visit_trials& v : log.visits) {
+        log_visit out;
+        out.identity = v.identity;
+        out.record = v.record;
+        for (size_t t = 0; t < out.counted.size(); ++t) {
+            for (size_t s = 0; s < 3; ++s) out.counted[t][s] = v.settings[t][s].complete;
+        }
+        visits.push_back(std::move(out));
+    }
+    if (!log.ended) warnings.push_back("the last line has no line end (the log was cut short)");
+    return true;
+}
+
+bool joined_trials_text(const std::string& trials, const std::vector<person_record>& records, std::string& joined,
+                        std::vector<std::string>& warnings, std::string& problem) {
+    joined.clear();
+    joined_log log;
+    if (!join_log(trials, records, log, warnings, problem)) return false;
+    const csv_rows& rows = log.rows;
+    const std::vector<long>& row_visit = log.row_visit;
+    const std::vector<visit_trials>& visits = log.visits;
+    const std::vector<std::string> header(trial_columns, trial_columns + trial_column_count);
     std::vector<std::string> out_header = {"record", "visit_no"};
     out_header.insert(out_header.end(), header.begin(), header.end());
     joined = csv_row(out_header);
@@ -229,7 +247,7 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
         cells.insert(cells.end(), rows[i].begin(), rows[i].end());
         joined += csv_row(cells);
     }
-    if (!ended) warnings.push_back("the last line has no line end (the log was cut short)");
+    if (!log.ended) warnings.push_back("the last line has no line end (the log was cut short)");
     return true;
 }
 
