@@ -15,8 +15,11 @@ const char* const usage =
     "  trials [LAB_DIR]        trials.csv with the record and visit number of each trial\n"
     "  check [LAB_DIR]         every file of a lab checked, a line per finding\n"
     "                          (exit 0 when clean, 1 with findings)\n"
-    "  merge OUT IN...         registers and unsaved-visit files merged into the new file OUT,\n"
-    "                          ordered by date, visit numbers counted again\n"
+    "  merge [--keep-duplicates] OUT IN...\n"
+    "                          registers and unsaved-visit files merged into the new file OUT,\n"
+    "                          ordered by date, visit numbers counted again, a visit stored\n"
+    "                          twice merged once; the trials.csv beside the inputs merged\n"
+    "                          into a new trials.csv beside OUT\n"
     "  list [people.dat]       the register as a table\n"
     "  report [LAB_DIR] [--record N | --name NAME]\n"
     "                          a visit's page to hand out (record N of people.dat, or the\n"
@@ -52,7 +55,17 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (command == "report") return lab_report(rest, out, err);
+    // merge's one option.
+    std::vector<std::string> files;
+    bool keep_repeated = false;
     for (const std::string& a : rest) {
+        if (command == "merge" && a == "--keep-duplicates") {
+            keep_repeated = true;
+        } else {
+            files.push_back(a);
+        }
+    }
+    for (const std::string& a : files) {
         if (a.size() > 1 && a[0] == '-') return bad_arguments(err, "unknown option '" + a + "'");
     }
     auto at_most_one = [&](const char* what, const std::string& fallback, auto run) {
@@ -64,11 +77,12 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (command == "trials") return at_most_one("lab directory", "", trials_csv);
     if (command == "check") return at_most_one("lab directory", "", check_lab);
     if (command == "merge") {
-        if (rest.size() < 2) return bad_arguments(err, "merge needs the new file OUT and at least one register");
-        for (size_t i = 1; i < rest.size(); ++i) {
-            if (rest[i] == rest[0]) return bad_arguments(err, "OUT is also an input: " + rest[0]);
+        if (files.size() < 2) return bad_arguments(err, "merge needs the new file OUT and at least one register");
+        for (size_t i = 1; i < files.size(); ++i) {
+            if (files[i] == files[0]) return bad_arguments(err, "OUT is also an input: " + files[0]);
         }
-        return merge_registers(rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), out, err);
+        return merge_registers(files[0], std::vector<std::string>(files.begin() + 1, files.end()), out, err,
+                               keep_repeated);
     }
     return bad_arguments(err, "unknown command '" + command + "'");
 }

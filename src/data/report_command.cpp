@@ -1,5 +1,6 @@
 // pptb-data report [LAB_DIR] [--record N | --name NAME]: the arguments,
 // the lab's files read, the page written.
+#include "data/csv_stream.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/report.h"
@@ -75,18 +76,21 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     report_log log;
     const std::string log_path = lab_path(lab, trial_log_file);
-    std::string trials, problem;
-    switch (read_lab_file(log_path, trials, problem)) {
+    std::string problem;
+    csv_stream trials;
+    switch (csv_stream_of_file(trials, log_path, problem)) {
     case read_outcome::missing: log.problem = "the lab has no trials.csv"; break;
     case read_outcome::unreadable: log.problem = "trials.csv cannot be read: " + problem; break;
     case read_outcome::read: {
         std::vector<std::string> warnings;
-        log.read = log_visits(trials, records, log.visits, warnings, problem);
+        const bool one = by_record || by_name;
+        log.read = log_visits(trials, records, one ? long(k) : -1, log.visits, warnings, problem);
         if (!log.read) log.problem = "trials.csv: " + problem;
         for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
         break;
     }
     }
+    csv_stream_close(trials);
     if (!log.read) err << "pptb-data: " << log.problem << "; the report shows no trials\n";
 
     out << (by_record || by_name ? visit_report_html(records, k, log)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,35 @@ struct log_visit {
     long record = -1;  // index into the records, -1: none
 };
 
-// The visits of the log in the order they begin. False with `problem` when
+struct csv_stream;
+
+// The log's header as cells.
+const std::vector<std::string>& log_header_cells();
+// The cells that make a visit (visit_start, name, group, age, gender) as
+// one key.
+void log_visit_key(const std::vector<std::string>& cells, std::string& key);
+// Whether a row after the header is one to use: not the header again and
+// of the log's number of cells; otherwise false, with the finding (its
+// line number first) in `warnings`.
+bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vector<std::string>& warnings);
+
+// The visits of the log in the order they begin, read from the stream; the
+// counted trials only of the visit joined to record `only_record` (-1: of
+// every visit).
+bool log_visits(csv_stream& in, const std::vector<person_record>& records, long only_record,
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem);
+// The rows of the log from the stream, each with the record and visit
+// number of its visit in front (empty when none), to `out`; `warnings` as
+// joined_trials_text's.
+bool joined_trials(csv_stream& in, const std::vector<person_record>& records, std::ostream& out,
+                   std::vector<std::string>& warnings, std::string& problem);
+
+// The findings of the log for check: its damaged rows, a cut-short end,
+// and the records without their trials.
+bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, std::vector<std::string>& warnings,
+                        std::string& problem);
+
+// The same on the log's bytes. False with `problem` when
 // the text is not CSV with the log's header; rows that cannot be used are
 // named in `warnings`.
 bool log_visits(const std::string& trials, const std::vector<person_record>& records, std::vector<log_visit>& visits,
