@@ -19,10 +19,17 @@ std::string visit_key(const person_record& r) {
 
 std::vector<long> repeated_visits(const std::vector<person_record>& records) {
     std::vector<long> first(records.size(), -1);
-    std::unordered_map<std::string, size_t> seen;
+    // The records by the hash of their key; equal hashes compared whole.
+    std::unordered_multimap<size_t, size_t> seen;
+    seen.reserve(records.size());
     for (size_t k = 0; k < records.size(); ++k) {
-        const auto [at, added] = seen.emplace(visit_key(records[k]), k);
-        if (!added) first[k] = long(at->second);
+        const std::string key = visit_key(records[k]);
+        const size_t hash = std::hash<std::string>{}(key);
+        const auto [from, to] = seen.equal_range(hash);
+        for (auto it = from; it != to && first[k] < 0; ++it) {
+            if (visit_key(records[it->second]) == key) first[k] = long(it->second);
+        }
+        if (first[k] < 0) seen.emplace(hash, k);
     }
     return first;
 }

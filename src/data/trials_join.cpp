@@ -67,7 +67,7 @@ struct run_state {
 };
 
 struct visit_scan {
-    std::vector<std::string> identity;  // visit_start, name, group, age, gender
+    const std::string* key = nullptr;   // its cells before `test`, as log_visit_key makes them
     std::vector<run_state> runs;        // the settings it has rows of
     long record = -1;
     size_t first_at = 0, last_at = 0;   // the byte offsets of its first and last row
@@ -96,6 +96,29 @@ void log_visit_key(const std::vector<std::string>& cells, std::string& key) {
 }
 
 namespace {
+
+// The cells of a key again: visit_start, name, group, age, gender.
+std::vector<std::string> identity_of(const std::string& key) {
+    std::vector<std::string> cells;
+    size_t at = 0;
+    while (at < key.size()) {
+        const size_t colon = key.find(':', at);
+        const size_t n = std::stoul(key.substr(at, colon - at));
+        cells.push_back(key.substr(colon + 1, n));
+        at = colon + 1 + n;
+    }
+    return cells;
+}
+
+// Whether the row is of the same visit as `identity` (the cells before
+// `test` of the row before).
+bool same_identity(const std::vector<std::string>& cells, const std::vector<std::string>& identity) {
+    if (identity.size() != size_t(column_test)) return false;
+    for (size_t i = 0; i < size_t(column_test); ++i) {
+        if (cells[i] != identity[i]) return false;
+    }
+    return true;
+}
 
 const run_state* run_of(const visit_scan& v, int test, int setting) {
     for (const run_state& r : v.runs) {
@@ -234,13 +257,15 @@ bool read_header(csv_stream& in, std::vector<std::string>& cells, std::string& p
     return true;
 }
 
-// The first reading: every visit's sums, then each visit's record.
+// The first reading: every visit's sums, then each visit's record. With
+// `only_name`, only the visits of that stored name are kept (all that the
+// join of that name's records needs).
 bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_scan& scan,
-              std::vector<std::string>& warnings, std::string& problem) {
-    std::vector<std::string> cells;
+              std::vector<std::string>& warnings, std::string& problem, const std::string* only_name = nullptr) {
+    std::vector<std::string> cells, identity;
     if (!read_header(in, cells, problem)) return false;
-    std::string key, last_key;
-    size_t last_visit = 0;
+    std::string key;
+    long visit = -1;  // the visit of the row before, -1: one not kept
     for (;;) {
         size_t line = 0;
         const size_t at = in.base + in.at;
@@ -248,20 +273,24 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_sca
         if (got == csv_next::fault) return false;
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, warnings)) continue;
-        log_visit_key(cells, key);
-        if (scan.visits.empty() || key != last_key) {
-            auto found = scan.visit_of_key.find(key);
-            if (found == scan.visit_of_key.end()) {
-                found = scan.visit_of_key.emplace(key, scan.visits.size()).first;
-                visit_scan v;
-                v.identity.assign(cells.begin(), cells.begin() + column_test);
-                v.first_at = at;
-                scan.visits.push_back(std::move(v));
+        if (!same_identity(cells, identity)) {
+            identity.assign(cells.begin(), cells.begin() + column_test);
+            visit = -1;
+            if (only_name == nullptr || stored_person_text(cells[column_name]) == *only_name) {
+                log_visit_key(cells, key);
+                auto found = scan.visit_of_key.find(key);
+                if (found == scan.visit_of_key.end()) {
+                    found = scan.visit_of_key.emplace(key, scan.visits.size()).first;
+                    visit_scan v;
+                    v.key = &found->first;
+                    v.first_at = at;
+                    scan.visits.push_back(std::move(v));
+                }
+                visit = long(found->second);
             }
-            last_visit = found->second;
-            last_key = key;
         }
-        visit_scan& v = scan.visits[last_visit];
+        if (visit < 0) continue;
+        visit_scan& v = scan.visits[size_t(visit)];
         v.last_at = at;
         trial_row t{};
         std::string reason;
@@ -278,10 +307,11 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_sca
     for (size_t k = 0; k < records.size(); ++k) records_of_name[counted_text(records[k].name)].push_back(k);
     std::vector<bool> taken(records.size(), false);
     for (visit_scan& v : scan.visits) {
-        const auto candidates = records_of_name.find(stored_person_text(v.identity[1]));
+        const std::vector<std::string> identity = identity_of(*v.key);
+        const auto candidates = records_of_name.find(stored_person_text(identity[1]));
         if (candidates == records_of_name.end()) continue;
         for (size_t k : candidates->second) {
-            if (!taken[k] && same_person(v.identity, records[k]) && same_results(v, records[k])) {
+            if (!taken[k] && same_person(identity, records[k]) && same_results(v, records[k])) {
                 taken[k] = true;
                 v.record = long(k);
                 break;
@@ -326,8 +356,9 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
                       std::vector<std::string>& warnings) {
     std::string first_day;
     for (const visit_scan& v : scan.visits) {
-        if (v.identity[0].size() >= 10 && (first_day.empty() || v.identity[0].compare(0, 10, first_day) < 0)) {
-            first_day = v.identity[0].substr(0, 10);
+        const std::string start = identity_of(*v.key)[0];
+        if (start.size() >= 10 && (first_day.empty() || start.compare(0, 10, first_day) < 0)) {
+            first_day = start.substr(0, 10);
         }
     }
     if (first_day.empty()) return;
@@ -357,7 +388,8 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
     std::vector<std::string> out_header = {"record", "visit_no"};
     out_header.insert(out_header.end(), log_header_cells().begin(), log_header_cells().end());
     out << csv_row(out_header);
-    std::string key, last_key, row;
+    std::string key, row;
+    std::vector<std::string> identity;
     long record = -1;
     for (;;) {
         size_t line = 0;
@@ -365,11 +397,11 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
         if (got == csv_next::fault) return false;
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, ignored)) continue;
-        log_visit_key(cells, key);
-        if (key != last_key || last_key.empty()) {
+        if (!same_identity(cells, identity)) {
+            identity.assign(cells.begin(), cells.begin() + column_test);
+            log_visit_key(cells, key);
             const auto found = scan.visit_of_key.find(key);
             record = found == scan.visit_of_key.end() ? -1 : scan.visits[found->second].record;
-            last_key = key;
         }
         row.clear();
         if (record >= 0) {
@@ -379,7 +411,7 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
         }
         for (const std::string& c : cells) {
             row += ',';
-            row += csv_cell(c);
+            append_csv_cell(row, c);
         }
         row += "\r\n";
         out << row;
@@ -388,25 +420,28 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
 }
 
 // The second reading for the report: the counted trials of the visits
-// whose `wanted` is set, read from the first row of the first of them on.
+// whose `wanted` is set, read from the first row of the first of them to
+// the last row of the last; `visits` gets those visits only.
 bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& wanted, std::vector<log_visit>& visits,
                  std::string& problem) {
     size_t from = SIZE_MAX, to = 0;
+    std::vector<long> slot(scan.visits.size(), -1);
+    visits.clear();
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         if (!wanted[i]) continue;
         from = std::min(from, scan.visits[i].first_at);
         to = std::max(to, scan.visits[i].last_at);
-    }
-    visits.assign(scan.visits.size(), log_visit{});
-    for (size_t i = 0; i < scan.visits.size(); ++i) {
-        visits[i].identity = scan.visits[i].identity;
-        visits[i].record = scan.visits[i].record;
+        slot[i] = long(visits.size());
+        visits.emplace_back();
+        visits.back().identity = identity_of(*scan.visits[i].key);
+        visits.back().record = scan.visits[i].record;
     }
     if (from == SIZE_MAX) return true;
     if (!csv_stream_seek(in, from, problem)) return false;
-    std::vector<std::array<std::array<setting_runs, 3>, logged_test_count>> runs(scan.visits.size());
-    std::vector<std::string> cells, ignored;
+    std::vector<std::array<std::array<setting_runs, 3>, logged_test_count>> runs(visits.size());
+    std::vector<std::string> cells, ignored, identity;
     std::string key;
+    long visit = -1;
     for (;;) {
         size_t line = 0;
         const size_t at = in.base + in.at;
@@ -415,16 +450,19 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
         if (got == csv_next::fault) return false;
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, ignored)) continue;
-        log_visit_key(cells, key);
-        const auto found = scan.visit_of_key.find(key);
-        if (found == scan.visit_of_key.end() || !wanted[found->second]) continue;
+        if (!same_identity(cells, identity)) {
+            identity.assign(cells.begin(), cells.begin() + column_test);
+            log_visit_key(cells, key);
+            const auto found = scan.visit_of_key.find(key);
+            visit = found == scan.visit_of_key.end() ? -1 : slot[found->second];
+        }
+        if (visit < 0) continue;
         trial_row t{};
         std::string reason;
         if (!parse_row(cells, t, reason)) continue;
-        add_row(runs[found->second][size_t(t.test)][size_t(t.setting - 1)], t);
+        add_row(runs[size_t(visit)][size_t(t.test)][size_t(t.setting - 1)], t);
     }
-    for (size_t i = 0; i < scan.visits.size(); ++i) {
-        if (!wanted[i]) continue;
+    for (size_t i = 0; i < visits.size(); ++i) {
         for (size_t t = 0; t < size_t(logged_test_count); ++t) {
             for (size_t s = 0; s < 3; ++s) visits[i].counted[t][s] = std::move(runs[i][t][s].complete);
         }
@@ -438,7 +476,9 @@ bool log_visits(csv_stream& in, const std::vector<person_record>& records, long 
                 std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem) {
     visits.clear();
     log_scan scan;
-    if (!scan_log(in, records, scan, warnings, problem)) return false;
+    // One record's visit: only the visits of its name matter for the join.
+    const std::string name = only_record >= 0 ? counted_text(records[size_t(only_record)].name) : std::string();
+    if (!scan_log(in, records, scan, warnings, problem, only_record >= 0 ? &name : nullptr)) return false;
     std::vector<bool> wanted(scan.visits.size(), only_record < 0);
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         if (only_record >= 0 && scan.visits[i].record == only_record) wanted[i] = true;

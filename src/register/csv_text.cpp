@@ -25,27 +25,32 @@ bool protected_cell(std::string_view text) {
 
 }  // namespace
 
-std::string csv_cell(std::string_view text) {
-    std::string cell = protected_cell(text) ? "'" : "";
-    cell += text;
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (char c : cell) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+void append_csv_cell(std::string& out, std::string_view text) {
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
+    if (quote) out += '"';
+    if (protected_cell(text)) out += '\'';
+    if (!quote) {
+        out += text;
+        return;
     }
-    return quoted + "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string csv_cell(std::string_view text) {
+    std::string cell;
+    append_csv_cell(cell, text);
+    return cell;
 }
 
 std::string csv_row(const std::vector<std::string>& cells) {
     std::string row;
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) row += ',';
-        row += csv_cell(cells[i]);
+        append_csv_cell(row, cells[i]);
     }
     return row + "\r\n";
-}
-
-void csv_cell_unprotect(std::string& cell) {
-    if (!cell.empty() && cell[0] == '\'') cell.erase(0, 1);
 }

@@ -14,7 +14,11 @@
 #include <vector>
 
 std::string csv_cell(std::string_view text);
+// csv_cell's text appended to `out`.
+void append_csv_cell(std::string& out, std::string_view text);
 std::string csv_row(const std::vector<std::string>& cells);
 
 // The text of a cell as written by csv_cell: its leading ' taken off.
-void csv_cell_unprotect(std::string& cell);
+inline void csv_cell_unprotect(std::string& cell) {
+    if (!cell.empty() && cell[0] == '\'') cell.erase(0, 1);
+}
