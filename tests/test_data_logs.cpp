@@ -235,3 +235,40 @@ TEST_F(data_logs_test, text_cells_a_spreadsheet_would_run_are_written_as_text_an
     EXPECT_EQ(table[1][3], "'@SUM(1)");
     EXPECT_EQ(table[10][11], "0.250");
 }
+
+// The README's lines for R and pandas, run as written on a lab made with
+// pptb --new-lab ~/pptb-lab that has one visit of all five tests.
+TEST_F(data_logs_test, the_readmes_r_and_pandas_lines_read_a_new_lab) {
+    const bool have_r = std::system("command -v Rscript >/dev/null 2>&1") == 0;
+    const bool have_pandas = std::system("/usr/bin/python3 -c 'import pandas' >/dev/null 2>&1") == 0;
+    if (!have_r || !have_pandas) GTEST_SKIP() << "R (r-base-core) or pandas (python3-pandas) missing";
+    const std::string home = (dir_ / "home").string();
+    std::filesystem::create_directories(home);
+    // Exported, so that the shell's ~ is the scratch home too.
+    const std::string env = "export HOME='" + home + "' PATH='" +
+                            std::filesystem::path(PPTB_DATA_PROGRAM).parent_path().string() + "':\"$PATH\"; ";
+    ASSERT_EQ(std::system((env + "'" PPTB_PROGRAM "' --new-lab ~/pptb-lab >/dev/null").c_str()), 0);
+    std::filesystem::current_path(home + "/pptb-lab");
+    write_file("people.dat", bytes_of({report_fixture::log_full_visit()}));
+    std::filesystem::current_path(dir_);
+
+    const std::string readme = file_text(std::string(PPTB_SOURCE_DIR) + "/README.md");
+    auto block = [&](const std::string& language) {
+        const size_t from = readme.find("```" + language + "\n");
+        if (from == std::string::npos) return std::string();
+        const size_t start = from + language.size() + 4;
+        return readme.substr(start, readme.find("```", start) - start);
+    };
+    // Every trial a row, the numbers read as numbers.
+    const std::string r = block("r"), python = block("python");
+    ASSERT_NE(r, "");
+    ASSERT_NE(python, "");
+    write_file("readme.R", r + "cat(nrow(trials), is.numeric(trials$record), is.numeric(trials$age), "
+                               "is.numeric(trials$count), nrow(visits), is.numeric(visits$left_s), '\\n')\n");
+    ASSERT_EQ(std::system((env + "Rscript readme.R >r.out 2>r.err").c_str()), 0) << file_text("r.err");
+    EXPECT_EQ(file_text("r.out"), "252 TRUE TRUE TRUE 15 TRUE \n");
+    write_file("readme.py", python + "print(len(trials), trials['record'].dtype, trials['age'].dtype, "
+                                     "trials['count'].dtype, len(visits), visits['left_s'].dtype)\n");
+    ASSERT_EQ(std::system((env + "/usr/bin/python3 readme.py >py.out 2>py.err").c_str()), 0) << file_text("py.err");
+    EXPECT_EQ(file_text("py.out"), "252 int64 int64 int64 15 float64\n");
+}

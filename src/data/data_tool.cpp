@@ -8,11 +8,12 @@ namespace {
 const char* const usage =
     "usage: pptb-data COMMAND [ARGUMENTS]\n"
     "\n"
-    "The register tool of a pptb lab. Files are only read, except the new file\n"
+    "The register tool of a pptb lab. Files are only read, except the new files\n"
     "that merge writes.\n"
     "\n"
     "  csv [people.dat]        the register as tidy CSV, one row per visit x test x setting\n"
     "  trials [LAB_DIR]        trials.csv with the record and visit number of each trial\n"
+    "                          (exit 1 with findings: a damaged row, a visit without its trials)\n"
     "  check [LAB_DIR]         every file of a lab checked, a line per finding\n"
     "                          (exit 0 when clean, 1 with findings)\n"
     "  merge [--keep-duplicates] OUT IN...\n"
@@ -30,8 +31,10 @@ const char* const usage =
     "  --version               the version\n"
     "\n"
     "LAB_DIR is the current directory and people.dat the one in it when left out.\n"
-    "CSV goes to standard output (UTF-8, RFC 4180); docs/formats.md describes the columns.\n"
-    "Exit code 2: bad arguments or a file that cannot be read.\n";
+    "CSV goes to standard output (UTF-8, RFC 4180); the data dictionary, with every\n"
+    "column and every byte of a lab's files, is /usr/share/doc/pptb/formats.md.\n"
+    "Exit code 1: check or trials found something; 2: bad arguments or a file that\n"
+    "cannot be read.\n";
 
 int bad_arguments(std::ostream& err, const std::string& why) {
     err << "pptb-data: " << why << "\n" << "Try 'pptb-data --help'.\n";

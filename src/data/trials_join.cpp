@@ -379,15 +379,20 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
     }
 }
 
+// The header of `trials`: the record and visit number, then the log's.
+std::string joined_header() {
+    std::vector<std::string> cells = {"record", "visit_no"};
+    cells.insert(cells.end(), log_header_cells().begin(), log_header_cells().end());
+    return csv_row(cells);
+}
+
 // The second reading: the rows joined to their records, written out.
 bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person_record>& records, std::ostream& out,
                   std::string& problem) {
     if (!csv_stream_rewind(in, problem)) return false;
     std::vector<std::string> cells, ignored;
     if (!read_header(in, cells, problem)) return false;
-    std::vector<std::string> out_header = {"record", "visit_no"};
-    out_header.insert(out_header.end(), log_header_cells().begin(), log_header_cells().end());
-    out << csv_row(out_header);
+    out << joined_header();
     std::string key, row;
     std::vector<std::string> identity;
     long record = -1;
@@ -530,7 +535,18 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
     csv_stream in;
     switch (csv_stream_of_file(in, log_path, problem)) {
     case read_outcome::read: break;
-    case read_outcome::missing: err << "pptb-data: " << log_path << ": no such file\n"; return 2;
+    case read_outcome::missing: {
+        // A lab without a visit yet: the header alone, so that a table of
+        // no rows is read.
+        std::vector<std::string> names;
+        if (!directory_names(lab_dir.empty() ? "." : lab_dir, names, problem)) {
+            err << "pptb-data: " << log_path << ": no such file\n";
+            return 2;
+        }
+        out << joined_header();
+        err << "pptb-data: " << log_path << ": no trial logged yet\n";
+        return 0;
+    }
     case read_outcome::unreadable: err << "pptb-data: " << log_path << ": cannot be read: " << problem << "\n"; return 2;
     }
     std::vector<person_record> records;
