@@ -1,4 +1,6 @@
 // pptb-data check: every file of a lab looked at, a line per finding.
+#include <climits>
+#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
+#include "register/rescued_visits.h"
 #include "register/trial_columns.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
@@ -279,7 +282,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     // Reads one file of the lab; a file that cannot be read is a finding.
     auto read = [&](const std::string& name, std::string& bytes) {
         std::string why;
-        switch (read_lab_file(lab_path(lab_dir, name), bytes, why)) {
+        switch (read_lab_file(name[0] == '/' ? name : lab_path(lab_dir, name), bytes, why)) {
         case read_outcome::read: return true;
         case read_outcome::missing: return false;
         case read_outcome::unreadable: findings.push_back(name + ": cannot be read: " + why); return false;
@@ -305,8 +308,18 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     }
     if (read("export.txt", bytes)) add(export_findings("export.txt", bytes));
     if (read(trial_log_file, bytes)) add(trials_findings(trial_log_file, bytes));
+    // Rescued visits beside people.dat, and those that the lab could not
+    // take, in the user's state directory.
+    std::vector<std::string> rescued;
     for (const std::string& name : names) {
-        if (!is_unsaved_visit_file(name) || !read(name, bytes)) continue;
+        if (is_unsaved_visit_file(name)) rescued.push_back(name);
+    }
+    char lab[PATH_MAX];
+    if (::realpath(lab_dir.empty() ? "." : lab_dir.c_str(), lab) != nullptr) {
+        for (const std::string& path : rescued_outside_the_lab(lab)) rescued.push_back(path);
+    }
+    for (const std::string& name : rescued) {
+        if (!read(name, bytes)) continue;
         const size_t waiting = unmerged_visits(bytes, people);
         if (waiting == 0) {
             findings.push_back(name + ": every visit in it is in people.dat already; the file can be removed");

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "register/rescued_visits.h"
+
 read_outcome read_lab_file(const std::string& path, std::string& bytes, std::string& problem) {
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -84,6 +86,17 @@ bool write_new_file(const std::string& path, const std::string& bytes, std::stri
         problem = std::strerror(errno);
         ok = false;
     }
+    // The new name, too, to the disk: its directory flushed.
+    if (ok) {
+        const size_t slash = path.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d < 0 || (::fsync(d) != 0 && errno != EINVAL)) {
+            problem = std::strerror(errno);
+            ok = false;
+        }
+        if (d >= 0) ::close(d);
+    }
     if (!ok) ::unlink(path.c_str());
     return ok;
 }
@@ -106,24 +119,4 @@ bool directory_names(const std::string& dir, std::vector<std::string>& names, st
     return true;
 }
 
-bool is_unsaved_visit_file(const std::string& name) {
-    // people-unsaved-YYYYMMDD-HHMMSS.dat, or -2.dat, -3.dat, ... when the
-    // name of that second was taken.
-    const std::string prefix = "people-unsaved-";
-    const std::string suffix = ".dat";
-    const size_t stamp = 15;  // YYYYMMDD-HHMMSS
-    if (name.size() < prefix.size() + stamp + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-    for (size_t i = 0; i < stamp; ++i) {
-        const char c = name[prefix.size() + i];
-        if (i == 8 ? c != '-' : (c < '0' || c > '9')) return false;
-    }
-    const std::string rest = name.substr(prefix.size() + stamp, name.size() - prefix.size() - stamp - suffix.size());
-    if (rest.empty()) return true;
-    if (rest.size() < 2 || rest[0] != '-') return false;
-    for (size_t i = 1; i < rest.size(); ++i) {
-        if (rest[i] < '0' || rest[i] > '9') return false;
-    }
-    return true;
-}
+bool is_unsaved_visit_file(const std::string& name) { return is_unsaved_visit_name(name); }

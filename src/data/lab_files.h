@@ -22,7 +22,7 @@ bool read_input(const std::string& path, std::string& bytes, std::ostream& err);
 std::vector<person_record> register_records(const std::string& bytes, size_t& left_over);
 
 // Creates a new file (never an existing one) with `bytes`, flushed to the
-// disk. False with `problem` when it cannot; nothing is left behind then.
+// disk with its directory. False with `problem` when it cannot; nothing is left behind then.
 bool write_new_file(const std::string& path, const std::string& bytes, std::string& problem);
 
 // path/name, or name alone when path is empty.
@@ -31,6 +31,6 @@ std::string lab_path(const std::string& dir, const std::string& name);
 // The names in a directory; false with `problem` when it cannot be read.
 bool directory_names(const std::string& dir, std::vector<std::string>& names, std::string& problem);
 
-// people-unsaved-YYYYMMDD-HHMMSS.dat (or -N.dat): a visit that could not
-// be appended to people.dat, waiting to be merged.
+// A rescued visit's file (register/rescued_visits.h): a visit that could
+// not be appended to people.dat, waiting to be merged.
 bool is_unsaved_visit_file(const std::string& name);

@@ -5,8 +5,8 @@
 
 #include "platform/halt.h"
 
-int directory_create(const char* name) {
-    if (::mkdir(name, 0777) == 0) return 0;
+int directory_create(const char* name, unsigned mode) {
+    if (::mkdir(name, mode) == 0) return 0;
     switch (errno) {
     case EEXIST: return io_file_exists;
     case ENOENT:

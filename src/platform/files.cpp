@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +55,54 @@ int write_error(int e) {
     }
 }
 
+std::string refusal;  // why the last open was refused; empty when it was not
+
+std::string directory_of(const std::string& path);
+
+// A lab file that is a symlink is followed only when the link belongs to
+// the user who runs the program or to the owner of the directory that holds
+// it (the kernel's rule for sticky directories that everyone may write):
+// otherwise anyone who may write the lab directory could make the program
+// write, with the operator's rights, wherever the link points. Empty when
+// `path` may be followed (or is no symlink), otherwise why not.
+std::string link_problem(const char* path) {
+    struct stat link {}, dir {};
+    if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return "";
+    if (link.st_uid == ::geteuid()) return "";
+    if (::stat(directory_of(path).c_str(), &dir) == 0 && dir.st_uid == link.st_uid) return "";
+    return "a symlink of user " + std::to_string(link.st_uid) +
+           ", who is neither this user nor the owner of its directory; it is not followed";
+}
+
+// Refuses a symlink that link_problem forbids: false, with the refusal kept
+// for file_refusal.
+bool link_allowed(const char* path) {
+    const std::string why = link_problem(path);
+    if (why.empty()) return true;
+    const std::string name(path);
+    refusal = name.substr(name.find_last_of('/') + 1) + " is " + why;
+    return false;
+}
+
 // Opens `name` without blocking and keeps it only when it is a regular file.
+// The name itself is opened without following a symlink first; only a link
+// that link_problem allows is then followed (and still the same link after
+// the open).
 int open_regular(data_file& f, const char* name, int flags, unsigned record_size) {
-    const int fd = backend_file_open(name, flags | open_flags, 0666);
+    refusal.clear();
+    int fd = backend_file_open(name, flags | open_flags | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) {
+        struct stat before {}, after {};
+        if (::lstat(name, &before) != 0 || !S_ISLNK(before.st_mode)) return io_path_not_found;
+        if (!link_allowed(name)) return io_access_denied;
+        if ((flags & O_EXCL) != 0) return io_file_exists;
+        fd = backend_file_open(name, flags | open_flags, 0666);
+        if (fd >= 0 && (::lstat(name, &after) != 0 || after.st_ino != before.st_ino || !link_allowed(name))) {
+            backend_file_close(fd);
+            if (refusal.empty()) refusal = std::string(name) + " was replaced while it was opened";
+            return io_access_denied;
+        }
+    }
     if (fd < 0) return open_error(errno, name);
     struct stat st;
     if (backend_file_stat(fd, st) != 0) {
@@ -73,6 +119,26 @@ int open_regular(data_file& f, const char* name, int flags, unsigned record_size
     f.record_size = record_size == 0 ? 1 : record_size;
     f.name = name;
     return 0;
+}
+
+// Letters and digits that nobody can guess, for the names of new files.
+std::string random_letters(size_t n) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[64];
+    if (n > sizeof bytes) n = sizeof bytes;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::getrandom(bytes + got, n - got, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned v = i < got ? bytes[i] : static_cast<unsigned>(::random());  // getrandom never fails on Linux
+        text += letters[v % (sizeof letters - 1)];
+    }
+    return text;
 }
 
 int sync_error(int fd) {
@@ -104,8 +170,9 @@ int flush_directory(const std::string& directory) {
     return error;
 }
 
-// The new file of a replacement is NAME.new-HOST-PID: one process's own, so
-// two stations never write into the same one.
+// The new file of a replacement is NAME.new-HOST-PID-XXXXXXXX: one
+// process's own, so two stations never write into the same one, and
+// unpredictable, so nobody can plant anything at its name beforehand.
 std::string new_file_prefix(const std::string& target) {
     char host[256] = "";
     ::gethostname(host, sizeof host - 1);
@@ -126,7 +193,7 @@ void remove_stale_new_files(const std::string& target) {
         if (name.rfind(name_prefix, 0) != 0) continue;
         char* end = nullptr;
         const long pid = std::strtol(name.c_str() + name_prefix.size(), &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        if (pid <= 0 || (*end != '\0' && *end != '-') || pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
             backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
         }
@@ -168,6 +235,21 @@ int file_create_new(data_file& f, const char* name, unsigned record_size) {
     return open_regular(f, name, O_WRONLY | O_CREAT | O_EXCL, record_size);
 }
 
+int file_create_unpredictable(data_file& f, const std::string& stem, const std::string& suffix, unsigned record_size,
+                              std::string& name) {
+    int error = io_file_exists;
+    for (int attempt = 0; error == io_file_exists && attempt < 100; ++attempt) {
+        name = stem + random_letters(8) + suffix;
+        error = file_create_new(f, name.c_str(), record_size);
+    }
+    if (error == 0) f.name = "";  // `name` may move; the caller keeps it
+    return error;
+}
+
+const char* file_refusal() { return refusal.empty() ? nullptr : refusal.c_str(); }
+
+std::string file_link_problem(const char* name) { return link_problem(name); }
+
 void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place) {
     const int error = open_regular(f, name, O_RDWR | O_CREAT, record_size);
     if (error != 0) runtime_error_report(error, place);
@@ -180,6 +262,8 @@ bool file_exists(const char* name) {
 }
 
 int file_replace(const char* name, const void* data, size_t n) {
+    refusal.clear();
+    if (!link_allowed(name)) return io_access_denied;
     const std::string target = followed(name);
     bool exists = false;
     struct stat old {};
@@ -187,13 +271,13 @@ int file_replace(const char* name, const void* data, size_t n) {
     if (!replaceable(target, exists, old, error)) return error;
 
     const std::string directory = directory_of(target);
-    const std::string fresh = new_file_prefix(target) + std::to_string(::getpid());
     remove_stale_new_files(target);
-    const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
-    if (fd < 0) return open_error(errno, fresh.c_str());
+    // Always a new file of its own: nothing that exists is opened or cut.
     data_file f;
-    f.fd = fd;
-    f.name = fresh.c_str();
+    std::string fresh;
+    error = file_create_unpredictable(f, new_file_prefix(target) + std::to_string(::getpid()) + "-", "", 1, fresh);
+    if (error != 0) return error;
+    const int fd = f.fd;
     if (exists) {
         // Owner and group as far as this user may give them (root always
         // may); the permission bits always.

@@ -80,6 +80,7 @@ std::string export_block(const person_record& p) {
 // its last 128 bytes starts (or the file's length), and the bytes from there
 // on, to put back when the block fails.
 struct file_end {
+    long size = 0;  // the file's length before the block
     long length = 0;
     std::string tail;
 };
@@ -87,6 +88,7 @@ struct file_end {
 int find_end(data_file& f, file_end& end) {
     long size = 0;
     if (const int error = file_try_size(f, size)) return error;
+    end.size = size;
     const long from = std::max(0L, size - end_mark_window);
     char tail[end_mark_window];
     size_t n = 0;
@@ -130,6 +132,7 @@ void export_results() {
     if (error == 0) error = file_try_seek(f, end.length);
     if (error == 0) file_try_write(f, block.data(), block.size(), error);
     if (error == 0) error = file_try_flush(f);
+    if (error == 0 && end.size == 0) error = file_flush_directory(export_file);  // a new file's name
     if (error != 0) {
         put_back(f, end);
         export_failed(f, error, place);

@@ -1,10 +1,16 @@
 // The station state: the record and how each part of it is found out.
 #include "shell/station.h"
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "platform/platform.h"
+#include "register/export.h"
 #include "register/people_file.h"
+#include "register/rescued_visits.h"
 #include "register/person_record.h"
 #include "register/trial_columns.h"
 #include "register/trial_log.h"
@@ -79,6 +85,37 @@ void check_trial_log() {
     station.trial_log_problem = write_failed ? "trials.csv write failed" : "trials.csv not writable";
 }
 
+// The lab's files that are symlinks of another user, and who may replace
+// the lab's files.
+void check_lab_directory() {
+    station.refused_links.clear();
+    std::vector<const char*> names;
+    for (const auto& s : settings_file_layouts) names.push_back(s.name);
+    for (const char* n : {people_file, export_file, trial_log_file, sans_serif_font_file}) names.push_back(n);
+    for (const char* n : names) {
+        const std::string why = file_link_problem(n);
+        if (!why.empty()) station.refused_links.push_back(std::string(n) + ": " + why);
+    }
+    station.lab_dir_writers.clear();
+    struct stat st {};
+    if (::stat(".", &st) == 0 && (st.st_mode & S_ISVTX) == 0) {
+        if (st.st_mode & S_IWOTH) station.lab_dir_writers = "every user";
+        else if (st.st_mode & S_IWGRP) station.lab_dir_writers = "its group";
+    }
+}
+
+void check_rescued_visits() {
+    station.rescued_in_lab = 0;
+    if (DIR* d = ::opendir(".")) {
+        while (const dirent* e = ::readdir(d)) station.rescued_in_lab += is_unsaved_visit_name(e->d_name);
+        ::closedir(d);
+    }
+    station.rescue_dir = rescue_state_dir();
+    char lab[PATH_MAX];
+    station.rescued_outside =
+        ::realpath(".", lab) != nullptr ? static_cast<int>(rescued_outside_the_lab(lab).size()) : 0;
+}
+
 }  // namespace
 
 bool settings_file_usable(settings_file_state s) {
@@ -106,10 +143,12 @@ void station_refresh() {
     check_register();
     station.font3_found = machine_font3_found(station.font3_place);
     check_trial_log();
+    check_lab_directory();
+    check_rescued_visits();
 }
 
 bool station_can_run_visit() {
-    if (!station.display.available || station.trial_log_failed) return false;
+    if (!station.display.available || station.trial_log_failed || !station.refused_links.empty()) return false;
     for (const auto& c : station.settings)
         if (!settings_file_usable(c.state)) return false;
     return register_usable();
