@@ -17,10 +17,10 @@
 
 #include "csv_reader.h"
 #include "data/data_tool.h"
-#include "data/lab_files.h"
+#include "lab/unsaved_visit.h"
 #include "register/export.h"
 #include "register/people_file.h"
-#include "register/trial_columns.h"
+#include "lab/trial_columns.h"
 #include "register/trial_log.h"
 #include "register_fixture.h"
 #include "settings/settings_files.h"
@@ -322,7 +322,7 @@ TEST_F(lab_safety_test, links_planted_at_the_rescue_names_of_the_next_minute_los
     ASSERT_FALSE(rescued.empty());
     EXPECT_TRUE(contains(sim_console_output(), "the visit is saved in " + rescued));
     EXPECT_EQ(file_bytes(rescued).size(), sizeof(person_record));
-    EXPECT_TRUE(is_unsaved_visit_file(rescued)) << rescued;
+    EXPECT_TRUE(is_unsaved_visit_name(rescued)) << rescued;
 }
 
 TEST_F(lab_safety_test, two_rescues_in_one_second_get_names_that_cannot_be_guessed) {
@@ -339,7 +339,7 @@ TEST_F(lab_safety_test, two_rescues_in_one_second_get_names_that_cannot_be_guess
         // people-unsaved-YYYYMMDD-HHMMSS-XXXXXXXX.dat: eight random letters
         // and digits after the time.
         EXPECT_EQ(n.size(), std::string("people-unsaved-20261222-100000-").size() + 8 + 4) << n;
-        EXPECT_TRUE(is_unsaved_visit_file(n)) << n;
+        EXPECT_TRUE(is_unsaved_visit_name(n)) << n;
     }
 }
 

@@ -5,21 +5,23 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "lab/locked_append.h"
+#include "lab/unsaved_visit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/halt.h"
-#include "register/rescued_visits.h"
+#include "platform/halting_files.h"
+#include "register/current_person.h"
 
 namespace {
 
-constexpr long record_bytes = sizeof(person_record);
+constexpr long record_bytes = person_record_bytes;
 constexpr long chunk_records = 256;  // records read at a time while counting
 person_record chunk[chunk_records];
 
@@ -42,14 +44,13 @@ bool same_name(const string25& a, const string25& b) {
 // yet; one that nobody is writing is damage, and `partial` says so.
 long whole_bytes(data_file& f, const char* place, bool& partial) {
     partial = false;
-    long size = 0;
+    register_size s{};
     for (int look = 0; look < 3; ++look) {  // a writer may finish between two looks
-        size = file_size_bytes(f, place);
-        if (size % record_bytes == 0) return size;
-        if (file_locked_elsewhere(f)) return size - size % record_bytes;
+        s = register_size_of(file_size_bytes(f, place));
+        if (s.left_over == 0 || file_locked_elsewhere(f)) return s.records * record_bytes;
     }
     partial = true;
-    return size - size % record_bytes;
+    return s.records * record_bytes;
 }
 
 // Counts the records of current_person's name among the first `whole`
@@ -182,35 +183,14 @@ bool store_visit() {
     upper_case(current_person.group);
     const bool storing = counted_length(current_person.name) > 0;
 
-    data_file f;
-    long size = 0;
+    locked_append a;
     int visits = 0;
-    int error = file_open_or_create(f, people_file, record_bytes);  // an existing register is never cut
-    if (error != 0) {
-        current_person.visit_no = 0;  // not counted
-        if (storing) {
-            store_failed(error, place);
-        } else {
-            unstored_visit = {error, place, ""};
-        }
-        return false;
-    }
-    error = file_lock(f);
-    if (error == 0) error = file_try_size(f, size);
-    if (error == 0 && size % record_bytes != 0) error = io_disk_read_error;  // a partial record: damaged
-    if (error == 0) error = count_visits(f, size / record_bytes, visits);
+    int error = append_begin(a, people_file, record_bytes);  // an existing register is never cut
+    if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
+    if (error == 0) error = count_visits(a.file, a.size / record_bytes, visits);
     current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);
-    if (error == 0) error = file_try_seek(f, size);
-
-    bool wrote = false;
-    if (error == 0 && storing) {
-        wrote = true;
-        file_try_write(f, &current_person, record_bytes, error);
-        if (error == 0) error = file_try_flush(f);
-        if (error == 0 && size == 0) error = file_flush_directory(people_file);  // a new register's name
-    }
-    if (error != 0 && wrote) file_try_truncate(f, size);  // no partial record stays behind
-    const int close_error = file_try_close(f);  // releases the lock
+    if (error == 0 && storing) error = append_write(a, &current_person, record_bytes);
+    const int close_error = append_close(a);  // releases the lock
     if (error != 0 && storing) {
         store_failed(error, place);
         return false;

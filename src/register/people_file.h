@@ -1,14 +1,13 @@
-// people.dat, the register: a plain sequence of 206-byte visit records in
-// the order in which the visits were stored. Records are only ever appended.
+// people.dat, the register, as the program appends to it and reads it (its
+// layout: lab/register_records.h). Records are only ever appended.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "lab/register_records.h"
 #include "platform/files.h"
-#include "register/person_record.h"
 
-constexpr const char* people_file = "people.dat";
 constexpr int page_records_count = 10;  // records to a page of the browser
 
 // Why the last visit was not stored, and where it was saved instead.
@@ -28,7 +27,7 @@ extern unstored_visit_record unstored_visit;
 // lock still held elsewhere after file_lock_wait_ms), people.dat is cut back
 // to its former length and the record alone goes into a new file beside it,
 // people-unsaved-YYYYMMDD-HHMMSS-XXXXXXXX.dat (visit number 0 when the
-// register could not be counted; register/rescued_visits.h), or, when the
+// register could not be counted; lab/unsaved_visit.h), or, when the
 // lab cannot take that file either, into the user's state directory. False
 // when the record was not stored: unstored_visit then says why and where
 // the visit went, for the results table and report_unstored_visit.

@@ -3,8 +3,8 @@
 
 #include "platform/platform.h"
 #include "register/export.h"
+#include "register/current_person.h"
 #include "register/people_file.h"
-#include "register/person_record.h"
 #include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"

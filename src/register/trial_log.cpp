@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "lab/cp437.h"
+#include "lab/csv_text.h"
+#include "lab/locked_append.h"
+#include "lab/trial_columns.h"
 #include "platform/platform.h"
 #include "pptb_version.h"
-#include "register/csv_text.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
-#include "platform/cp437.h"
+#include "register/current_person.h"
 
 namespace {
 
@@ -101,50 +102,32 @@ int keep_torn_bytes(const std::string& torn, std::string& name) {
 // on from it; a row that lacks only its LF gets it. When the side file
 // cannot be made, the torn row is ended where it is (its quote closed).
 int append_to_file(const std::string& rows) {
-    data_file f;
-    int error = file_open_or_create(f, trial_log_file, 1);
-    if (error != 0) return error;
-    long size = 0;
-    error = file_lock(f);
-    if (error == 0) error = file_try_size(f, size);
-    long at = size;           // where the new bytes go
-    std::string torn, kept;   // the bytes cut off there, and the side file that holds them
-    std::string mend;         // what ends a torn row that stays
-    if (error == 0 && size > 0) {
+    locked_append a;
+    int error = append_begin(a, trial_log_file, 1);
+    std::string mend;  // what ends a torn row that stays
+    if (error == 0 && a.size > 0) {
+        std::string torn, kept;
         bool found = true;
-        error = torn_tail(f, size, torn, found);
+        error = torn_tail(a.file, a.size, torn, found);
         if (error == 0 && !torn.empty() && torn.back() == '\r') {  // whole but for its LF
             mend = "\n";
-            torn.clear();
         } else if (error == 0 && !torn.empty()) {
             if (found && keep_torn_bytes(torn, kept) == 0) {
-                at = size - static_cast<long>(torn.size());
+                // Cut off; put back by append_write if the rows fail (the
+                // side file then stays as a copy).
+                a.at = a.size - static_cast<long>(torn.size());
+                a.tail = torn;
             } else {
                 const bool open_quote = std::count(torn.begin(), torn.end(), '"') % 2 == 1;
                 mend = open_quote ? "\"\r\n" : "\r\n";
-                torn.clear();
             }
         }
     }
-    bool wrote = false;
-    if (error == 0 && at < size) error = file_try_truncate(f, at);
-    if (error == 0) error = file_try_seek(f, at);
     if (error == 0) {
-        const std::string bytes = at == 0 ? header() + rows : mend + rows;
-        wrote = true;
-        file_try_write(f, bytes.data(), bytes.size(), error);
-        if (error == 0) error = file_try_flush(f);
-        if (error == 0 && size == 0) error = file_flush_directory(trial_log_file);
+        const std::string bytes = a.at == 0 ? header() + rows : mend + rows;
+        error = append_write(a, bytes.data(), bytes.size());
     }
-    if (error != 0 && (wrote || at < size)) {
-        // As it was: cut back, the torn bytes again after it.
-        int back = file_try_truncate(f, at);
-        if (back == 0 && !torn.empty() && at < size && file_try_seek(f, at) == 0) {
-            file_try_write(f, torn.data(), torn.size(), back);
-            if (back == 0 && file_try_flush(f) == 0 && !kept.empty()) file_remove(kept.c_str());
-        }
-    }
-    const int close_error = file_try_close(f);
+    const int close_error = append_close(a);
     return error != 0 ? error : close_error;
 }
 

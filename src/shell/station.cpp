@@ -4,18 +4,16 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <dirent.h>
-#include <sys/stat.h>
 
+#include "lab/register_records.h"
+#include "lab/settings_records.h"
+#include "lab/trial_columns.h"
 #include "platform/platform.h"
+#include "lab/unsaved_visit.h"
+#include "platform/directories.h"
 #include "register/export.h"
 #include "register/people_file.h"
-#include "register/rescued_visits.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
 #include "register/trial_log.h"
-#include "settings/settings_files.h"
-#include "settings/settings_tables.h"
 
 station_record station;
 
@@ -43,9 +41,11 @@ void check_settings_file(settings_file_check& c) {
     c.size_bytes = size;
     bool zero = true;
     for (size_t i = 0; i < n && i < static_cast<size_t>(c.expected_bytes); ++i) zero = zero && bytes[i] == 0;
-    if (c.size_bytes < c.expected_bytes) c.state = settings_file_state::too_short;
+    const settings_size_verdict v = settings_size_of(size, settings_record_size(c.name));
+    if (v.cut_short) c.state = settings_file_state::cut_short;
+    else if (v.records < settings_count) c.state = settings_file_state::too_short;
     else if (zero) c.state = settings_file_state::all_zero;
-    else if (c.size_bytes > c.expected_bytes) c.state = settings_file_state::too_long;
+    else if (v.extra) c.state = settings_file_state::too_long;
     else c.state = settings_file_state::found;
 }
 
@@ -70,7 +70,7 @@ void check_register() {
         return;
     }
     station.people_bytes = size;
-    if (size % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
+    if (register_size_of(size).left_over != 0) station.people = register_state::damaged;
     else if (!station.people_dir_writable) station.people = register_state::read_only;
     else station.people = register_state::whole;
 }
@@ -97,23 +97,22 @@ void check_lab_directory() {
         if (!why.empty()) station.refused_links.push_back(std::string(n) + ": " + why);
     }
     station.lab_dir_writers.clear();
-    struct stat st {};
-    if (::stat(".", &st) == 0 && (st.st_mode & S_ISVTX) == 0) {
-        if (st.st_mode & S_IWOTH) station.lab_dir_writers = "every user";
-        else if (st.st_mode & S_IWGRP) station.lab_dir_writers = "its group";
+    unsigned mode = 0;
+    if (directory_mode(".", mode) == 0 && (mode & 01000) == 0) {  // not sticky
+        if (mode & 0002) station.lab_dir_writers = "every user";
+        else if (mode & 0020) station.lab_dir_writers = "its group";
     }
 }
 
 void check_rescued_visits() {
     station.rescued_in_lab = 0;
-    if (DIR* d = ::opendir(".")) {
-        while (const dirent* e = ::readdir(d)) station.rescued_in_lab += is_unsaved_visit_name(e->d_name);
-        ::closedir(d);
+    std::vector<std::string> names;
+    if (directory_names("", names) == 0) {
+        for (const std::string& n : names) station.rescued_in_lab += is_unsaved_visit_name(n);
     }
     station.rescue_dir = rescue_state_dir();
-    char lab[PATH_MAX];
-    station.rescued_outside =
-        ::realpath(".", lab) != nullptr ? static_cast<int>(rescued_outside_the_lab(lab).size()) : 0;
+    std::string lab;
+    station.rescued_outside = path_resolve(".", lab) == 0 ? static_cast<int>(rescued_outside_the_lab(lab).size()) : 0;
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // The names and places of rescued visits.
-#include "register/rescued_visits.h"
+#include "lab/unsaved_visit.h"
 
-#include <dirent.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+
+#include "platform/directories.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -64,21 +64,16 @@ std::string rescue_state_dir() {
 }
 
 std::vector<std::string> rescued_outside_the_lab(const std::string& lab_path) {
-    std::vector<std::string> found;
+    std::vector<std::string> found, names;
     const std::string dir = rescue_state_dir();
-    DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
-    if (d == nullptr) return found;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
+    if (dir.empty() || directory_names(dir, names) != 0) return found;
+    const std::string suffix = unsaved_visit_suffix;
+    for (const std::string& name : names) {
         if (!is_unsaved_visit_name(name)) continue;
         const std::string dat = dir + "/" + name;
-        const std::string lab_file = dat.substr(0, dat.size() - std::string(unsaved_visit_suffix).size()) +
-                                     unsaved_visit_lab_suffix;
-        std::ifstream in(lab_file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text == lab_path + "\n") found.push_back(dat);
+        std::string lab;
+        const std::string lab_file = dat.substr(0, dat.size() - suffix.size()) + unsaved_visit_lab_suffix;
+        if (file_read_whole(lab_file, 4096 + lab_path.size(), lab) && lab == lab_path + "\n") found.push_back(dat);
     }
-    ::closedir(d);
-    std::sort(found.begin(), found.end());
     return found;
 }
