@@ -552,3 +552,22 @@ TEST_F(lab_safety_test, a_new_export_flushes_its_directory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(lab_safety_test, the_output_of_a_merge_flushes_its_directory) {
+    write_records({stored("ANNA"), stored("BERT")});
+    const long before = sim_file_ops(sim_file_op::flush);
+    std::ostringstream out, err;
+    ASSERT_EQ(merge_registers("all.dat", {people_file}, out, err), 0) << err.str();
+    const long flushes = sim_file_ops(sim_file_op::flush) - before;
+    EXPECT_EQ(flushes, 2) << "the new file, then its directory";
+    // The directory's flush failing: no output at all.
+    fs::remove("all.dat");
+    sim_fail_file_op(flushes, sim_file_error::io_error, sim_file_op::flush);
+    EXPECT_EQ(merge_registers("all.dat", {people_file}, out, err), 2);
+    EXPECT_TRUE(sim_file_fault_hit());
+    EXPECT_FALSE(fs::exists("all.dat"));
+}
+
+}  // namespace
