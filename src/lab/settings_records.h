@@ -62,7 +62,7 @@ constexpr const char* rt_sound_settings_file = "sound.dat";   // rt_sound_settin
 constexpr const char* speed_settings_file = "speed.dat";      // speed_settings, 11 bytes
 
 // The five files with the size of their records, colors.dat first: the
-// order of loading and saving. Element i's table is settings_file_table(i).
+// order of loading and saving.
 struct settings_file_layout {
     const char* name;
     unsigned record_size;
