@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "register/csv_text.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
+#include "lab/csv_text.h"
+#include "lab/person_record.h"
+#include "lab/trial_columns.h"
 
 namespace {
 

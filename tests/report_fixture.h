@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/sim/sim.h"
-#include "register/person_record.h"
+#include "lab/person_record.h"
+#include "register/current_person.h"
 #include "register/trial_log.h"
 
 namespace report_fixture {

@@ -10,8 +10,8 @@
 
 #include "csv_reader.h"
 #include "data/data_tool.h"
-#include "register/csv_text.h"
-#include "register/person_record.h"
+#include "lab/csv_text.h"
+#include "lab/person_record.h"
 #include "register/trial_log.h"
 #include "report_fixture.h"
 #include "sim_fixture.h"

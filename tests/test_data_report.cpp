@@ -11,8 +11,8 @@
 #include "data/report.h"
 #include "data/report_marks.h"
 #include "data/report_standing.h"
-#include "register/person_record.h"
-#include "register/result_cells.h"
+#include "lab/person_record.h"
+#include "lab/result_cells.h"
 #include "report_fixture.h"
 #include "sim_fixture.h"
 

@@ -18,7 +18,7 @@
 
 #include "csv_reader.h"
 #include "png_read.h"
-#include "register/person_record.h"
+#include "lab/person_record.h"
 #include "report_fixture.h"
 #include "sim_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "data/csv_read.h"
 
-#include "register/csv_text.h"
+#include "lab/csv_text.h"
 
 bool read_csv(std::string_view text, csv_rows& rows, bool& last_line_ended, std::string& problem) {
     rows.clear();

@@ -1,13 +1,9 @@
 #include "data/csv_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "register/csv_text.h"
+#include "lab/csv_text.h"
 
 namespace {
 
@@ -18,25 +14,22 @@ bool fill(csv_stream& s, std::string& problem) {
     if (s.at < s.end) return true;
     if (s.eof) return false;
     s.base += s.end;
-    if (s.fd < 0) {
+    if (s.file.fd < 0) {
         const size_t n = std::min(buffer_size, s.text.size() - s.text_at);
         std::memcpy(s.buffer.data(), s.text.data() + s.text_at, n);
         s.text_at += n;
         s.at = 0;
         s.end = n;
     } else {
-        for (;;) {
-            const ssize_t r = ::read(s.fd, s.buffer.data(), s.buffer.size());
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                problem = std::strerror(errno);
-                s.eof = true;
-                return false;
-            }
-            s.at = 0;
-            s.end = size_t(r);
-            break;
+        size_t got = 0;
+        const int error = file_try_read(s.file, s.buffer.data(), s.buffer.size(), got);
+        if (error != 0) {
+            problem = "cannot be read: " + io_error_text(error);
+            s.eof = true;
+            return false;
         }
+        s.at = 0;
+        s.end = got;
     }
     if (s.end == 0) s.eof = true;
     return s.end > 0;
@@ -60,34 +53,31 @@ void csv_stream_of_text(csv_stream& s, std::string_view text) {
 read_outcome csv_stream_of_file(csv_stream& s, const std::string& path, std::string& problem) {
     csv_stream_close(s);
     s = csv_stream{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return read_outcome::missing;
-        problem = std::strerror(errno);
+    s.path = path;
+    const int error = file_open_existing(s.file, s.path.c_str(), 1, file_access::read_only);
+    if (error == io_file_not_found || error == io_path_not_found) return read_outcome::missing;
+    if (error != 0) {
+        problem = io_error_text(error);
         return read_outcome::unreadable;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        problem = "not a regular file";
-        return read_outcome::unreadable;
-    }
-    s.fd = fd;
     s.buffer.resize(buffer_size);
     return read_outcome::read;
 }
 
 void csv_stream_close(csv_stream& s) {
-    if (s.fd >= 0) ::close(s.fd);
-    s.fd = -1;
+    if (s.file.fd >= 0) file_try_close(s.file);  // only read: nothing to lose when this fails
+    s.file.fd = -1;
 }
 
 bool csv_stream_rewind(csv_stream& s, std::string& problem) { return csv_stream_seek(s, 0, problem); }
 
 bool csv_stream_seek(csv_stream& s, size_t offset, std::string& problem) {
-    if (s.fd >= 0 && ::lseek(s.fd, off_t(offset), SEEK_SET) != off_t(offset)) {
-        problem = std::strerror(errno);
-        return false;
+    if (s.file.fd >= 0) {
+        const int error = file_try_seek(s.file, long(offset));
+        if (error != 0) {
+            problem = "cannot be read: " + io_error_text(error);
+            return false;
+        }
     }
     s.text_at = std::min(offset, s.text.size());
     s.base = offset;

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "data/lab_files.h"
+#include "platform/files.h"
 
 struct csv_stream {
-    int fd = -1;            // the file, or -1: `text`
+    data_file file;         // the file, or fd -1: `text`
+    std::string path;
     std::string_view text;  // the bytes in memory
     size_t text_at = 0;
     std::vector<char> buffer;

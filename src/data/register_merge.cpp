@@ -1,8 +1,6 @@
 // pptb-data merge: the registers of several stations, and visits rescued
 // into unsaved-visit files, as one new register.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 
 #include <filesystem>
@@ -12,7 +10,10 @@
 #include "data/register_values.h"
 #include "data/repeated_visits.h"
 #include "data/trials_merge.h"
-#include "register/trial_columns.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
+#include "platform/files.h"
+#include "platform/io_errors.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
         seen.push_back(same);
         const std::string log = lab_path(dir, trial_log_file);
-        if (std::filesystem::exists(log)) logs.push_back(log);
+        if (file_exists(log.c_str())) logs.push_back(log);
     }
     const std::string out_dir = directory_of(out_path), out_log = lab_path(out_dir, trial_log_file);
     bool write_log = !logs.empty();
-    if (write_log && std::filesystem::exists(out_log)) {
+    if (write_log && file_exists(out_log.c_str())) {
         if (logs.size() == 1 && same_directory(directory_of(logs[0])) == same_directory(out_dir)) {
             write_log = false;  // the only log is the one beside OUT: it stays as it is
         } else {
@@ -118,19 +119,15 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         for (const std::string& w : warnings) err << "pptb-data: " << w << "\n";
     }
 
-    std::string bytes(merged.size() * sizeof(person_record), '\0');
-    if (!merged.empty()) std::memcpy(bytes.data(), merged.data(), bytes.size());
-    std::string problem;
-    if (!write_new_file(out_path, bytes, problem)) {
-        err << "pptb-data: " << out_path << ": cannot be created: " << problem
-            << (problem == std::strerror(EEXIST) ? " (merge writes a new file and never replaces one)" : "") << "\n";
+    if (const int error = write_new_file(out_path, register_bytes(merged))) {
+        err << "pptb-data: " << out_path << ": cannot be created: " << io_error_text(error)
+            << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "\n";
         return 2;
     }
-    if (write_log && !write_new_file(out_log, log_text, problem)) {
-        err << "pptb-data: " << out_log << ": cannot be created: " << problem << "; " << out_path
+    if (const int error = write_log ? write_new_file(out_log, log_text) : 0) {
+        err << "pptb-data: " << out_log << ": cannot be created: " << io_error_text(error) << "; " << out_path
             << " is removed again, nothing is merged\n";
-        std::error_code ec;
-        std::filesystem::remove(out_path, ec);
+        file_remove(out_path.c_str());
         return 2;
     }
     out << out_path << ": " << merged.size() << (merged.size() == 1 ? " visit" : " visits") << " from "

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // For each record, the index of the first earlier record it repeats, or -1.
 std::vector<long> repeated_visits(const std::vector<person_record>& records);

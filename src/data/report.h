@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/trials_join.h"
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // What the report knows of the trial log: its visits when it was read,
 // otherwise why not (no log, not the log's header, ...).

@@ -4,7 +4,8 @@
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/report.h"
-#include "register/trial_columns.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/report_marks.h"
 #include "data/report_plots.h"
 #include "data/report_standing.h"
-#include "register/result_cells.h"
+#include "lab/result_cells.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/trials_join.h"
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // An answer faster than this is marked.
 constexpr double fastest_answer_ms = 100.0;

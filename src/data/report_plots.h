@@ -6,7 +6,7 @@
 
 #include "data/report_marks.h"
 #include "data/trials_join.h"
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // A test's trials in three panels, one per setting: each trial's time by
 // hand (reaction-time tests) or by right and wrong answer (discrimination

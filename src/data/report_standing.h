@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // A stored value of a test's setting: `which` 0 is the score (or the left
 // hand's mean time in a reaction-time test), 1 the mean time (or the right

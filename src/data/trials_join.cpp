@@ -20,14 +20,15 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/cp437.h"
 #include "data/csv_stream.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "data/trials_join.h"
-#include "register/csv_text.h"
-#include "register/trial_columns.h"
+#include "lab/cp437.h"
+#include "lab/csv_text.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
 
 namespace {
 
@@ -386,20 +387,30 @@ std::string joined_header() {
     return csv_row(cells);
 }
 
+// Up to this much of the joined text is held back, so that the answer of a
+// log of that size is whole or nothing when a read fails; a bigger one is
+// written on as it is read.
+constexpr size_t held_back_bytes = 16u << 20;
+
 // The second reading: the rows joined to their records, written out.
 bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person_record>& records, std::ostream& out,
                   std::string& problem) {
     if (!csv_stream_rewind(in, problem)) return false;
     std::vector<std::string> cells, ignored;
     if (!read_header(in, cells, problem)) return false;
-    out << joined_header();
+    std::string text = joined_header();
+    bool streamed = false;
+    auto fault = [&] {
+        if (streamed) problem += "; the rows written before this are not the whole log";
+        return false;
+    };
     std::string key, row;
     std::vector<std::string> identity;
     long record = -1;
     for (;;) {
         size_t line = 0;
         const csv_next got = next_csv_row(in, cells, line, problem);
-        if (got == csv_next::fault) return false;
+        if (got == csv_next::fault) return fault();
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, ignored)) continue;
         if (!same_identity(cells, identity)) {
@@ -419,8 +430,14 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
             append_csv_cell(row, c);
         }
         row += "\r\n";
-        out << row;
+        text += row;
+        if (text.size() > held_back_bytes) {
+            out << text;
+            text.clear();
+            streamed = true;
+        }
     }
+    out << text;
     return true;
 }
 
@@ -539,7 +556,7 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
         // A lab without a visit yet: the header alone, so that a table of
         // no rows is read.
         std::vector<std::string> names;
-        if (!directory_names(lab_dir.empty() ? "." : lab_dir, names, problem)) {
+        if (!lab_names(lab_dir.empty() ? "." : lab_dir, names, problem)) {
             err << "pptb-data: " << log_path << ": no such file\n";
             return 2;
         }

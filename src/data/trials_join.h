@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "register/person_record.h"
-#include "register/trial_columns.h"
+#include "lab/person_record.h"
+#include "lab/trial_columns.h"
 
 // One usable row of the log.
 struct trial_row {

@@ -5,7 +5,7 @@
 
 #include "data/csv_stream.h"
 #include "data/trials_join.h"
-#include "register/csv_text.h"
+#include "lab/csv_text.h"
 
 bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated, std::string& merged,
                       std::vector<std::string>& warnings, std::string& problem) {

@@ -1,4 +1,4 @@
-#include "register/result_cells.h"
+#include "lab/result_cells.h"
 
 #include "platform/convert.h"
 

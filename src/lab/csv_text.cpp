@@ -1,4 +1,4 @@
-#include "register/csv_text.h"
+#include "lab/csv_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // The rows from the top: Colour, Speed, Sound, RT Colour, RT Sound, then the
 // differences Colour - RT Colour and Sound - RT Sound.
