@@ -272,3 +272,55 @@ TEST_F(data_logs_test, the_readmes_r_and_pandas_lines_read_a_new_lab) {
     ASSERT_EQ(std::system((env + "/usr/bin/python3 readme.py >py.out 2>py.err").c_str()), 0) << file_text("py.err");
     EXPECT_EQ(file_text("py.out"), "252 int64 int64 int64 15 float64\n");
 }
+
+// Each file operation of a merge of two stations' registers and logs
+// failing in turn: the new register and the new log are both whole, or
+// neither is there (but a new file whose removal itself failed, beside its
+// name), and the inputs are never changed.
+TEST_F(data_logs_test, each_file_operation_of_a_merge_with_logs_failing_in_turn_leaves_both_files_or_neither) {
+    std::filesystem::create_directories("a");
+    std::filesystem::create_directories("b");
+    std::filesystem::create_directories("new");
+    write_file("a/people.dat", bytes_of({logged_visit("a", "anna", 3, 0, 250)}));
+    write_file("b/people.dat", bytes_of({logged_visit("b", "bob", 4, 0, 300)}));
+    const std::string inputs = file_text("a/people.dat") + file_text("a/trials.csv") + file_text("b/people.dat") +
+                               file_text("b/trials.csv");
+    const std::vector<std::string> args = {"merge", "new/people.dat", "a/people.dat", "b/people.dat"};
+    ASSERT_EQ(tool(args).code, 0);
+    const std::string people = file_text("new/people.dat"), log = file_text("new/trials.csv");
+    ASSERT_EQ(read_back(log).size(), 1u + 2 * 24);
+    const sim_file_error errors[] = {sim_file_error::disk_full, sim_file_error::io_error,
+                                     sim_file_error::access_denied, sim_file_error::short_write};
+    for (const sim_file_error e : errors) {
+        long n = 1;
+        for (; n < 300; ++n) {
+            std::filesystem::remove_all("new");
+            std::filesystem::create_directories("new");
+            sim_fail_file_op(n, e);
+            const result run = tool(args);
+            const bool hit = sim_file_fault_hit();
+            sim_fail_file_op(0, sim_file_error::io_error);
+            SCOPED_TRACE("error " + std::to_string(static_cast<int>(e)) + " at operation " + std::to_string(n) + ": " +
+                         run.out + run.err);
+            EXPECT_EQ(file_text("a/people.dat") + file_text("a/trials.csv") + file_text("b/people.dat") +
+                          file_text("b/trials.csv"),
+                      inputs);
+            std::vector<std::string> left;
+            for (const auto& f : std::filesystem::directory_iterator("new")) {
+                const std::string name = f.path().filename().string();
+                if (name.find(".new-") == std::string::npos) left.push_back(name);
+            }
+            if (run.code == 0) {
+                EXPECT_EQ(file_text("new/people.dat"), people);
+                EXPECT_EQ(file_text("new/trials.csv"), log);
+            } else {
+                EXPECT_EQ(run.code, 2);
+                EXPECT_TRUE(left.empty()) << left.size() << " " << (left.empty() ? "" : left[0]);
+                EXPECT_NE(run.err.find("cannot be"), std::string::npos);
+            }
+            if (!hit) break;
+        }
+        EXPECT_GT(n, 2);
+        EXPECT_LT(n, 300);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "data/csv_stream.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
@@ -95,7 +96,17 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
         seen.push_back(same);
         const std::string log = lab_path(dir, trial_log_file);
-        if (file_exists(log.c_str())) logs.push_back(log);
+        // Opened, not only looked for: a log that cannot be told apart from
+        // none must not be left out of the merge.
+        csv_stream probe;
+        std::string problem;
+        const read_outcome there = csv_stream_of_file(probe, log, problem);
+        csv_stream_close(probe);
+        if (there == read_outcome::unreadable) {
+            err << "pptb-data: " << log << ": cannot be read: " << problem << "; nothing is merged\n";
+            return 2;
+        }
+        if (there == read_outcome::read) logs.push_back(log);
     }
     const std::string out_dir = directory_of(out_path), out_log = lab_path(out_dir, trial_log_file);
     bool write_log = !logs.empty();
