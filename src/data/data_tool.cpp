@@ -3,6 +3,11 @@
 
 #include "pptb_version.h"
 
+// The installed documentation (the build sets it from the install prefix).
+#ifndef PPTB_DOC_DIR
+#define PPTB_DOC_DIR "/usr/local/share/doc/pptb"
+#endif
+
 namespace {
 
 const char* const usage =
@@ -23,7 +28,9 @@ const char* const usage =
     "  --version               the version\n"
     "\n"
     "LAB_DIR is the current directory and people.dat the one in it when left out.\n"
-    "CSV goes to standard output (UTF-8, RFC 4180); docs/formats.md describes the columns.\n"
+    "CSV goes to standard output (UTF-8, RFC 4180). The columns and every file of a lab:\n"
+    "  " PPTB_DOC_DIR "/formats.md\n"
+    "The checklist of a station: " PPTB_DOC_DIR "/lab.md\n"
     "Exit code 2: bad arguments or a file that cannot be read.\n";
 
 int bad_arguments(std::ostream& err, const std::string& why) {

@@ -197,7 +197,9 @@ int file_replace(const char* name, const void* data, size_t n) {
     if (exists) {
         // Owner and group as far as this user may give them (root always
         // may); the permission bits always.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither: the file keeps this user's owner and group.
+        }
         if (backend_file_chmod(fd, old.st_mode & 07777) != 0) error = write_error(errno);
     }
     if (error == 0) file_try_write(f, data, n, error);
