@@ -14,8 +14,10 @@
 include(GNUInstallDirs)
 
 set(pptb_data_subdir ${CMAKE_INSTALL_DATADIR}/pptb)
-target_compile_definitions(pptb_posix PRIVATE PPTB_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/pptb")
-target_compile_definitions(pptb_data PRIVATE PPTB_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
+# The installed places that the programs name, in a header of their own so
+# that another prefix rebuilds only the files that include it.
+configure_file(cmake/pptb_install_dirs.h.in ${version_include_dir}/pptb_install_dirs.h @ONLY)
+target_include_directories(pptb_posix PRIVATE ${version_include_dir})
 set(install_staging_dir ${CMAKE_BINARY_DIR}/install-files)
 
 set(installed_programs pptb)

@@ -1,12 +1,8 @@
 // The command line of pptb-data.
 #include "data/data_tool.h"
 
+#include "pptb_install_dirs.h"
 #include "pptb_version.h"
-
-// The installed documentation (the build sets it from the install prefix).
-#ifndef PPTB_DOC_DIR
-#define PPTB_DOC_DIR "/usr/local/share/doc/pptb"
-#endif
 
 namespace {
 
