@@ -14,7 +14,7 @@
 #include "input/response.h"
 #include "pptb_version.h"
 #include "register/people_file.h"
-#include "register/trial_columns.h"
+#include "lab/trial_columns.h"
 #include "register/trial_log.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"

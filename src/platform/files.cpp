@@ -1,20 +1,18 @@
 // Record and byte files on POSIX descriptors, with the I/O error numbers of
 // the run-time error report. Every file system call goes through the
-// machine's backend (the sim can make any one of them fail).
+// machine's file system calls (the sim can make any one of them fail).
 #include "platform/files.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string>
-#include <dirent.h>
+#include <vector>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/backend.h"
-#include "platform/halt.h"
+#include "platform/backend_files.h"
 
 namespace {
 
@@ -26,7 +24,7 @@ bool parent_exists(const char* name) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return true;
     struct stat st;
-    return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return backend_path_stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int open_error(int e, const char* name) {
@@ -68,7 +66,11 @@ int open_regular(data_file& f, const char* name, int flags, unsigned record_size
         backend_file_close(fd);
         return io_access_denied;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (backend_file_set_blocking(fd) != 0) {
+        backend_file_close(fd);
+        if (flags & O_EXCL) backend_file_remove(name);
+        return io_disk_read_error;
+    }
     f.fd = fd;
     f.record_size = record_size == 0 ? 1 : record_size;
     f.name = name;
@@ -80,13 +82,18 @@ int sync_error(int fd) {
     return write_error(errno);
 }
 
-// The directory that holds `path`, and the path itself once its symlinks
-// are followed (the file that a replacement must replace).
-std::string followed(const char* path) {
+// The path itself once its symlinks are followed (the file that a
+// replacement must replace). A missing path (or a link that points nowhere)
+// is itself; a path that cannot be looked at is the read error.
+int followed(const char* path, std::string& target) {
+    target = path;
     struct stat st;
-    if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
+    if (backend_path_lstat(path, st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : io_disk_read_error;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    std::string resolved;
+    if (backend_path_resolve(path, resolved) != 0) return errno == ENOENT ? 0 : io_disk_read_error;
+    target = resolved;
+    return 0;
 }
 
 std::string directory_of(const std::string& path) {
@@ -119,10 +126,9 @@ void remove_stale_new_files(const std::string& target) {
     const size_t slash = prefix.find_last_of('/');
     const std::string directory = directory_of(target);
     const std::string name_prefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-    DIR* d = ::opendir(directory.c_str());
-    if (d == nullptr) return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
+    std::vector<std::string> names;
+    if (backend_directory_names(directory.c_str(), names) != 0) return;
+    for (const std::string& name : names) {
         if (name.rfind(name_prefix, 0) != 0) continue;
         char* end = nullptr;
         const long pid = std::strtol(name.c_str() + name_prefix.size(), &end, 10);
@@ -131,7 +137,6 @@ void remove_stale_new_files(const std::string& target) {
             backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
         }
     }
-    ::closedir(d);
 }
 
 // What a replacement must keep of the file it replaces: false and the error
@@ -154,6 +159,31 @@ bool replaceable(const std::string& target, bool& exists, struct stat& old, int&
     return true;
 }
 
+// Writes the n bytes into the new file `fresh` of a replacement or a
+// whole creation, flushed and closed; with the owner, group and permission
+// bits of `old` when there is one. 0 or the error number; `fresh` may be
+// left behind for the caller to remove.
+int write_fresh(const std::string& fresh, const void* data, size_t n, const struct stat* old) {
+    const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
+    if (fd < 0) return open_error(errno, fresh.c_str());
+    data_file f;
+    f.fd = fd;
+    f.name = fresh.c_str();
+    int error = 0;
+    if (old != nullptr) {
+        // Owner and group as far as this user may give them (root always
+        // may); the permission bits always.
+        if (backend_file_chown(fd, old->st_uid, old->st_gid) != 0) {
+            (void)backend_file_chown(fd, static_cast<unsigned>(-1), old->st_gid);
+        }
+        if (backend_file_chmod(fd, old->st_mode & 07777) != 0) error = write_error(errno);
+    }
+    if (error == 0) file_try_write(f, data, n, error);
+    if (error == 0) error = file_try_flush(f);
+    const int close_error = file_try_close(f);
+    return error != 0 ? error : close_error;
+}
+
 }  // namespace
 
 int file_open_existing(data_file& f, const char* name, unsigned record_size, file_access access) {
@@ -168,53 +198,62 @@ int file_create_new(data_file& f, const char* name, unsigned record_size) {
     return open_regular(f, name, O_WRONLY | O_CREAT | O_EXCL, record_size);
 }
 
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place) {
-    const int error = open_regular(f, name, O_RDWR | O_CREAT, record_size);
-    if (error != 0) runtime_error_report(error, place);
-    file_truncate_bytes(f, 0, place);
-}
-
 bool file_exists(const char* name) {
     struct stat st;
-    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+    return backend_path_stat(name, st) == 0 && S_ISREG(st.st_mode);
 }
 
 int file_replace(const char* name, const void* data, size_t n) {
-    const std::string target = followed(name);
+    std::string target;
+    if (const int error = followed(name, target)) return error;
     bool exists = false;
     struct stat old {};
     int error = 0;
     if (!replaceable(target, exists, old, error)) return error;
 
-    const std::string directory = directory_of(target);
     const std::string fresh = new_file_prefix(target) + std::to_string(::getpid());
     remove_stale_new_files(target);
-    const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
-    if (fd < 0) return open_error(errno, fresh.c_str());
-    data_file f;
-    f.fd = fd;
-    f.name = fresh.c_str();
-    if (exists) {
-        // Owner and group as far as this user may give them (root always
-        // may); the permission bits always.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // Neither: the file keeps this user's owner and group.
-        }
-        if (backend_file_chmod(fd, old.st_mode & 07777) != 0) error = write_error(errno);
-    }
-    if (error == 0) file_try_write(f, data, n, error);
-    if (error == 0) error = file_try_flush(f);
-    const int close_error = file_try_close(f);
-    if (error == 0) error = close_error;
+    error = write_fresh(fresh, data, n, exists ? &old : nullptr);
     if (error == 0 && backend_file_rename(fresh.c_str(), target.c_str()) != 0) error = write_error(errno);
     if (error != 0) {
         backend_file_remove(fresh.c_str());  // the old file stays as it was
         return error;
     }
-    return flush_directory(directory);
+    return flush_directory(directory_of(target));
 }
 
-int file_flush_directory(const char* name) { return flush_directory(directory_of(followed(name))); }
+int file_create_whole(const char* name, const void* data, size_t n) {
+    struct stat st;
+    if (backend_path_lstat(name, st) == 0) return io_file_exists;
+    if (errno != ENOENT) return open_error(errno, name);
+    if (!parent_exists(name)) return io_path_not_found;
+
+    const std::string fresh = new_file_prefix(name) + std::to_string(::getpid());
+    remove_stale_new_files(name);
+    int error = write_fresh(fresh, data, n, nullptr);
+    if (error == 0 && backend_file_link(fresh.c_str(), name) != 0) {
+        if (errno == EPERM || errno == EOPNOTSUPP) {
+            // A file system without hard links (FAT): the name was free a
+            // moment ago, so the rename takes it.
+            if (backend_path_lstat(name, st) == 0) error = io_file_exists;
+            else if (backend_file_rename(fresh.c_str(), name) != 0) error = write_error(errno);
+        } else {
+            error = errno == EEXIST ? io_file_exists : write_error(errno);
+        }
+    }
+    backend_file_remove(fresh.c_str());  // the name holds the file now, or nothing does
+    if (error == 0) {
+        error = flush_directory(directory_of(name));
+        if (error != 0) backend_file_remove(name);  // not known to be on the disk: no file at all
+    }
+    return error;
+}
+
+int file_flush_directory(const char* name) {
+    std::string target;
+    if (const int error = followed(name, target)) return error;
+    return flush_directory(directory_of(target));
+}
 
 int file_remove(const char* name) { return backend_file_remove(name) == 0 ? 0 : write_error(errno); }
 
@@ -237,6 +276,11 @@ int file_try_size(data_file& f, long& size) {
 int file_try_seek(data_file& f, long offset) {
     if (offset < 0 || backend_file_seek(f.fd, offset, SEEK_SET) < 0) return io_disk_read_error;
     return 0;
+}
+
+int file_try_position(data_file& f, long& position) {
+    position = backend_file_seek(f.fd, 0, SEEK_CUR);
+    return position < 0 ? io_disk_read_error : 0;
 }
 
 int file_try_read(data_file& f, void* data, size_t n, size_t& done) {
@@ -279,55 +323,6 @@ int file_try_close(data_file& f) {
     f.fd = -1;
     if (fd < 0 || backend_file_close(fd) == 0 || errno == EINTR) return 0;
     return write_error(errno);
-}
-
-long file_size_bytes(data_file& f, const char* place) {
-    long size = 0;
-    if (const int error = file_try_size(f, size)) runtime_error_report(error, place);
-    return size;
-}
-
-long file_position_bytes(data_file& f, const char* place) {
-    const long p = backend_file_seek(f.fd, 0, SEEK_CUR);
-    if (p < 0) runtime_error_report(io_disk_read_error, place);
-    return p;
-}
-
-bool file_at_end(data_file& f, const char* place) {
-    return file_position_bytes(f, place) >= file_size_bytes(f, place);
-}
-
-void file_seek_bytes(data_file& f, long offset, const char* place) {
-    if (const int error = file_try_seek(f, offset)) runtime_error_report(error, place);
-}
-
-size_t file_read_bytes(data_file& f, void* data, size_t n, const char* place) {
-    size_t done = 0;
-    if (const int error = file_try_read(f, data, n, done)) runtime_error_report(error, place);
-    return done;
-}
-
-void file_read_record(data_file& f, void* record, const char* place) {
-    if (file_read_bytes(f, record, f.record_size, place) != f.record_size) {
-        runtime_error_report(io_disk_read_error, place);
-    }
-}
-
-void file_write_bytes(data_file& f, const void* data, size_t n, const char* place) {
-    int error = 0;
-    if (!file_try_write(f, data, n, error)) runtime_error_report(error, place);
-}
-
-void file_truncate_bytes(data_file& f, long length, const char* place) {
-    if (const int error = file_try_truncate(f, length)) runtime_error_report(error, place);
-}
-
-void file_flush(data_file& f, const char* place) {
-    if (const int error = file_try_flush(f)) runtime_error_report(error, place);
-}
-
-void file_close(data_file& f, const char* place) {
-    if (const int error = file_try_close(f)) runtime_error_report(error, place);
 }
 
 bool file_read_whole(const std::string& path, size_t max_bytes, std::string& text) {

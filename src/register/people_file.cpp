@@ -3,19 +3,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "lab/locked_append.h"
+#include "lab/unsaved_visit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/halt.h"
+#include "platform/halting_files.h"
+#include "register/current_person.h"
 
 namespace {
 
-constexpr long record_bytes = sizeof(person_record);
+constexpr long record_bytes = person_record_bytes;
 constexpr long chunk_records = 256;  // records read at a time while counting
 person_record chunk[chunk_records];
 
@@ -38,14 +40,13 @@ bool same_name(const string25& a, const string25& b) {
 // yet; one that nobody is writing is damage, and `partial` says so.
 long whole_bytes(data_file& f, const char* place, bool& partial) {
     partial = false;
-    long size = 0;
+    register_size s{};
     for (int look = 0; look < 3; ++look) {  // a writer may finish between two looks
-        size = file_size_bytes(f, place);
-        if (size % record_bytes == 0) return size;
-        if (file_locked_elsewhere(f)) return size - size % record_bytes;
+        s = register_size_of(file_size_bytes(f, place));
+        if (s.left_over == 0 || file_locked_elsewhere(f)) return s.records * record_bytes;
     }
     partial = true;
-    return size - size % record_bytes;
+    return s.records * record_bytes;
 }
 
 // Counts the records of current_person's name among the first `whole`
@@ -67,22 +68,12 @@ int count_visits(data_file& f, long whole, int& found) {
     return 0;
 }
 
-// The name of a rescued visit: people-unsaved-YYYYMMDD-HHMMSS.dat, with -2,
-// -3, ... before ".dat" when that name is taken.
+// The name of a rescued visit now, attempt 1, 2, 3, ...
 std::string unsaved_name(int attempt) {
     uint16_t year, month, day, weekday, hour, minute, second, hundredths;
     get_date(year, month, day, weekday);
     get_time(hour, minute, second, hundredths);
-    char name[64];
-    std::snprintf(name, sizeof name, "people-unsaved-%04u%02u%02u-%02u%02u%02u", unsigned(year), unsigned(month),
-                  unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
-    std::string text = name;
-    if (attempt > 1) {
-        text += '-';
-        text += std::to_string(attempt);
-    }
-    text += ".dat";
-    return text;
+    return unsaved_visit_name(year, month, day, hour, minute, second, attempt);
 }
 
 // Stores current_person alone in a new file beside people.dat, flushed.
@@ -140,31 +131,14 @@ void append_visit() {
     upper_case(current_person.group);
     const bool storing = counted_length(current_person.name) > 0;
 
-    data_file f;
-    long size = 0;
+    locked_append a;
     int visits = 0;
-    int error = file_open_or_create(f, people_file, record_bytes);  // an existing register is never cut
-    if (error != 0) {
-        current_person.visit_no = 0;  // not counted
-        if (storing) store_failed(error, place);
-        runtime_error_report(error, place);
-    }
-    error = file_lock(f);
-    if (error == 0) error = file_try_size(f, size);
-    if (error == 0 && size % record_bytes != 0) error = io_disk_read_error;  // a partial record: damaged
-    if (error == 0) error = count_visits(f, size / record_bytes, visits);
+    int error = append_begin(a, people_file, record_bytes);  // an existing register is never cut
+    if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
+    if (error == 0) error = count_visits(a.file, a.size / record_bytes, visits);
     current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);
-    if (error == 0) error = file_try_seek(f, size);
-
-    bool wrote = false;
-    if (error == 0 && storing) {
-        wrote = true;
-        file_try_write(f, &current_person, record_bytes, error);
-        if (error == 0) error = file_try_flush(f);
-        if (error == 0 && size == 0) error = file_flush_directory(people_file);  // a new register's name
-    }
-    if (error != 0 && wrote) file_try_truncate(f, size);  // no partial record stays behind
-    const int close_error = file_try_close(f);  // releases the lock
+    if (error == 0 && storing) error = append_write(a, &current_person, record_bytes);
+    const int close_error = append_close(a);  // releases the lock
     if (error != 0 && storing) store_failed(error, place);
     if (error == 0) error = close_error;  // the record is stored and flushed
     if (error != 0) runtime_error_report(error, place);

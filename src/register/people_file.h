@@ -1,13 +1,12 @@
-// people.dat, the register: a plain sequence of 206-byte visit records in
-// the order in which the visits were stored. Records are only ever appended.
+// people.dat, the register, as the program appends to it and reads it (its
+// layout: lab/register_records.h). Records are only ever appended.
 #pragma once
 
 #include <cstdint>
 
+#include "lab/register_records.h"
 #include "platform/files.h"
-#include "register/person_record.h"
 
-constexpr const char* people_file = "people.dat";
 constexpr int page_records_count = 10;  // records to a page of the browser
 
 // Stores current_person as a new record at the end of people.dat (created

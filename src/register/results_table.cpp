@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 #include "register/export.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "lab/cp437.h"
+#include "lab/csv_text.h"
+#include "lab/locked_append.h"
+#include "lab/trial_columns.h"
 #include "platform/platform.h"
 #include "pptb_version.h"
-#include "register/csv_text.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
-#include "platform/cp437.h"
+#include "register/current_person.h"
 
 namespace {
 
@@ -52,33 +53,23 @@ std::string row(const logged_trial& t, const char* response, const std::string& 
 // keeps two stations' rows apart, flushed. A failed write is cut back, so
 // the log holds whole rows only. 0 or the I/O error number.
 int append_to_file(const std::string& rows) {
-    data_file f;
-    int error = file_open_or_create(f, trial_log_file, 1);
-    if (error != 0) return error;
-    long size = 0;
-    error = file_lock(f);
-    if (error == 0) error = file_try_size(f, size);
+    locked_append a;
+    int error = append_begin(a, trial_log_file, 1);
     // A last line torn by a crash or a power loss is ended first, so the
     // new rows never run on from it.
     const char* mend = "";
-    if (error == 0 && size > 0) {
+    if (error == 0 && a.size > 0) {
         char last = '\n';
         size_t got = 0;
-        error = file_try_seek(f, size - 1);
-        if (error == 0) error = file_try_read(f, &last, 1, got);
+        error = file_try_seek(a.file, a.size - 1);
+        if (error == 0) error = file_try_read(a.file, &last, 1, got);
         if (got == 1 && last != '\n') mend = last == '\r' ? "\n" : "\r\n";
     }
-    if (error == 0) error = file_try_seek(f, size);
-    bool wrote = false;
     if (error == 0) {
-        const std::string bytes = size == 0 ? header() + rows : mend + rows;
-        wrote = true;
-        file_try_write(f, bytes.data(), bytes.size(), error);
-        if (error == 0) error = file_try_flush(f);
-        if (error == 0 && size == 0) error = file_flush_directory(trial_log_file);
+        const std::string bytes = a.size == 0 ? header() + rows : mend + rows;
+        error = append_write(a, bytes.data(), bytes.size());
     }
-    if (error != 0 && wrote) file_try_truncate(f, size);
-    const int close_error = file_try_close(f);
+    const int close_error = append_close(a);
     return error != 0 ? error : close_error;
 }
 

@@ -3,13 +3,11 @@
 
 #include <cstdint>
 
+#include "lab/register_records.h"
+#include "lab/settings_records.h"
+#include "lab/trial_columns.h"
 #include "platform/platform.h"
-#include "register/people_file.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
 #include "register/trial_log.h"
-#include "settings/settings_files.h"
-#include "settings/settings_tables.h"
 
 station_record station;
 
@@ -37,9 +35,11 @@ void check_settings_file(settings_file_check& c) {
     c.size_bytes = size;
     bool zero = true;
     for (size_t i = 0; i < n && i < static_cast<size_t>(c.expected_bytes); ++i) zero = zero && bytes[i] == 0;
-    if (c.size_bytes < c.expected_bytes) c.state = settings_file_state::too_short;
+    const settings_size_verdict v = settings_size_of(size, settings_record_size(c.name));
+    if (v.cut_short) c.state = settings_file_state::cut_short;
+    else if (v.records < settings_count) c.state = settings_file_state::too_short;
     else if (zero) c.state = settings_file_state::all_zero;
-    else if (c.size_bytes > c.expected_bytes) c.state = settings_file_state::too_long;
+    else if (v.extra) c.state = settings_file_state::too_long;
     else c.state = settings_file_state::found;
 }
 
@@ -64,7 +64,7 @@ void check_register() {
         return;
     }
     station.people_bytes = size;
-    if (size % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
+    if (register_size_of(size).left_over != 0) station.people = register_state::damaged;
     else if (!station.people_dir_writable) station.people = register_state::read_only;
     else station.people = register_state::whole;
 }

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "platform/machine_state.h"
-#include "settings/settings_files.h"
+#include "lab/settings_records.h"
 
-enum class settings_file_state { found, missing, too_short, too_long, all_zero };
+// found: three whole records; too_short: fewer whole records, the rest of
+// the settings 0; cut_short: a record cut short, which stops start-up with
+// the read error; too_long: more than three records, the rest never read
+// (settings_size_of).
+enum class settings_file_state { found, missing, too_short, cut_short, too_long, all_zero };
 enum class register_state { absent, whole, damaged, read_only };
 
 struct settings_file_check {
