@@ -159,6 +159,13 @@ TEST_F(data_report_test, the_lab_overview_counts_visits_by_month_and_group_and_l
               std::string::npos)
         << page.substr(0, 3000);
     EXPECT_NE(page.find("2 marked trials"), std::string::npos);
+    // Only the visits from the log's first day on (12-22) are expected in
+    // it: others 24 and 28 (December 24 and 28), not the older ones.
+    size_t without = 0;
+    for (size_t at = page.find("without trial rows"); at != std::string::npos; at = page.find("without trial rows", at + 1)) {
+        ++without;
+    }
+    EXPECT_EQ(without, 2u);
     EXPECT_NE(page.find("7 stored settings without trial rows"), std::string::npos);
     EXPECT_NE(page.find("RT Colour: left"), std::string::npos);
 }

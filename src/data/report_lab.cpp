@@ -91,9 +91,12 @@ std::string distributions_part(const std::vector<person_record>& records) {
 
 std::string visits_part(const std::vector<person_record>& records, const report_log& log) {
     std::vector<const log_visit*> visit_of(records.size(), nullptr);
+    std::vector<std::vector<std::string>> identities;
     for (const log_visit& v : log.visits) {
         if (v.record >= 0 && size_t(v.record) < records.size()) visit_of[size_t(v.record)] = &v;
+        identities.push_back(v.identity);
     }
+    const std::string first_day = first_log_day(identities);
     std::string s = "<h2>Visits</h2>\n<table class=\"trials\">\n<tr><th class=\"v\">Record</th><th>Date</th>"
                     "<th>Name</th><th>Group</th><th class=\"v\">Age</th><th>Gender</th><th class=\"v\">Visit</th>"
                     "<th>Marks</th></tr>\n";
@@ -103,7 +106,9 @@ std::string visits_part(const std::vector<person_record>& records, const report_
         if (log.read) {
             const size_t marked = visit_of[k] ? marked_trials(*visit_of[k]).size() : 0;
             if (marked) marks += std::to_string(marked) + " marked trial" + (marked > 1 ? "s" : "");
-            const size_t missing = settings_without_trials(r, visit_of[k]).size();
+            // Visits stored before the log was kept are not expected in it.
+            const size_t missing =
+                expected_in_log(r, first_day) ? settings_without_trials(r, visit_of[k]).size() : 0;
             if (missing) {
                 marks += std::string(marks.empty() ? "" : "; ") + std::to_string(missing) +
                          " stored setting" + (missing > 1 ? "s" : "") + " without trial rows";

@@ -82,6 +82,19 @@ struct log_scan {
 
 }  // namespace
 
+std::string first_log_day(const std::vector<std::vector<std::string>>& identities) {
+    std::string first;
+    for (const std::vector<std::string>& id : identities) {
+        if (id.empty() || id[0].size() < 10) continue;
+        if (first.empty() || id[0].compare(0, 10, first) < 0) first = id[0].substr(0, 10);
+    }
+    return first;
+}
+
+bool expected_in_log(const person_record& r, const std::string& first_day) {
+    return !first_day.empty() && date_text(r) >= first_day;
+}
+
 const std::vector<std::string>& log_header_cells() {
     static const std::vector<std::string> header(trial_columns, trial_columns + trial_column_count);
     return header;
@@ -357,10 +370,8 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
                       std::vector<std::string>& warnings) {
     std::string first_day;
     for (const visit_scan& v : scan.visits) {
-        const std::string start = identity_of(*v.key)[0];
-        if (start.size() >= 10 && (first_day.empty() || start.compare(0, 10, first_day) < 0)) {
-            first_day = start.substr(0, 10);
-        }
+        const std::string day = first_log_day({identity_of(*v.key)});
+        if (!day.empty() && (first_day.empty() || day < first_day)) first_day = day;
     }
     if (first_day.empty()) return;
     std::vector<bool> logged(records.size(), false);
@@ -368,7 +379,7 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
         if (v.record >= 0) logged[size_t(v.record)] = true;
     }
     for (size_t k = 0; k < records.size(); ++k) {
-        if (logged[k] || date_text(records[k]) < first_day) continue;
+        if (logged[k] || !expected_in_log(records[k], first_day)) continue;
         bool tested = false;
         for (int test = 0; test < logged_test_count; ++test) {
             for (int s = 1; s <= 3; ++s) tested = tested || setting_of(records[k], test, s).tested;

@@ -32,6 +32,14 @@ struct log_visit {
 
 struct csv_stream;
 
+// The day (YYYY-MM-DD) of the log's first visit, from the visit_start
+// cells of its visits' identities; empty when none has one.
+std::string first_log_day(const std::vector<std::vector<std::string>>& identities);
+// Whether a stored visit should have its trials in a log whose first day
+// is `first_day`: one of that day or later (older ones were stored before
+// the log was kept).
+bool expected_in_log(const person_record& r, const std::string& first_day);
+
 // The log's header as cells.
 const std::vector<std::string>& log_header_cells();
 // The cells that make a visit (visit_start, name, group, age, gender) as
