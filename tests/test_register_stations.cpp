@@ -166,9 +166,15 @@ TEST_F(stations_test, a_lock_kept_too_long_elsewhere_rescues_the_visit) {
 
     EXPECT_EQ(code, 5);
     EXPECT_EQ(file_bytes(people_file), before);
-    // Named at the end of the program's 10 s wait, which costs the program
+    // people-unsaved-20261222-100010-XXXXXXXX.dat, its letters random:
+    // named at the end of the program's 10 s wait, which costs the program
     // that time (only the test's real wait is cut short).
-    const std::string rescued = "people-unsaved-20261222-100010.dat";
+    std::string rescued;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("people-unsaved-20261222-100010-", 0) == 0 && n.size() == 43) rescued = n;
+    }
+    ASSERT_FALSE(rescued.empty());
     ASSERT_EQ(sim_console_output().size(), 1u);
     EXPECT_EQ(sim_console_output()[0],
               "Runtime error 5 at people.dat (append_visit); the visit is saved in " + rescued);

@@ -9,8 +9,8 @@
 #include "platform/backend_files.h"
 #include "platform/io_errors.h"
 
-int directory_create(const char* name) {
-    if (backend_directory_create(name, 0777) == 0) return 0;
+int directory_create(const char* name, unsigned mode) {
+    if (backend_directory_create(name, mode) == 0) return 0;
     switch (errno) {
     case EEXIST: return io_file_exists;
     case ENOENT:
@@ -40,5 +40,17 @@ int directory_names(const std::string& dir, std::vector<std::string>& names) {
         }
     }
     std::sort(names.begin(), names.end());
+    return 0;
+}
+
+int directory_mode(const char* name, unsigned& mode) {
+    struct stat st;
+    if (backend_path_stat(name, st) != 0) return errno == ENOENT ? io_file_not_found : io_disk_read_error;
+    mode = st.st_mode & 07777;
+    return 0;
+}
+
+int path_resolve(const char* path, std::string& resolved) {
+    if (backend_path_resolve(path, resolved) != 0) return errno == ENOENT ? io_file_not_found : io_disk_read_error;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +53,53 @@ int write_error(int e) {
     }
 }
 
+std::string refusal;  // why the last open was refused; empty when it was not
+
+std::string directory_of(const std::string& path);
+
+// A lab file that is a symlink is followed only when the link belongs to
+// the user who runs the program or to the owner of the directory that holds
+// it (the kernel's rule for sticky directories that everyone may write):
+// otherwise anyone who may write the lab directory could make the program
+// write, with the operator's rights, wherever the link points. Empty when
+// `path` may be followed (or is no symlink), otherwise why not.
+std::string link_problem(const char* path) {
+    struct stat link {}, dir {};
+    if (backend_path_lstat(path, link) != 0 || !S_ISLNK(link.st_mode)) return "";
+    if (link.st_uid == ::geteuid()) return "";
+    if (backend_path_stat(directory_of(path).c_str(), dir) == 0 && dir.st_uid == link.st_uid) return "";
+    return "a symlink of user " + std::to_string(link.st_uid) +
+           ", who is neither this user nor the owner of its directory; it is not followed";
+}
+
+// Refuses a symlink that link_problem forbids: false, with the refusal kept
+// for file_refusal.
+bool link_allowed(const char* path) {
+    const std::string why = link_problem(path);
+    if (why.empty()) return true;
+    const std::string name(path);
+    refusal = name.substr(name.find_last_of('/') + 1) + " is " + why;
+    return false;
+}
+
 // Opens `name` without blocking and keeps it only when it is a regular file.
+// The name itself is opened without following a symlink first; only a link
+// that link_problem allows is then followed (and must still be the same
+// link after the open).
 int open_regular(data_file& f, const char* name, int flags, unsigned record_size) {
-    const int fd = backend_file_open(name, flags | open_flags, 0666);
+    refusal.clear();
+    int fd = backend_file_open(name, flags | open_flags | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) {
+        struct stat before {}, after {};
+        if (backend_path_lstat(name, before) != 0 || !S_ISLNK(before.st_mode)) return io_path_not_found;
+        if (!link_allowed(name)) return io_access_denied;
+        fd = backend_file_open(name, flags | open_flags, 0666);
+        if (fd >= 0 && (backend_path_lstat(name, after) != 0 || after.st_ino != before.st_ino || !link_allowed(name))) {
+            backend_file_close(fd);
+            if (refusal.empty()) refusal = std::string(name) + " was replaced by another file while it was opened";
+            return io_access_denied;
+        }
+    }
     if (fd < 0) return open_error(errno, name);
     struct stat st;
     if (backend_file_stat(fd, st) != 0) {
@@ -75,6 +120,39 @@ int open_regular(data_file& f, const char* name, int flags, unsigned record_size
     f.record_size = record_size == 0 ? 1 : record_size;
     f.name = name;
     return 0;
+}
+
+// Letters and digits that nobody can guess, for the names of new files.
+std::string random_letters(size_t n) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[64];
+    if (n > sizeof bytes) n = sizeof bytes;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::getrandom(bytes + got, n - got, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned v = i < got ? bytes[i] : static_cast<unsigned>(::random());  // getrandom does not fail on Linux
+        text += letters[v % (sizeof letters - 1)];
+    }
+    return text;
+}
+
+// Opens a new file stem + eight random letters and digits + suffix, for
+// writing, exclusively: nothing that exists is opened or cut. -1 with errno
+// when it cannot be made; `name` is the name made (or the last one tried).
+int create_unpredictable(const std::string& stem, const std::string& suffix, std::string& name) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem + random_letters(8) + suffix;
+        fd = backend_file_open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | open_flags, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    return fd;
 }
 
 int sync_error(int fd) {
@@ -111,8 +189,9 @@ int flush_directory(const std::string& directory) {
     return error;
 }
 
-// The new file of a replacement is NAME.new-HOST-PID: one process's own, so
-// two stations never write into the same one.
+// The new file of a replacement is NAME.new-HOST-PID-XXXXXXXX: one
+// process's own, so two stations never write into the same one, and
+// unpredictable, so that nobody can plant anything at its name beforehand.
 std::string new_file_prefix(const std::string& target) {
     char host[256] = "";
     ::gethostname(host, sizeof host - 1);
@@ -132,7 +211,7 @@ void remove_stale_new_files(const std::string& target) {
         if (name.rfind(name_prefix, 0) != 0) continue;
         char* end = nullptr;
         const long pid = std::strtol(name.c_str() + name_prefix.size(), &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        if (pid <= 0 || (*end != '\0' && *end != '-') || pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
             backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
         }
@@ -159,13 +238,18 @@ bool replaceable(const std::string& target, bool& exists, struct stat& old, int&
     return true;
 }
 
-// Writes the n bytes into the new file `fresh` of a replacement or a
-// whole creation, flushed and closed; with the owner, group and permission
-// bits of `old` when there is one. 0 or the error number; `fresh` may be
-// left behind for the caller to remove.
-int write_fresh(const std::string& fresh, const void* data, size_t n, const struct stat* old) {
-    const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
-    if (fd < 0) return open_error(errno, fresh.c_str());
+// Writes the n bytes into a new file of a replacement or a whole creation,
+// made new by create_unpredictable from the name of `target` (`fresh` is its
+// name), flushed and closed; with the owner, group and permission bits of
+// `old` when there is one. 0 or the error number; `fresh` may be left
+// behind for the caller to remove (it is empty when nothing was made).
+int write_fresh(const std::string& target, std::string& fresh, const void* data, size_t n, const struct stat* old) {
+    const int fd = create_unpredictable(new_file_prefix(target) + std::to_string(::getpid()) + "-", "", fresh);
+    if (fd < 0) {
+        const int error = open_error(errno, fresh.c_str());
+        fresh.clear();
+        return error;
+    }
     data_file f;
     f.fd = fd;
     f.name = fresh.c_str();
@@ -203,7 +287,29 @@ bool file_exists(const char* name) {
     return backend_path_stat(name, st) == 0 && S_ISREG(st.st_mode);
 }
 
+int file_create_unpredictable(data_file& f, const std::string& stem, const std::string& suffix, unsigned record_size,
+                              std::string& name) {
+    refusal.clear();
+    const int fd = create_unpredictable(stem, suffix, name);
+    if (fd < 0) return open_error(errno, name.c_str());
+    if (backend_file_set_blocking(fd) != 0) {
+        backend_file_close(fd);
+        backend_file_remove(name.c_str());
+        return io_disk_read_error;
+    }
+    f.fd = fd;
+    f.record_size = record_size == 0 ? 1 : record_size;
+    f.name = "";  // `name` may move; the caller keeps it
+    return 0;
+}
+
+const char* file_refusal() { return refusal.empty() ? nullptr : refusal.c_str(); }
+
+std::string file_link_problem(const char* name) { return link_problem(name); }
+
 int file_replace(const char* name, const void* data, size_t n) {
+    refusal.clear();
+    if (!link_allowed(name)) return io_access_denied;
     std::string target;
     if (const int error = followed(name, target)) return error;
     bool exists = false;
@@ -211,12 +317,12 @@ int file_replace(const char* name, const void* data, size_t n) {
     int error = 0;
     if (!replaceable(target, exists, old, error)) return error;
 
-    const std::string fresh = new_file_prefix(target) + std::to_string(::getpid());
     remove_stale_new_files(target);
-    error = write_fresh(fresh, data, n, exists ? &old : nullptr);
+    std::string fresh;
+    error = write_fresh(target, fresh, data, n, exists ? &old : nullptr);
     if (error == 0 && backend_file_rename(fresh.c_str(), target.c_str()) != 0) error = write_error(errno);
     if (error != 0) {
-        backend_file_remove(fresh.c_str());  // the old file stays as it was
+        if (!fresh.empty()) backend_file_remove(fresh.c_str());  // the old file stays as it was
         return error;
     }
     return flush_directory(directory_of(target));
@@ -228,9 +334,10 @@ int file_create_whole(const char* name, const void* data, size_t n) {
     if (errno != ENOENT) return open_error(errno, name);
     if (!parent_exists(name)) return io_path_not_found;
 
-    const std::string fresh = new_file_prefix(name) + std::to_string(::getpid());
     remove_stale_new_files(name);
-    int error = write_fresh(fresh, data, n, nullptr);
+    std::string fresh;
+    int error = write_fresh(name, fresh, data, n, nullptr);
+    if (fresh.empty()) return error;
     if (error == 0 && backend_file_link(fresh.c_str(), name) != 0) {
         if (errno == EPERM || errno == EOPNOTSUPP) {
             // A file system without hard links (FAT): the name was free a

@@ -1,10 +1,12 @@
 // The file layer: files of fixed-size records and byte files. Every open is
 // non-blocking and takes only a regular file (a FIFO, device, socket or
-// directory is refused), following symlinks. Every operation returns the I/O
-// error number (0 on success); none of them stops the program (the forms
-// that do: halting_files.h). It needs only the machine's file system calls
-// (backend_files.h), so the sim can make any of them fail, and pptb-data
-// links it with the real machine's calls alone.
+// directory is refused). A symlink is followed only when it belongs to the
+// user who runs the program or to the owner of its directory; another
+// user's link is refused (error 5) and file_refusal says so. Every operation
+// returns the I/O error number (0 on success); none of them stops the
+// program (the forms that do: halting_files.h). It needs only the machine's
+// file system calls (backend_files.h), so the sim can make any of them
+// fail, and pptb-data links it with the real machine's calls alone.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +37,22 @@ int file_open_or_create(data_file& f, const char* name, unsigned record_size);
 // Creates a file that must not exist yet, for writing: 0, io_file_exists, or
 // another error number.
 int file_create_new(data_file& f, const char* name, unsigned record_size);
+// Creates a new file, for writing, named stem + eight random letters and
+// digits + suffix: nobody can guess the name, so nobody can plant anything
+// there first, and an existing file is never opened (O_CREAT, O_EXCL,
+// O_NOFOLLOW; another name is tried when one is taken). `name` is the name
+// made. 0 or the error number.
+int file_create_unpredictable(data_file& f, const std::string& stem, const std::string& suffix, unsigned record_size,
+                              std::string& name);
 bool file_exists(const char* name);
+
+// Why the last open or replacement was refused, when it was refused for a
+// symlink that is not followed ("sound.dat is a symlink of user 1001, ...");
+// null otherwise.
+const char* file_refusal();
+// Empty when `name` is not a symlink or is one that is followed; otherwise
+// why it is not ("a symlink of user 1001, who is neither ...").
+std::string file_link_problem(const char* name);
 
 // Replaces the whole content of `name` with n bytes, so that a failure or a
 // kill at any moment leaves the old content or the new, never a mix: the

@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 
@@ -31,7 +32,7 @@ std::vector<std::string> rows_of(const std::string& line) {
 }
 
 // Until a key is pressed (one typed before does not count) or 30 s pass.
-void show_in_window(const std::string& line) {
+void show_in_window(const std::vector<std::string>& lines) {
     if (!graph_is_open()) return;
     set_rgb_palette(0, 0, 0, 0);
     set_rgb_palette(63, 63, 63, 63);
@@ -42,7 +43,9 @@ void show_in_window(const std::string& line) {
     set_color(15);
     set_text_style(default_font, 0, glyph_size);
     set_text_justify(center_text, center_text);
-    const std::vector<std::string> rows = rows_of(line);
+    std::vector<std::string> rows;
+    for (const std::string& line : lines)
+        for (const std::string& row : rows_of(line)) rows.push_back(row);
     const int top = (get_max_y() + 1) / 2 - int(rows.size()) * row_height / 2 + row_height / 2;
     for (size_t i = 0; i < rows.size(); ++i) out_text_xy((get_max_x() + 1) / 2, top + int(i) * row_height, rows[i]);
     while (key_pressed()) read_key();
@@ -56,14 +59,21 @@ void show_in_window(const std::string& line) {
 void halt(int code) { backend_halt(code); }
 
 void halt_with_message(const std::string& cp437_line, int code) {
-    show_in_window(cp437_line);
+    show_in_window({cp437_line});
     close_graph();
     console_write_line(cp437_line);
     halt(code);
 }
 
 void runtime_error_report(int code, const char* place) {
-    halt_with_message("Runtime error " + std::to_string(code) + " at " + place, code);
+    const std::string line = "Runtime error " + std::to_string(code) + " at " + place;
+    // A symlink that was not followed says so first.
+    const char* refusal = code == io_access_denied ? file_refusal() : nullptr;
+    show_in_window(refusal ? std::vector<std::string>{refusal, line} : std::vector<std::string>{line});
+    close_graph();
+    if (refusal) console_write_line(refusal);
+    console_write_line(line);
+    halt(code);
 }
 
 void set_cbreak(bool) {}

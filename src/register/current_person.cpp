@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "register/people_file.h"
 #include "register/trial_log.h"
 
 person_record current_person;
@@ -20,4 +21,5 @@ void clear_results() {
 void register_reset() {
     std::memset(&current_person, 0, sizeof current_person);
     trial_log_reset();
+    unstored_visit = unstored_visit_record{};
 }

@@ -40,6 +40,15 @@ struct station_record {
     // not writable").
     bool trial_log_failed;
     std::string trial_log_problem;
+    // Lab files that are symlinks the program does not follow: "NAME: why".
+    std::vector<std::string> refused_links;
+    // Empty, or who besides its owner may replace the lab's files (a lab
+    // directory writable by others without the sticky bit).
+    std::string lab_dir_writers;
+    // Files of rescued visits in the lab and in the state directory.
+    int rescued_in_lab;
+    int rescued_outside;
+    std::string rescue_dir;
 };
 
 extern station_record station;
@@ -56,7 +65,7 @@ bool register_usable();
 
 // Whether a visit would store right data: a display, every settings file
 // whole and not all zero, a register that is whole (or absent) and
-// writable, and a working trial log. Sound, trigger and priority only warn.
+// writable, a working trial log, and no lab file a symlink that is refused. Sound, trigger and priority only warn.
 bool station_can_run_visit();
 
 // The Info window's two small lines: the version with sound and trigger,

@@ -213,6 +213,7 @@ std::string station_info_line_2(int max_width) {
     else if (r.allowed && r.turned_off) parts.push_back({"real-time off (PPTB_REALTIME=off)", "real-time off", warning});
     else parts.push_back({"real-time off", "", warning});
     if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
+    if (!station.refused_links.empty()) parts.push_back({"symlink refused", "", problem});
     if (station.trial_log_failed) {
         const std::string log = station.trial_log_problem.empty() ? "trial log failed" : station.trial_log_problem;
         parts.push_back({log, "no trial log", problem});
@@ -239,6 +240,20 @@ std::vector<std::string> station_report() {
         lines.push_back(font3 + "found");
     } else {
         lines.push_back(font3 + "found in " + station.font3_place);
+    }
+    for (const std::string& link : station.refused_links) lines.push_back("lab file " + link + " - FAIL");
+    if (!station.lab_dir_writers.empty()) {
+        lines.push_back("lab directory: writable by " + station.lab_dir_writers +
+                        " without the sticky bit, so others can replace its files (chmod +t) - warning");
+    }
+    if (station.rescued_in_lab + station.rescued_outside > 0) {
+        std::string where;
+        if (station.rescued_in_lab > 0) where = std::to_string(station.rescued_in_lab) + " in the lab";
+        if (station.rescued_outside > 0) {
+            where += (where.empty() ? "" : ", ") + std::to_string(station.rescued_outside) + " in " +
+                     utf8_to_cp437(station.rescue_dir);
+        }
+        lines.push_back("rescued visits: " + where + ", to be merged into people.dat (pptb-data check) - warning");
     }
     if (station.trial_log_failed)
         lines.push_back("trial log: " + (station.trial_log_problem.empty() ? std::string("failed")
