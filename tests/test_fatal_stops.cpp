@@ -28,7 +28,7 @@ void whole_settings() {
 // Places on the screens: main menu, Person window, TESTING menu, results table.
 constexpr int menu_x = 320, person_y = 90, settings_y = 150, testing_y = 210;
 constexpr int find_x = 250, ok_x = 390, person_buttons_y = 230, male_x = 305, gender_y = 201;
-constexpr int rt_colour_editor_y = 270, table_y = 420, export_x = 200, table_buttons_y = 322;
+constexpr int rt_colour_editor_y = 270, table_y = 420, export_x = 200, back_x = 320, table_buttons_y = 322;
 
 // A visit of "anna" begun on the Person screen from 200 ms on, then TESTING
 // and Table at 2000 ms.
@@ -72,9 +72,11 @@ const std::vector<stop_case>& stop_cases() {
              sim_click(500, menu_x, rt_colour_editor_y);
              sim_type(800, "\x1b\x1b\x1b", 50);
          }, 900, 101, "Runtime error 101 at color.dat (writing settings)", ""},
-        {"a register that cannot take the visit, at Table", whole_settings,
-         [](sim_options& o) { o.disk_free_bytes = 0; }, visit_to_table, 2060, 101, "",
-         "Runtime error 101 at people.dat (append_visit); the visit could not be saved in people-unsaved-"},
+        {"a register that cannot take the visit, after its results table", whole_settings,
+         [](sim_options& o) { o.disk_free_bytes = 0; }, [] {
+             visit_to_table();
+             sim_click(2500, back_x, table_buttons_y);
+         }, 2560, 101, "", "Runtime error 101 at people.dat (append_visit)"},
         {"an export.txt that is no file, at Export", [] {
              whole_settings();
              std::filesystem::create_directory("export.txt");

@@ -251,7 +251,7 @@ std::vector<std::string> station_report() {
         if (station.rescued_in_lab > 0) where = std::to_string(station.rescued_in_lab) + " in the lab";
         if (station.rescued_outside > 0) {
             where += (where.empty() ? "" : ", ") + std::to_string(station.rescued_outside) + " in " +
-                     utf8_to_cp437(station.rescue_dir);
+                     station.rescue_dir;
         }
         lines.push_back("rescued visits: " + where + ", to be merged into people.dat (pptb-data check) - warning");
     }
