@@ -643,7 +643,10 @@ void sound_rt() {
     }
     robot_sleep_ms(500);
     robot_tap_sym(XK_Escape);  // continue prompt: the test ends
-    if (!robot_wait_pixel(5, 5, light_grey, 5000)) robot_give_up("no TESTING screen after the test");
+    if (!robot_wait_pixel(5, 5, light_grey, 5000)) {
+        robot_write_frame(lab + "/after_test.seen.rgb", robot_screenshot());  // for PROGRAM_TEST_KEEP
+        robot_give_up("no TESTING screen after the test");
+    }
     robot_sleep_ms(300);
     robot_click(320, 420);  // Table: the visit is stored
     robot_sleep_ms(500);
