@@ -21,9 +21,6 @@ class register_test : public sim_test {
 protected:
     void SetUp() override {
         sim_test::SetUp();
-        register_reset();
-        record_loaded = false;
-        field_focus = 0;
         fresh_menu();
     }
 

@@ -15,6 +15,7 @@
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
 #include "shell/main_menu.h"
+#include "shell/system_reset.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -36,6 +37,7 @@ void save(const char* name) {
 
 // Runs the program with a script that saves screens at the times it gives.
 void run(void (*script)()) {
+    system_reset();
     sim_start({});
     sim_at(400, sim_move(rest_x, rest_y));
     script();
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     });
 
     // The browser and the results table of a small register.
+    system_reset();
     sim_start({});
     const char* names[] = {"Anna", "Bert", "Anna"};
     for (const char* name : names) {
