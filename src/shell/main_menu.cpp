@@ -1,7 +1,6 @@
 #include "shell/main_menu.h"
 
 #include "platform/platform.h"
-#include "platform/priority.h"
 #include "register/person_menu.h"
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
@@ -63,7 +62,7 @@ static void main_loop() {
 }
 
 void run_program() {
-    priority_raise();
+    raise_priority();
     init_modules();
     station_refresh();
     start_up();

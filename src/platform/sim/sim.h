@@ -46,8 +46,8 @@ struct sim_options {
     bool scale_fit = false;                   // as PPTB_SCALE=fit
     bool sound = true;                        // a sound device
     bool port_denied = false;                 // with port false: the port is there, without access
-    bool realtime_allowed = false;            // priority_raise may give real-time priority
-    bool realtime_on = false;                 // already on at the start, as after priority_raise
+    bool realtime_allowed = false;            // raise_priority may give real-time priority
+    bool realtime_on = false;                 // already on at the start, as after raise_priority
     std::vector<std::string> write_protected; // files that cannot be written
     uint64_t tone_latency_us = 0;             // from sound() to the tone being heard
     std::vector<std::string> data_dirs;       // the program's installed data (none)
