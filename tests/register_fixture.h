@@ -12,9 +12,9 @@
 #include "register/person_form.h"
 #include "register/person_menu.h"
 #include "register/person_record.h"
-#include "shell/main_menu.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 class register_test : public sim_test {

@@ -7,6 +7,7 @@
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "platform/platform.h"
 #include "register/export.h"
 #include "register/person_record.h"
-#include "shell/main_menu.h"
 #include "ui/buttons.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {

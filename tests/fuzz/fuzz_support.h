@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/sim.h"
 #include "register/person_browser.h"
 #include "register/person_menu.h"
 #include "register/person_record.h"
@@ -31,11 +32,10 @@
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
 #include "settings/settings_tables.h"
-#include "shell/main_menu.h"
 #include "shell/system_reset.h"
-#include "platform/sim/sim.h"
 #include "ui/graphics_start.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace fuzz {

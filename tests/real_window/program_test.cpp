@@ -22,16 +22,17 @@
 
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/scaling.h"
+#include "platform/sim/sim.h"
 #include "register/person_record.h"
 #include "register/real6.h"
 #include "register/results_table.h"
 #include "robot/hearing.h"
 #include "robot/robot.h"
-#include "platform/scaling.h"
 #include "shell/main_menu.h"
 #include "shell/system_reset.h"
-#include "platform/sim/sim.h"
 #include "ui/graphics_start.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {
