@@ -11,7 +11,7 @@
 #include "register/person_browser.h"
 #include "register/person_form.h"
 #include "register/person_menu.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 #include "ui/main_menu_screen.h"

@@ -9,9 +9,9 @@
 #include "input/response.h"
 #include "input/trigger.h"
 #include "platform/platform.h"
+#include "register/current_person.h"
 #include "register/person_browser.h"
 #include "register/person_menu.h"
-#include "register/person_record.h"
 #include "register/text_field.h"
 #include "settings/editor_state.h"
 #include "settings/settings_tables.h"
@@ -52,8 +52,9 @@ void system_reset() {
     std::memset(preview_radius, 0, sizeof preview_radius);
     preview_key = false;
 
-    // register (the browser's and people.dat's working records are set
-    // anew by each call that uses them)
+    // register (the visit, its trial log and a visit not yet stored; the
+    // browser's and people.dat's working records are set anew by each call
+    // that uses them)
     register_reset();
     field_focus = 0;
     record_loaded = false;

@@ -20,12 +20,12 @@
 
 #include <filesystem>
 
+#include "lab/real6.h"
 #include "platform/display.h"
 #include "platform/platform.h"
 #include "platform/scaling.h"
 #include "platform/sim/sim.h"
-#include "register/person_record.h"
-#include "register/real6.h"
+#include "register/current_person.h"
 #include "register/results_table.h"
 #include "robot/hearing.h"
 #include "robot/robot.h"
