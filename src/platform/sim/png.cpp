@@ -93,7 +93,12 @@ bool sim_save_frame(const std::string& path, bool with_pointer) {
 
 bool sim_read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& rgb) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return sim_decode_png(file, width, height, rgb);
+}
+
+bool sim_decode_png(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& rgb) {
+    const std::vector<uint8_t> file(bytes.begin(), bytes.end());
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0) return false;
     int channels = 0;

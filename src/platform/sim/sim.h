@@ -144,6 +144,8 @@ bool sim_save_png_area(const std::string& path, int left, int top, int width, in
 // Reads an 8-bit RGB or RGBA PNG file (not interlaced) as 0xRRGGBB pixels,
 // row by row, the alpha left out; false when the file is not one.
 bool sim_read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& rgb);
+// The same for the bytes of such a file.
+bool sim_decode_png(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& rgb);
 // The frame as raw R, G, B bytes (640 x 480 x 3), as the real-window tests
 // compare it with a screenshot.
 bool sim_save_frame(const std::string& path, bool with_pointer = true);
