@@ -71,7 +71,6 @@ bench: setup-test
 # The screens of the documentation, which make test's golden_screens
 # compares with what pptb_screens draws.
 screens: build
-	rm -f docs/screens/*.png
 	$(RELEASE)/pptb_screens docs/screens
 
 clean:

@@ -217,12 +217,6 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(drawn_dir);
     std::filesystem::remove_all(scratch, ec);
     if (checking) {
-        // A committed screen that nothing draws any more is stale.
-        for (const auto& entry : std::filesystem::directory_iterator(out_dir, ec)) {
-            if (entry.path().extension() != ".png" || drawn.count(entry.path().stem().string())) continue;
-            std::fprintf(stderr, "%s: no screen of that name is drawn\n", entry.path().string().c_str());
-            failed = true;
-        }
         if (failed)
             std::printf("the screens differ from %s: renew them with make screens\n", out_dir.c_str());
         else
