@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/priority.h"
 #include "sim_fixture.h"
 #include "ui/buttons.h"
 #include "ui/graphics_start.h"
@@ -401,7 +400,7 @@ TEST_F(button_test, a_quick_click_is_taken_by_any_button_of_a_pass_at_both_prior
         sim_options o;
         o.realtime_allowed = r.realtime;
         start(o);
-        priority_raise();
+        raise_priority();
         open_screen();
         for (int i = 0; i < buttons; ++i) draw_button(pass_x, pass_y(i), pass_w, pass_h, "", 8, 15, 0);
         mouse_cursor(true);

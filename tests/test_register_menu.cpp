@@ -1,9 +1,9 @@
 // The Person screen: fields in succession, gender choice, Find.., Look.., OK.
-#include "platform/priority.h"
 #include "register/person_form.h"
 #include "register/person_menu.h"
 #include "register/text_field.h"
 #include "register_fixture.h"
+#include "shell/main_menu.h"
 #include "ui/last_key.h"
 
 namespace {
@@ -126,7 +126,7 @@ TEST_F(person_menu_test, a_tap_on_ok_while_a_field_is_edited_accepts_at_both_pri
         sim_options o;
         o.realtime_allowed = r.realtime;
         start(o);
-        priority_raise();
+        raise_priority();
         init_graphics();
         init_mouse();
         draw_main_menu();

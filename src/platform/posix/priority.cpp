@@ -5,7 +5,7 @@
 // their own (SDL chooses its audio thread's). Every wait of the program
 // blocks in the kernel, so at this priority the display server still runs,
 // even on one core.
-#include "platform/priority.h"
+#include "platform/backend.h"
 
 #include <sched.h>
 #include <sys/mman.h>
@@ -59,26 +59,26 @@ int allowed_level() {
 
 }  // namespace
 
-bool priority_realtime_allowed() { return allowed_level() > 0; }
+bool backend_realtime_allowed() { return allowed_level() > 0; }
 
-bool priority_realtime_on() { return realtime_on; }
+bool backend_realtime_on() { return realtime_on; }
 
-bool priority_realtime_turned_off() {
+bool backend_realtime_turned_off() {
     const char* want = std::getenv("PPTB_REALTIME");
     return want && std::strcmp(want, "off") == 0;
 }
 
 // Only with no limit on locked memory: with a limit, every later allocation
 // past it would fail.
-bool priority_memory_lockable() {
+bool backend_memory_lockable() {
     return has_capability(cap_ipc_lock) || soft_limit(RLIMIT_MEMLOCK) == RLIM_INFINITY;
 }
 
-bool priority_memory_locked() { return memory_locked; }
+bool backend_memory_locked() { return memory_locked; }
 
-void priority_raise() {
+void backend_priority_raise() {
     const int level = allowed_level();
-    if (realtime_on || level <= 0 || priority_realtime_turned_off()) return;
+    if (realtime_on || level <= 0 || backend_realtime_turned_off()) return;
     sched_param param{};
     param.sched_priority = level;
     // A container may refuse even with the capability.
@@ -86,5 +86,5 @@ void priority_raise() {
     realtime_on = true;
     // Pages stay in memory once touched, so no page fault waits for the disk
     // in a count. The kernel may still refuse.
-    if (priority_memory_lockable()) memory_locked = mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
+    if (backend_memory_lockable()) memory_locked = mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
 }

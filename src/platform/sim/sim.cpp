@@ -12,7 +12,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
-#include "platform/priority.h"
 #include "platform/screen.h"
 
 namespace {
@@ -263,14 +262,14 @@ std::vector<std::string> backend_data_dirs() { return sim.options.data_dirs; }
 
 // ---- priority ----
 
-void priority_raise() {
+void backend_priority_raise() {
     if (sim.options.realtime_allowed && !sim.options.realtime_turned_off) sim.realtime_on = true;
 }
-bool priority_realtime_allowed() { return sim.options.realtime_allowed; }
-bool priority_realtime_on() { return sim.realtime_on; }
-bool priority_realtime_turned_off() { return sim.options.realtime_turned_off; }
-bool priority_memory_lockable() { return sim.options.memory_lockable; }
-bool priority_memory_locked() { return sim.realtime_on && sim.options.memory_lockable; }
+bool backend_realtime_allowed() { return sim.options.realtime_allowed; }
+bool backend_realtime_on() { return sim.realtime_on; }
+bool backend_realtime_turned_off() { return sim.options.realtime_turned_off; }
+bool backend_memory_lockable() { return sim.options.memory_lockable; }
+bool backend_memory_locked() { return sim.realtime_on && sim.options.memory_lockable; }
 
 // ---- the station ----
 
@@ -301,11 +300,6 @@ port_state backend_port_state() {
     p.device = "/dev/parport0";
     p.access = sim.options.port ? port_access::ok : sim.options.port_denied ? port_access::denied : port_access::absent;
     return p;
-}
-
-realtime_state backend_realtime_state() {
-    return {priority_realtime_allowed(), priority_realtime_on(), priority_realtime_turned_off(),
-            priority_memory_lockable(), priority_memory_locked()};
 }
 
 bool backend_file_write_protected(const char* name) {

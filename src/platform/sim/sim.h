@@ -47,8 +47,8 @@ struct sim_options {
     bool scale_fit = false;                   // as PPTB_SCALE=fit
     bool sound = true;                        // a sound device
     bool port_denied = false;                 // with port false: the port is there, without access
-    bool realtime_allowed = false;            // priority_raise may give real-time priority
-    bool realtime_on = false;                 // already on at the start, as after priority_raise
+    bool realtime_allowed = false;            // raise_priority may give real-time priority
+    bool realtime_on = false;                 // already on at the start, as after raise_priority
     bool realtime_turned_off = false;         // as PPTB_REALTIME=off
     bool memory_lockable = true;              // at real-time priority the memory is locked too
     std::vector<std::string> write_protected; // files that cannot be written
@@ -156,6 +156,11 @@ const std::vector<sim_shown_record>& sim_shown();
 bool sim_save_png(const std::string& path, bool with_pointer = true);
 // A part of the frame as a PNG file: width x height pixels from (left, top).
 bool sim_save_png_area(const std::string& path, int left, int top, int width, int height, bool with_pointer = false);
+// Reads an 8-bit RGB or RGBA PNG file (not interlaced) as 0xRRGGBB pixels,
+// row by row, the alpha left out; false when the file is not one.
+bool sim_read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& rgb);
+// The same for the bytes of such a file.
+bool sim_decode_png(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& rgb);
 // The frame as raw R, G, B bytes (640 x 480 x 3), as the real-window tests
 // compare it with a screenshot.
 bool sim_save_frame(const std::string& path, bool with_pointer = true);
