@@ -11,6 +11,34 @@ void flush_display() {
     restart_delay_chain();
 }
 
+namespace {
+struct shown_frame {
+    uint64_t onset_us = 0;
+    uint64_t handed_over_us = 0;
+    uint64_t refresh = 0;
+    bool reported = false;
+};
+shown_frame last_frame;
+}  // namespace
+
+void note_frame_presented(uint64_t before_us, uint64_t shown_us, uint64_t refresh, uint64_t returned_us) {
+    // A reported time outside the hand-off's own span (a display clock other
+    // than ours) is no time of this frame: it cannot have been shown before
+    // it was handed over.
+    const bool reported = shown_us != 0 && shown_us >= before_us && shown_us <= returned_us;
+    last_frame.onset_us = reported ? shown_us : before_us;
+    last_frame.handed_over_us = returned_us;
+    last_frame.refresh = reported ? refresh : 0;
+    last_frame.reported = reported;
+}
+
+void frame_record_reset() { last_frame = {}; }
+
+uint64_t frame_onset_us() { return last_frame.onset_us; }
+uint64_t frame_handed_over_us() { return last_frame.handed_over_us; }
+uint64_t frame_refresh_count() { return last_frame.refresh; }
+bool frame_onset_reported() { return last_frame.reported; }
+
 // The pointer: an arrow, 'X' black outline, 'o' white inside; its hot spot
 // is the top-left pixel.
 static const char* const pointer_shape[] = {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/mouse_driver.h"
 #include "platform/priority.h"
 #include "platform/screen.h"
@@ -42,19 +43,40 @@ static bool display_pending() {
 
 void present_now() {
     if (!graph.open) return;
-    backend_present();
+    // Taken before the hand-off: the frame cannot be seen any earlier, so a
+    // count from here is never short, even when the program is held up
+    // after the frame is shown and before the hand-off returns.
+    const uint64_t before_us = backend_now_us();
+    const frame_shown shown = backend_present();
     graph.dirty = false;
     pointer_was_visible = mouse_pointer_visible();
     pointer_moved = false;
     last_present_us = backend_now_us();
+    note_frame_presented(before_us, shown.shown_us, shown.refresh, last_present_us);
 }
 
 void present_if_pending() {
     if (graph.open && display_pending()) present_now();
 }
 
+// With frames on the refresh a present waits for the next refresh itself;
+// it is begun its lead before that refresh, so drawing made until then (a
+// growing square's steps) is shown at it.
+static uint64_t next_refresh_start_us(uint64_t now) {
+    const uint64_t interval = backend_refresh_interval_us();
+    const uint64_t lead = std::min(backend_present_lead_us(), interval / 2);
+    // The last refresh known: the last frame's reported flip, or the return
+    // of its present (which waited for that refresh).
+    const uint64_t last = frame_onset_reported() ? frame_onset_us() : last_present_us;
+    if (interval == 0 || last == 0 || last + interval < lead) return now;
+    uint64_t start = last + interval - lead;
+    if (start < now) start += (now - start + interval - 1) / interval * interval;
+    return start;
+}
+
 uint64_t present_due_us() {
     if (!graph.open || !display_pending()) return UINT64_MAX;
+    if (backend_frames_on_refresh()) return next_refresh_start_us(backend_now_us());
     return last_present_us + backend_refresh_interval_us();
 }
 
@@ -120,6 +142,7 @@ bool take_idle_break() {
 }
 
 void poll_reset() {
+    frame_record_reset();
     news = false;
     last_news_us = 0;
     last_present_us = 0;

@@ -193,8 +193,8 @@ void upload_rows(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_top,
 
 }  // namespace
 
-void backend_present() {
-    if (!renderer) return;
+frame_shown backend_present() {
+    if (!renderer) return {};
     uint32_t entry_rgb[16];
     palette_rgb(entry_rgb);
     int pointer_top = 0, pointer_end = 0;
@@ -223,9 +223,12 @@ void backend_present() {
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer);
+    return {};
 }
 
 uint64_t backend_refresh_interval_us() { return refresh_interval_us; }
+bool backend_frames_on_refresh() { return false; }
+uint64_t backend_present_lead_us() { return 2000; }
 
 // ---- the window, the renderer and the place of the picture ----
 
