@@ -53,30 +53,36 @@ void present_now() {
     pointer_moved = false;
     last_present_us = backend_now_us();
     note_frame_presented(before_us, shown.shown_us, shown.refresh, last_present_us);
+    if (backend_frames_on_refresh()) {
+        const uint64_t lead = std::min(backend_present_lead_us(), backend_refresh_interval_us() / 2);
+        note_frame_target_refresh(backend_next_refresh_us(before_us + lead));
+    }
 }
 
 void present_if_pending() {
     if (graph.open && display_pending()) present_now();
 }
 
-// With frames on the refresh a present waits for the next refresh itself;
-// it is begun its lead before that refresh, so drawing made until then (a
-// growing square's steps) is shown at it.
-static uint64_t next_refresh_start_us(uint64_t now) {
+// With frames on the refresh a present is shown at the first refresh it
+// can make; it is begun its lead before that refresh, so drawing made until
+// then (a growing square's steps) is shown at it, and one frame goes to each
+// refresh.
+static uint64_t refresh_present_start_us(uint64_t now) {
     const uint64_t interval = backend_refresh_interval_us();
     const uint64_t lead = std::min(backend_present_lead_us(), interval / 2);
-    // The last refresh known: the last frame's reported flip, or the return
-    // of its present (which waited for that refresh).
-    const uint64_t last = frame_onset_reported() ? frame_onset_us() : last_present_us;
-    if (interval == 0 || last == 0 || last + interval < lead) return now;
-    uint64_t start = last + interval - lead;
-    if (start < now) start += (now - start + interval - 1) / interval * interval;
-    return start;
+    uint64_t refresh = backend_next_refresh_us(now + lead);
+    if (refresh == 0) {
+        // No refresh times: after the last present, which waited for its refresh.
+        return std::max(now, last_present_us + interval - lead);
+    }
+    const uint64_t last_target = frame_target_refresh_us();
+    if (last_target != 0 && refresh <= last_target) refresh = backend_next_refresh_us(last_target + interval / 2);
+    return refresh - lead;
 }
 
 uint64_t present_due_us() {
     if (!graph.open || !display_pending()) return UINT64_MAX;
-    if (backend_frames_on_refresh()) return next_refresh_start_us(backend_now_us());
+    if (backend_frames_on_refresh()) return refresh_present_start_us(backend_now_us());
     return last_present_us + backend_refresh_interval_us();
 }
 

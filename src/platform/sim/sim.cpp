@@ -108,30 +108,37 @@ uint64_t hold_for_freezes(uint64_t until_us, bool before) {
     return sim.clock_us;
 }
 
+uint64_t next_refresh_us(uint64_t after_us) {
+    const uint64_t interval = sim.options.refresh_interval_us;
+    return interval == 0 ? 0 : (after_us + interval - 1) / interval * interval;
+}
+
 // A present does its work (present_us; a freeze during it shows the frame
-// late), then the frame is shown: at once, or on the refresh at the next
-// refresh after the work. A freeze from the moment it is shown holds the
-// program up before the present returns.
+// late), then the frame is shown. At once: then, and a freeze from that
+// moment holds the program up before the present returns. On the refresh:
+// at the first refresh at or after the work's end, while the program goes
+// on; backend_frame_shown waits for it.
 frame_shown present_takes(uint64_t present_us) {
     sim_present_record r{};
     r.started_us = sim.clock_us;
     uint64_t shown = hold_for_freezes(sim.clock_us + present_us, true);
     const uint64_t interval = sim.options.refresh_interval_us;
     if (sim.options.on_refresh && interval > 0) {
-        r.refresh = shown / interval + 1;
-        shown = r.refresh * interval;
-        hold_for_freezes(shown, true);  // waiting for the refresh
+        shown = next_refresh_us(shown);
+        r.refresh = shown / interval;
     }
     r.shown_us = shown;
+    if (sim.on_shown) sim.on_shown(r);  // the frame as handed over
+    frame_shown f;
+    if (sim.options.on_refresh) {
+        r.returned_us = sim.clock_us;
+        sim.present_log.push_back(r);
+        return f;  // reported when the program asks for it
+    }
     sim.clock_us = std::max(sim.clock_us, shown);
-    if (sim.on_shown) sim.on_shown(r);
     r.returned_us = hold_for_freezes(sim.clock_us, false);
     sim.present_log.push_back(r);
-    frame_shown f;
-    if (sim.options.reports_shown || sim.options.on_refresh) {
-        f.shown_us = r.shown_us;
-        f.refresh = r.refresh;
-    }
+    if (sim.options.reports_shown) f.shown_us = r.shown_us;
     return f;
 }
 
@@ -218,6 +225,15 @@ frame_shown backend_present() {
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
 bool backend_frames_on_refresh() { return sim.options.on_refresh; }
 uint64_t backend_present_lead_us() { return sim.options.present_us + 1000; }
+uint64_t backend_next_refresh_us(uint64_t after_us) { return sim.options.on_refresh ? next_refresh_us(after_us) : 0; }
+
+frame_shown backend_frame_shown() {
+    if (!sim.options.on_refresh || sim.present_log.empty()) return {};
+    const sim_present_record& r = sim.present_log.back();
+    if (r.shown_us > sim.clock_us) apply_due(r.shown_us);
+    check_stall();
+    return {r.shown_us, r.refresh};
+}
 
 bool backend_registration_works(const char* image_name) {
     const auto& f = sim.options.failing_images;

@@ -132,7 +132,7 @@ struct sim_fill_record {
 struct sim_present_record {
     uint64_t started_us;   // the hand-off begins
     uint64_t shown_us;     // the frame is on the display
-    uint64_t returned_us;  // the hand-off returns
+    uint64_t returned_us;  // the hand-off returns (on the refresh: before it is shown)
     uint64_t refresh;      // the refresh it was shown at (0: not on the refresh)
 };
 
@@ -142,8 +142,9 @@ const std::vector<sim_fill_record>& sim_fills();
 const std::vector<std::string>& sim_console_output();  // UTF-8 lines
 int sim_presents();
 const std::vector<sim_present_record>& sim_present_log();
-// Runs `look` at the moment each frame is shown (the frame is then what the
-// display shows), until replaced; an empty function stops it.
+// Runs `look` for each frame as it is handed over (the frame is then what
+// the display will show at r.shown_us), until replaced; an empty function
+// stops it.
 void sim_on_shown(std::function<void(const sim_present_record&)> look);
 int sim_polls();          // looks for input (pumps and input waits)
 int sim_display_opens();  // attempts to open the screen
