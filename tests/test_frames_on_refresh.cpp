@@ -55,12 +55,12 @@ TEST_F(frames_on_refresh_test, the_square_grows_on_its_schedule_at_any_refresh_r
         SCOPED_TRACE(testing::Message() << c.interval_us << " " << c.step_ms);
         on_refresh(c.interval_us);
         speed_settings[1] = {40, 50, 60, {uint8_t(c.step_ms), 5, 3, 1}};
-        struct shown { uint64_t at_us, refresh; int half; };
+        struct shown { uint64_t started_us, at_us, refresh; int half; };
         std::vector<shown> frames;
         sim_on_shown([&frames](const sim_present_record& r) {
             int half = 0;
             while (half < 100 && sim_pixel(320 + half + 1, 200) == stimulus_colours[1]) ++half;
-            frames.push_back({r.shown_us, r.refresh, half});
+            frames.push_back({r.started_us, r.shown_us, r.refresh, half});
         });
         delay(500);
         const size_t writes = sim_port_writes().size();
@@ -74,10 +74,10 @@ TEST_F(frames_on_refresh_test, the_square_grows_on_its_schedule_at_any_refresh_r
         int last_half = 0;
         uint64_t last_refresh = 0;
         for (const auto& f : frames) {
-            if (f.at_us <= trigger_us) continue;
+            if (f.started_us < trigger_us) continue;  // handed over before the growth began
             SCOPED_TRACE(testing::Message() << "shown at " << f.at_us - trigger_us << " refresh " << f.refresh);
-            const uint64_t by_then = f.at_us - 1000 - trigger_us;
-            const int want = int(std::min<uint64_t>(64, by_then / (c.step_ms * 1000)));
+            const int64_t by_then = int64_t(f.at_us) - 1000 - int64_t(trigger_us);
+            const int want = by_then < 0 ? 0 : int(std::min<int64_t>(64, by_then / (c.step_ms * 1000)));
             EXPECT_EQ(f.half, want);
             // One frame a refresh while the square grows.
             if (last_refresh != 0 && last_half < 64) {

@@ -53,10 +53,7 @@ void present_now() {
     pointer_moved = false;
     last_present_us = backend_now_us();
     note_frame_presented(before_us, shown.shown_us, shown.refresh, last_present_us);
-    if (backend_frames_on_refresh()) {
-        const uint64_t lead = std::min(backend_present_lead_us(), backend_refresh_interval_us() / 2);
-        note_frame_target_refresh(backend_next_refresh_us(before_us + lead));
-    }
+    if (backend_frames_on_refresh()) note_frame_target_refresh(backend_next_refresh_us(before_us));
 }
 
 void present_if_pending() {
@@ -70,14 +67,15 @@ void present_if_pending() {
 static uint64_t refresh_present_start_us(uint64_t now) {
     const uint64_t interval = backend_refresh_interval_us();
     const uint64_t lead = std::min(backend_present_lead_us(), interval / 2);
-    uint64_t refresh = backend_next_refresh_us(now + lead);
+    uint64_t refresh = backend_next_refresh_us(now);
     if (refresh == 0) {
         // No refresh times: after the last present, which waited for its refresh.
         return std::max(now, last_present_us + interval - lead);
     }
     const uint64_t last_target = frame_target_refresh_us();
     if (last_target != 0 && refresh <= last_target) refresh = backend_next_refresh_us(last_target + interval / 2);
-    return refresh - lead;
+    // Begun late for it, a present goes at once (to that refresh or the next).
+    return std::max(now, refresh - std::min(lead, refresh));
 }
 
 uint64_t present_due_us() {
