@@ -28,6 +28,10 @@ fi
 # own), the program at normal priority beside a load on every core for at
 # most PROGRAM_TEST_LOAD_SECONDS.
 load_pid=
+# Frames on the refresh: the X server's refreshes on time, where allowed.
+if [[ $scenario == rt_vsync ]] && chrt -f 21 true 2>/dev/null; then
+    export WITH_XVFB_PRIORITY=21
+fi
 if [[ $scenario == rt_busy ]]; then
     if ! chrt -f 21 true 2>/dev/null; then
         echo "real-time priority is not allowed here: skipped"

@@ -21,6 +21,17 @@ std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t
         if (!r.seen_us) robot_give_up("no signal in setting " + std::to_string(setting + 1) + ", trial " + std::to_string(trial + 1));
         // Far enough apart that swapped hands or settings cannot pass for
         // each other within a check's margin.
+        // A refresh's time right after the signal (well before the first
+        // press): the grid's interval is then extrapolated over a refresh
+        // or two only.
+        uint64_t refresh = 0, interval = 0;
+        if (refresh_interval_us != 0 && robot_refresh_grid(refresh, interval, 1)) {
+            // Seen up to a look at the screen before the server's time of
+            // the copy: counted as at that refresh.
+            int64_t after = static_cast<int64_t>(robot_since_refresh(r.seen_us, refresh, refresh_interval_us));
+            if (after > static_cast<int64_t>(refresh_interval_us) - 1000) after -= static_cast<int64_t>(refresh_interval_us);
+            r.seen_after_refresh_us = after;
+        }
         const int left_ms = 200 + 10 * trial + 80 * setting;
         const int right_ms = 450 + 5 * trial + 80 * setting;
         robot_sleep_until_us(r.seen_us + static_cast<uint64_t>(left_ms) * 1000u);
@@ -33,9 +44,6 @@ std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t
         robot_key(robot_left_shift(), false);
         robot_key(robot_right_shift(), false);
         if (!robot_wait_pixel(320, 240, 0x000000, 5000)) robot_give_up("the signal stayed on");
-        uint64_t refresh = 0, interval = 0;
-        if (refresh_interval_us != 0 && robot_refresh_grid(refresh, interval, 1))
-            r.seen_after_refresh_us = static_cast<int64_t>(robot_since_refresh(r.seen_us, refresh, refresh_interval_us));
         trials.push_back(r);
     }
     return trials;

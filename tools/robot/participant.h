@@ -16,15 +16,15 @@ struct robot_rt_trial {
     uint64_t left_sent_us = 0;
     uint64_t right_sent_us = 0;
     // With refresh times: how long after the display's last refresh the
-    // signal was seen.
-    int64_t seen_after_refresh_us = -1;
+    // signal was seen (up to 1 ms before one counts as at it, negative).
+    int64_t seen_after_refresh_us = 0;
 };
 
 // Answers the twelve signals of setting 0..2 (colour `rgb` at the centre of
 // the screen), the left hand 200 + 10 t + 80 s ms and the right 450 + 5 t +
 // 80 s ms after each signal was seen. With `refresh_interval_us`, it also
-// takes a refresh's time after each trial (robot_refresh_grid) and notes
-// how long after a refresh each signal was seen.
+// takes a refresh's time just after each signal (robot_refresh_grid) and
+// notes how long after a refresh the signal was seen.
 std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t rgb, uint64_t refresh_interval_us = 0);
 
 // The counts (left, right in turn) of the rt_colour rows of trials.csv, in
