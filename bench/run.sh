@@ -41,6 +41,8 @@ timing_benchmarks() {
     echo
     WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_present"
     echo
+    PPTB_VSYNC=on WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_present"
+    echo
     WITH_XVFB_TIMEOUT=300 "$with_xvfb" "$bin/bench_rt_robot" "$1"
 }
 
