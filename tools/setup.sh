@@ -18,7 +18,8 @@ run_packages=(
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
 # and the X libraries with XTest of the robot; clang and its run-time
-# libraries for the fuzz targets.
+# libraries for the fuzz targets; Debian's checks of the package (lintian,
+# and hardening-check of devscripts).
 test_packages=(
     libgtest-dev
     xvfb libx11-dev libxtst-dev
@@ -26,6 +27,7 @@ test_packages=(
     stress-ng
     pulseaudio pulseaudio-utils
     desktop-file-utils man-db
+    lintian devscripts
 )
 
 case "$what" in

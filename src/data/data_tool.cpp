@@ -1,6 +1,7 @@
 // The command line of pptb-data.
 #include "data/data_tool.h"
 
+#include "pptb_install_dirs.h"
 #include "pptb_version.h"
 
 namespace {
@@ -23,7 +24,9 @@ const char* const usage =
     "  --version               the version\n"
     "\n"
     "LAB_DIR is the current directory and people.dat the one in it when left out.\n"
-    "CSV goes to standard output (UTF-8, RFC 4180); docs/formats.md describes the columns.\n"
+    "CSV goes to standard output (UTF-8, RFC 4180). The columns and every file of a lab:\n"
+    "  " PPTB_DOC_DIR "/formats.md\n"
+    "The checklist of a station: " PPTB_DOC_DIR "/lab.md\n"
     "Exit code 2: bad arguments or a file that cannot be read.\n";
 
 int bad_arguments(std::ostream& err, const std::string& why) {

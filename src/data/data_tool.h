@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // The whole program: the arguments after the program's name.
 int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,13 +1,13 @@
 // pptb-data merge: the registers of several stations, and visits rescued
 // into unsaved-visit files, as one new register.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
+#include "lab/register_records.h"
+#include "platform/io_errors.h"
 
 std::vector<person_record> merged_records(const std::vector<std::vector<person_record>>& inputs) {
     std::vector<person_record> all;
@@ -42,12 +42,9 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         }
     }
     const std::vector<person_record> merged = merged_records(registers);
-    std::string bytes(merged.size() * sizeof(person_record), '\0');
-    if (!merged.empty()) std::memcpy(bytes.data(), merged.data(), bytes.size());
-    std::string problem;
-    if (!write_new_file(out_path, bytes, problem)) {
-        err << "pptb-data: " << out_path << ": cannot be created: " << problem
-            << (problem == std::strerror(EEXIST) ? " (merge writes a new file and never replaces one)" : "") << "\n";
+    if (const int error = write_new_file(out_path, register_bytes(merged))) {
+        err << "pptb-data: " << out_path << ": cannot be created: " << io_error_text(error)
+            << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "\n";
         return 2;
     }
     out << out_path << ": " << merged.size() << (merged.size() == 1 ? " visit" : " visits") << " from "

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // One setting of one test of a visit.
 struct setting_values {

@@ -13,13 +13,14 @@
 #include <cstring>
 #include <map>
 
-#include "platform/cp437.h"
 #include "data/csv_read.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
-#include "register/csv_text.h"
-#include "register/trial_columns.h"
+#include "lab/cp437.h"
+#include "lab/csv_text.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
 
 namespace {
 

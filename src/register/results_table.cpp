@@ -3,7 +3,8 @@
 
 #include "platform/platform.h"
 #include "register/export.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
+#include "register/people_file.h"
 #include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"
@@ -114,6 +115,40 @@ void draw_results() {
     }
 }
 
+// Cuts `text` from its start until it fits `width`, marking the cut.
+std::string fitted_end(const std::string& text, int width) {
+    if (text_width(text) <= width) return text;
+    for (size_t from = 1; from < text.size(); ++from) {
+        const std::string cut = "..." + text.substr(from);
+        if (text_width(cut) <= width) return cut;
+    }
+    return text;
+}
+
+// Below the buttons: the visit was not stored, why, and where it is.
+void draw_unstored_visit() {
+    if (unstored_visit.error == 0) return;
+    set_color(4);
+    set_text_style(default_font, 0, 0);
+    set_text_justify(center_text, top_text);
+    const int width = get_max_x() - 20;
+    if (unstored_visit.saved_in == people_file) {
+        out_text_xy(320, 350, "people.dat could not be closed (I/O error " + std::to_string(unstored_visit.error) +
+                                  "); the visit is in it.");
+        set_color(0);
+        return;
+    }
+    out_text_xy(320, 350, "The visit is NOT in people.dat (I/O error " + std::to_string(unstored_visit.error) + ").");
+    if (unstored_visit.saved_in.empty()) {
+        out_text_xy(320, 365, "It could not be saved anywhere: write these results down.");
+    } else {
+        out_text_xy(320, 365, "It is saved in the file");
+        out_text_xy(320, 380, fitted_end(unstored_visit.saved_in, width));
+        out_text_xy(320, 395, "(pptb-data merge puts it into people.dat).");
+    }
+    set_color(0);
+}
+
 }  // namespace
 
 std::string score_cell(int16_t score) { return score == 0 ? "-" : int_to_text(score, 3); }
@@ -135,6 +170,7 @@ void results_table() {
     draw_row_labels();
     draw_settings_headings();
     draw_results();
+    draw_unstored_visit();
     draw_button(export_x, button_y, button_w, button_h, "Export", 7, 0, 0);
     draw_button(back_x, button_y, button_w, button_h, "Back", 7, 0, 0);
     mouse_cursor(true);

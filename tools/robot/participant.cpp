@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "data/csv_read.h"
-#include "register/trial_columns.h"
+#include "lab/trial_columns.h"
 #include "robot.h"
 
 std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t rgb, uint64_t refresh_interval_us) {

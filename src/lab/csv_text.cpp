@@ -1,4 +1,4 @@
-#include "register/csv_text.h"
+#include "lab/csv_text.h"
 
 std::string csv_cell(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
