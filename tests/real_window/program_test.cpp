@@ -85,6 +85,13 @@ sim_options real_station(int& code) {
             std::sscanf(line.c_str() + size, "%dx%d", &o.screen_width, &o.screen_height);
             o.scale_fit = line.find("PPTB_SCALE=fit") != std::string::npos;
         }
+        if (starts("frames: on the refresh")) {
+            o.on_refresh = true;
+            double hz = 0;
+            const size_t rate = line.find("), ");
+            if (rate != std::string::npos && std::sscanf(line.c_str() + rate + 3, "%lf Hz", &hz) == 1 && hz > 0)
+                o.refresh_interval_us = static_cast<uint64_t>(1e6 / hz + 0.5);
+        }
         if (starts("sound: none")) o.sound = false;
         if (starts("trigger: ")) {
             o.port = line.find(", ok") != std::string::npos;
