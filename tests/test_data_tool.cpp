@@ -173,10 +173,16 @@ TEST_F(data_tool_test, trials_go_to_their_own_visit_also_two_on_one_day_and_a_ki
 }
 
 TEST_F(data_tool_test, merge_orders_by_date_keeps_each_inputs_order_and_counts_visits_again) {
+    // Visits of one name on one day with results of their own (the same
+    // results would be one visit stored twice).
+    auto scored = [](person_record r, int16_t score) {
+        r.shade_results[1].score = score;
+        return r;
+    };
     const std::string a = bytes_of({visit("ANNA", 2026, 12, 1), visit("BOB", 2026, 12, 3)});
-    const std::string b =
-        bytes_of({visit("ANNA", 2026, 12, 1), visit("CARL", 2026, 12, 2), visit("ANNA", 2026, 12, 3)});
-    const std::string unsaved = bytes_of({visit("ANNA", 2026, 12, 3, 3)});
+    const std::string b = bytes_of(
+        {scored(visit("ANNA", 2026, 12, 1), 6), visit("CARL", 2026, 12, 2), visit("ANNA", 2026, 12, 3)});
+    const std::string unsaved = bytes_of({scored(visit("ANNA", 2026, 12, 3, 3), 8)});
     write_file("a.dat", a);
     write_file("b.dat", b);
     write_file("people-unsaved-20261203-101500.dat", unsaved);
@@ -332,7 +338,7 @@ TEST_F(data_tool_test, the_program_answers_with_its_exit_codes) {
     EXPECT_EQ(run("--version"), 0);
     EXPECT_EQ(file_text("out.txt"), std::string("pptb-data ") + PPTB_VERSION + "\n");
     EXPECT_EQ(run("--help"), 0);
-    EXPECT_NE(file_text("out.txt").find("merge OUT IN..."), std::string::npos);
+    EXPECT_NE(file_text("out.txt").find("merge [--keep-duplicates] OUT IN..."), std::string::npos);
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(run("frobnicate"), 2);
     EXPECT_NE(file_text("err.txt").find("unknown command 'frobnicate'"), std::string::npos);

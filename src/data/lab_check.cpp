@@ -4,7 +4,10 @@
 #include <cstring>
 #include <map>
 
+#include "data/csv_stream.h"
 #include "data/data_tool.h"
+#include "data/repeated_visits.h"
+#include "data/trials_join.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "lab/export_block.h"
@@ -92,6 +95,13 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
             }
         }
         check_results(r, at, findings);
+    }
+    const std::vector<long> repeated = repeated_visits(records);
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (repeated[k] < 0) continue;
+        findings.push_back(name + " record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
+                           date_text(records[k]) + "): the same visit as record " + std::to_string(repeated[k] + 1) +
+                           " (name, date and results), stored twice; a merge leaves it out");
     }
     if (left_over != 0) {
         findings.push_back(name + ": the last " + std::to_string(left_over) +
@@ -247,11 +257,20 @@ std::vector<std::string> export_findings(const std::string& name, const std::str
 }
 
 std::vector<std::string> trials_findings(const std::string& name, const std::string& bytes) {
-    std::vector<std::string> f;
-    if (bytes.empty()) return f;
-    std::string joined, problem;
-    std::vector<std::string> warnings;
-    if (!joined_trials_text(bytes, {}, joined, warnings, problem)) {
+    if (bytes.empty()) return {};
+    csv_stream in;
+    csv_stream_of_text(in, bytes);
+    return trials_findings(name, in, {});
+}
+
+std::vector<std::string> trials_findings(const std::string& name, csv_stream& in,
+                                         const std::vector<person_record>& records) {
+    std::vector<std::string> f, warnings;
+    std::string problem;
+    size_t line = 0;
+    std::vector<std::string> first;
+    if (next_csv_row(in, first, line, problem) == csv_next::end) return f;  // empty: a new lab's
+    if (!csv_stream_rewind(in, problem) || !trial_log_findings(in, records, warnings, problem)) {
         f.push_back(name + ": " + problem);
         return f;
     }
@@ -296,7 +315,20 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
         }
     }
     if (read(export_file, bytes)) add(export_findings(export_file, bytes));
-    if (read(trial_log_file, bytes)) add(trials_findings(trial_log_file, bytes));
+    {
+        std::string why;
+        csv_stream log;
+        switch (csv_stream_of_file(log, lab_path(lab_dir, trial_log_file), why)) {
+        case read_outcome::read: {
+            size_t left_over = 0;
+            add(trials_findings(trial_log_file, log, register_records(people, left_over)));
+            break;
+        }
+        case read_outcome::missing: break;
+        case read_outcome::unreadable: findings.push_back(std::string(trial_log_file) + ": cannot be read: " + why); break;
+        }
+        csv_stream_close(log);
+    }
     // Rescued visits beside people.dat, and those that the lab could not
     // take, in the user's state directory.
     std::vector<std::string> rescued;

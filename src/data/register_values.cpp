@@ -56,3 +56,12 @@ std::string seconds_text(double seconds) {
     std::snprintf(text, sizeof text, "%.3f", seconds);
     return text;
 }
+
+std::string stored_person_text(const std::string& utf8) {
+    std::string text = utf8_to_cp437(utf8);
+    if (text.size() > size_t(person_text_max)) text.resize(size_t(person_text_max));
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}

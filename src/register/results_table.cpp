@@ -20,8 +20,6 @@ constexpr int export_x = 150, back_x = 270, button_y = 310, button_w = 100, butt
 constexpr int colour_y = 120, speed_y = 145, sound_y = 170, rt_colour_y = 195, rt_sound_y = 220;
 constexpr int colour_difference_y = 245, sound_difference_y = 270;
 
-std::string fixed_3(double seconds) { return real_to_text(seconds, 3, 3); }
-
 void draw_grid() {
     set_color(0);
     rectangle(5, 55, right_x, 235);
@@ -92,26 +90,12 @@ void draw_cells(int s, int y, const std::string& a, const std::string& b) {
 }
 
 void draw_results() {
-    const person_record& p = current_person;
+    constexpr int row_y[result_row_count] = {colour_y,    speed_y, sound_y, rt_colour_y, rt_sound_y,
+                                             colour_difference_y, sound_difference_y};
+    const result_cells cells = results_of(current_person);
     set_color(0);
-    for (int s = 0; s < 3; ++s) {
-        draw_cells(s, colour_y, score_cell(p.shade_results[s].score), time_cell(from_real6(p.shade_results[s].time)));
-        draw_cells(s, speed_y, score_cell(p.speed_results[s].score), time_cell(from_real6(p.speed_results[s].time)));
-        draw_cells(s, sound_y, score_cell(p.pitch_results[s].score), time_cell(from_real6(p.pitch_results[s].time)));
-    }
-    for (int s = 0; s < 3; ++s) {
-        draw_cells(s, rt_colour_y, time_cell(from_real6(p.rt_colour_results[s].left_time)),
-                   time_cell(from_real6(p.rt_colour_results[s].right_time)));
-        draw_cells(s, rt_sound_y, time_cell(from_real6(p.rt_sound_results[s].left_time)),
-                   time_cell(from_real6(p.rt_sound_results[s].right_time)));
-    }
-    for (int s = 0; s < 3; ++s) {
-        const double shade = from_real6(p.shade_results[s].time);
-        const double pitch = from_real6(p.pitch_results[s].time);
-        draw_cells(s, colour_difference_y, difference_cell(shade - from_real6(p.rt_colour_results[s].left_time)),
-                   difference_cell(shade - from_real6(p.rt_colour_results[s].right_time)));
-        draw_cells(s, sound_difference_y, difference_cell(pitch - from_real6(p.rt_sound_results[s].left_time)),
-                   difference_cell(pitch - from_real6(p.rt_sound_results[s].right_time)));
+    for (int row = 0; row < result_row_count; ++row) {
+        for (int s = 0; s < 3; ++s) draw_cells(s, row_y[row], cells[size_t(row)][size_t(2 * s)], cells[size_t(row)][size_t(2 * s + 1)]);
     }
 }
 
@@ -150,15 +134,6 @@ void draw_unstored_visit() {
 }
 
 }  // namespace
-
-std::string score_cell(int16_t score) { return score == 0 ? "-" : int_to_text(score, 3); }
-
-std::string time_cell(double seconds) { return seconds == 0.0 ? "-" : fixed_3(seconds); }
-
-std::string difference_cell(double seconds) {
-    const std::string text = fixed_3(seconds);
-    return text[0] == '-' ? "-" : text;
-}
 
 void results_table() {
     mouse_cursor(false);
