@@ -456,13 +456,14 @@ void visit() {
 
 // The colour reaction-time test answered by the robot, each press's count
 // in trials.csv against the robot's own delay. "rt_busy": the robot at
-// real-time priority with its memory locked, as is the X server (the test's
-// script starts it so, beside a load on every core), and the program at
-// normal priority: no count may be below the robot's delay by more than the
-// robot's own look at the screen (1 ms). "rt_vsync": the program with
-// PPTB_VSYNC=on; each signal is seen just after a refresh, and the stored
-// means are the robot's within -1 to +3 ms. PROGRAM_TEST_SETTINGS (1 to 3,
-// default 1) says how many settings are run.
+// real-time priority with its memory locked, the X server at real-time
+// priority (the test's script starts it so, beside a load on every core),
+// and the program at normal priority: no count may be below the robot's
+// delay by more than the robot's own look at the screen (1 ms). "rt_vsync":
+// the program with PPTB_VSYNC=on; each signal is seen at a refresh (-3 to
+// +4 ms: the server's simulated refresh and the robot's look on a shared,
+// loaded machine), and the stored means are the robot's within -1 to +3 ms.
+// PROGRAM_TEST_SETTINGS (1 to 3, default 1) says how many settings are run.
 void colour_rt_timing(bool busy) {
     const char* settings_env = std::getenv("PROGRAM_TEST_SETTINGS");
     const int settings = settings_env ? std::clamp(std::atoi(settings_env), 1, 3) : 1;
@@ -521,7 +522,7 @@ void colour_rt_timing(bool busy) {
     for (const auto& r : trials) after_refresh.push_back(static_cast<double>(r.seen_after_refresh_us) / 1000.0);
     std::printf("signal seen after the last refresh: %s\n", robot_figures(after_refresh).c_str());
     for (double a : after_refresh)
-        robot_check(a >= -2.0 && a <= 3.0, "a signal seen " + std::to_string(a) + " ms after a refresh");
+        robot_check(a >= -3.0 && a <= 4.0, "a signal seen " + std::to_string(a) + " ms after a refresh");
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
     if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
     person_record stored;

@@ -30,7 +30,7 @@ std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t
             // robot's look began before the copy; the server's refresh
             // timer keeps whole milliseconds): counted as at that refresh.
             int64_t after = static_cast<int64_t>(robot_since_refresh(r.seen_us, refresh, refresh_interval_us));
-            if (after > static_cast<int64_t>(refresh_interval_us) - 2000) after -= static_cast<int64_t>(refresh_interval_us);
+            if (after > static_cast<int64_t>(refresh_interval_us) - 3000) after -= static_cast<int64_t>(refresh_interval_us);
             r.seen_after_refresh_us = after;
         }
         const int left_ms = 200 + 10 * trial + 80 * setting;

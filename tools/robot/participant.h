@@ -16,7 +16,7 @@ struct robot_rt_trial {
     uint64_t left_sent_us = 0;
     uint64_t right_sent_us = 0;
     // With refresh times: how long after the display's last refresh the
-    // signal was seen (up to 2 ms before one counts as at it, negative).
+    // signal was seen (up to 3 ms before one counts as at it, negative).
     int64_t seen_after_refresh_us = 0;
 };
 
