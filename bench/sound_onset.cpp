@@ -135,6 +135,7 @@ void robot_participant() {
             robot_sleep_ms(60);
             if (mode == 0) robot_key(robot_left_shift(), false);
             robot_key(robot_right_shift(), false);
+            if (listening && listener_rate_hz()) listener_clear();
             uint64_t end = 0;
             next_event(false, end, 5000);
         }
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
         std::printf("  listener: %u Hz, reads of %u ms, %s; sink %s; its own clicks (at %u Hz, 50 ms buffer): %d of %d "
                     "heard\n",
                     listener_rate_hz(), setup.read_ms, listener_realtime() ? "real-time" : "normal priority",
-                    std::getenv("WITH_PULSE_SECOND_CLIENT") ? "with a second client asking for 1 ms" : "alone",
+                    std::getenv("WITH_PULSE_SECOND_CLIENT") && *std::getenv("WITH_PULSE_SECOND_CLIENT") ? "with a second client asking for 1 ms" : "alone",
                     calibration.click_rate_hz, calibration.heard, calibration.played);
         std::printf("    heard - played by the server's reports:       median %+.2f ms, p99 %+.2f, min %+.2f, max %+.2f "
                     "(the listener's delay, taken off)\n",

@@ -23,8 +23,9 @@ namespace {
 // A sample at least this loud is sound (the program's tone and the clicks
 // have amplitude 8000).
 constexpr int loud = 2000;
-// An onset is a loud sample after at least 5 ms of quiet.
-constexpr unsigned quiet_before_onset_ms = 5;
+// An onset is a loud sample after at least 50 ms of quiet: a tone cut by a
+// gap (its stream ran empty) is not heard as starting again.
+constexpr unsigned quiet_before_onset_ms = 50;
 constexpr int realtime_level = 30;
 
 uint64_t now_us() {

@@ -6,7 +6,7 @@
 //   the source's own rate (nothing resampled), and times every sample on
 //   the recording's own sample clock: sample k arrived at origin + k / rate,
 //   the origin the median over the last second of each read's return time
-//   less the samples read. A sound's onset is its first loud sample. No
+//   less the samples read. A sound's onset is its first loud sample after 50 ms of quiet. No
 //   latency the server reports for the recording is used.
 // - It calibrates that against clicks of its own on a playback stream of
 //   its own, each played when the server's reports of that stream's timing
