@@ -4,6 +4,7 @@
 #   make bench  the timing benchmarks (printed figures)
 #   make install   the program under PREFIX (/usr/local), DESTDIR honoured
 #   make package   the Debian package build/package/pptb_VERSION_ARCH.deb
+#                  (PPTB_MAINTAINER="Name <address>" for a lab's own)
 #   make fuzz   every fuzz target for FUZZ_SECONDS (default 60), in parallel
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -41,7 +42,7 @@ install: build
 
 package: setup
 	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF \
-	    -DCMAKE_INSTALL_PREFIX=/usr
+	    -DCMAKE_INSTALL_PREFIX=/usr $(if $(PPTB_MAINTAINER),"-DPPTB_MAINTAINER=$(PPTB_MAINTAINER)")
 	cmake --build $(PACKAGE) -j $(JOBS)
 	cd $(PACKAGE) && cpack -G DEB
 

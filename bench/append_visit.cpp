@@ -12,7 +12,7 @@
 #include <string>
 
 #include "register/people_file.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 
 namespace {
 

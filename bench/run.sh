@@ -98,6 +98,8 @@ for mode in "${modes[@]}"; do
         echo
         "$bin/bench_append_visit"
         echo
+        "$bin/bench_data_tool" "$build/pptb-data"
+        echo
         WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_program" "$build/pptb"
         ;;
     sound)

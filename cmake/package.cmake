@@ -3,8 +3,23 @@
 # /usr. Its run-time dependencies come from dpkg-shlibdeps, so only the
 # libraries the programs load are named (no -dev package, nothing of the
 # tests).
-set(PPTB_MAINTAINER "pptb developers <pptb@localhost>" CACHE STRING
-    "Maintainer field of the Debian package")
+#
+# The Maintainer field is the cache variable PPTB_MAINTAINER, so that a lab
+# that builds its own package names itself:
+#   make package PPTB_MAINTAINER="Sports Lab <pptb@lab.example.org>"
+# It must be "Name <address>" with a mail domain that has a dot.
+set(pptb_default_maintainer "pptb maintainers <maintainers@pptb.example>")
+set(PPTB_MAINTAINER "${pptb_default_maintainer}" CACHE STRING
+    "Maintainer field of the Debian package: Name <user@domain>")
+# Build directories made before kept the earlier default, which had no mail
+# domain.
+if(PPTB_MAINTAINER STREQUAL "pptb developers <pptb@localhost>")
+    set_property(CACHE PPTB_MAINTAINER PROPERTY VALUE "${pptb_default_maintainer}")
+endif()
+if(NOT PPTB_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+>$")
+    message(FATAL_ERROR "PPTB_MAINTAINER \"${PPTB_MAINTAINER}\" is not \"Name <user@domain>\" "
+        "with a mail domain such as lab.example.org")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pptb)

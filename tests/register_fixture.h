@@ -11,7 +11,7 @@
 #include "register/person_browser.h"
 #include "register/person_form.h"
 #include "register/person_menu.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "shell/main_menu.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"

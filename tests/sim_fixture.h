@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,7 @@ protected:
         std::error_code ec;
         std::filesystem::current_path(old_dir_, ec);
         if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_.string() + "-state", ec);
     }
 
     // Restarts the machine with other options, in the same scratch directory.
@@ -26,6 +28,9 @@ protected:
             std::string tmpl = (std::filesystem::temp_directory_path() / "pptb-test-XXXXXX").string();
             dir_ = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
             std::filesystem::current_path(dir_);
+            // Visits rescued outside the lab go beside it, never into the
+            // home of the user who runs the tests.
+            ::setenv("XDG_STATE_HOME", (dir_.string() + "-state").c_str(), 1);
         }
         sim_start(options);
     }

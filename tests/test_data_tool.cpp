@@ -3,21 +3,23 @@
 // exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
 
 #include "csv_reader.h"
 #include "data/data_tool.h"
+#include "lab/csv_text.h"
+#include "lab/trial_columns.h"
 #include "pptb_version.h"
-#include "register/csv_text.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
+#include "register/current_person.h"
 #include "register/trial_log.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
@@ -171,10 +173,16 @@ TEST_F(data_tool_test, trials_go_to_their_own_visit_also_two_on_one_day_and_a_ki
 }
 
 TEST_F(data_tool_test, merge_orders_by_date_keeps_each_inputs_order_and_counts_visits_again) {
+    // Visits of one name on one day with results of their own (the same
+    // results would be one visit stored twice).
+    auto scored = [](person_record r, int16_t score) {
+        r.shade_results[1].score = score;
+        return r;
+    };
     const std::string a = bytes_of({visit("ANNA", 2026, 12, 1), visit("BOB", 2026, 12, 3)});
-    const std::string b =
-        bytes_of({visit("ANNA", 2026, 12, 1), visit("CARL", 2026, 12, 2), visit("ANNA", 2026, 12, 3)});
-    const std::string unsaved = bytes_of({visit("ANNA", 2026, 12, 3, 3)});
+    const std::string b = bytes_of(
+        {scored(visit("ANNA", 2026, 12, 1), 6), visit("CARL", 2026, 12, 2), visit("ANNA", 2026, 12, 3)});
+    const std::string unsaved = bytes_of({scored(visit("ANNA", 2026, 12, 3, 3), 8)});
     write_file("a.dat", a);
     write_file("b.dat", b);
     write_file("people-unsaved-20261203-101500.dat", unsaved);
@@ -330,7 +338,7 @@ TEST_F(data_tool_test, the_program_answers_with_its_exit_codes) {
     EXPECT_EQ(run("--version"), 0);
     EXPECT_EQ(file_text("out.txt"), std::string("pptb-data ") + PPTB_VERSION + "\n");
     EXPECT_EQ(run("--help"), 0);
-    EXPECT_NE(file_text("out.txt").find("merge OUT IN..."), std::string::npos);
+    EXPECT_NE(file_text("out.txt").find("merge [--keep-duplicates] OUT IN..."), std::string::npos);
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(run("frobnicate"), 2);
     EXPECT_NE(file_text("err.txt").find("unknown command 'frobnicate'"), std::string::npos);
@@ -342,4 +350,93 @@ TEST_F(data_tool_test, the_program_answers_with_its_exit_codes) {
     EXPECT_NE(file_text("out.txt").find("sound.dat: 1 bytes, not whole 2-byte records"), std::string::npos);
     EXPECT_EQ(run("csv people.dat"), 0);
     EXPECT_EQ(read_back(file_text("out.txt")).size(), 16u);
+}
+
+namespace {
+
+// The names in the current directory.
+std::vector<std::string> names_here() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct command_run {
+    int code;
+    std::string out, err;
+};
+
+command_run run_command(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = data_tool(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+}  // namespace
+
+// Each file operation of each command failing in turn, with each kind of
+// error: the command gives its whole answer or a clear failure, and merge's
+// output is the whole register or absent, never a part of it.
+TEST_F(data_tool_test, each_file_operation_of_each_command_failing_in_turn_leaves_no_partial_output) {
+    clean_lab();
+    write_file("b.dat", bytes_of({visit("BOB", 2026, 12, 1), visit("ANNA", 2026, 12, 23)}));
+    write_file("colors.dat", std::string(37, '\x01'));  // a finding of its own
+    const std::vector<std::string> lab = names_here();
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : lab) contents[name] = file_text(name);
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"merge", "all.dat", "people.dat", "b.dat"}, {"check", "."}, {"csv", "people.dat"},
+        {"list", "people.dat"}, {"trials", "."}};
+    const sim_file_error errors[] = {sim_file_error::disk_full, sim_file_error::io_error,
+                                     sim_file_error::access_denied, sim_file_error::short_write};
+    for (const auto& args : commands) {
+        sim_fail_file_op(0, sim_file_error::io_error);  // no fault left planned
+        const command_run clean = run_command(args);
+        ASSERT_LE(clean.code, 1) << clean.err;
+        const std::string merged = file_text("all.dat");
+        std::filesystem::remove("all.dat");
+        for (const sim_file_error e : errors) {
+            long n = 1;
+            for (; n < 200; ++n) {
+                sim_fail_file_op(n, e);
+                const command_run run = run_command(args);
+                const bool hit = sim_file_fault_hit();
+                SCOPED_TRACE(args[0] + ", error " + std::to_string(static_cast<int>(e)) + " at operation " +
+                             std::to_string(n) + ": " + run.out + run.err);
+                for (const std::string& name : lab) EXPECT_EQ(file_text(name), contents[name]) << name;
+                const bool as_clean = run.code == clean.code && run.out == clean.out;
+                if (args[0] == "merge") {
+                    const bool made = std::filesystem::exists("all.dat");
+                    EXPECT_EQ(made, run.code == 0);
+                    if (made) {
+                        EXPECT_EQ(file_text("all.dat"), merged);
+                    }
+                    std::filesystem::remove("all.dat");
+                    // Only a new file whose removal failed after it was
+                    // linked under the name can stay, beside the whole output.
+                    std::vector<std::string> now = names_here();
+                    std::erase_if(now, [](const std::string& s) { return s.rfind("all.dat.new-", 0) == 0; });
+                    EXPECT_EQ(now, lab);
+                    for (const std::string& s : names_here()) {
+                        if (s != "all.dat" && s.rfind("all.dat.new-", 0) == 0) {
+                            EXPECT_EQ(sim_failed_file_op(), sim_file_op::remove);
+                            std::filesystem::remove(s);
+                        }
+                    }
+                } else if (!as_clean && args[0] == "check") {
+                    EXPECT_TRUE(run.code == 1 || run.code == 2);
+                    EXPECT_NE((run.out + run.err).find("cannot be read"), std::string::npos);
+                } else if (!as_clean) {
+                    EXPECT_EQ(run.code, 2);
+                    EXPECT_EQ(run.out, "") << "nothing of the answer when it is not whole";
+                    EXPECT_NE(run.err.find("cannot be"), std::string::npos);
+                }
+                if (!hit) break;
+            }
+            EXPECT_GT(n, 2);
+            EXPECT_LT(n, 200);
+        }
+    }
 }

@@ -209,7 +209,10 @@ TEST_F(new_lab_test, each_file_operation_failing_in_turn_leaves_every_settings_f
                 }
             }
             EXPECT_EQ(code, hit ? 1 : 0) << err;
-            EXPECT_LE(std::distance(fs::directory_iterator("lab"), fs::directory_iterator()), 5) << "a file left over";
+            if (fs::exists("lab")) {  // not made when making the directory failed
+                EXPECT_LE(std::distance(fs::directory_iterator("lab"), fs::directory_iterator()), 5)
+                    << "a file left over";
+            }
             // Run again without the fault: the lab is complete.
             start({});
             EXPECT_EQ(run_new_lab("lab"), 0) << err;

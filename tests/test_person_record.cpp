@@ -7,7 +7,7 @@
 #include <random>
 
 #include "register/people_file.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 

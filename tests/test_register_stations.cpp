@@ -193,7 +193,13 @@ TEST_F(stations_test, a_lock_kept_too_long_elsewhere_rescues_the_visit) {
 
     EXPECT_EQ(code, 5);
     EXPECT_EQ(file_bytes(people_file), before);
-    const std::string rescued = "people-unsaved-20261222-100000.dat";
+    // people-unsaved-20261222-100000-XXXXXXXX.dat, its letters random.
+    std::string rescued;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("people-unsaved-20261222-100000-", 0) == 0 && n.size() == 43) rescued = n;
+    }
+    ASSERT_FALSE(rescued.empty());
     ASSERT_EQ(sim_console_output().size(), 1u);
     EXPECT_EQ(sim_console_output()[0],
               "Runtime error 5 at people.dat (append_visit); the visit is saved in " + rescued);

@@ -14,7 +14,7 @@
 #include "input/response.h"
 #include "pptb_version.h"
 #include "register/people_file.h"
-#include "register/trial_columns.h"
+#include "lab/trial_columns.h"
 #include "register/trial_log.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
@@ -377,20 +377,27 @@ TEST_F(trial_log_test, rows_are_appended_to_an_existing_log_under_its_header_and
     for (size_t i = 1; i < rows.size(); ++i) EXPECT_NE(rows[i][0], "visit_start");
 }
 
-TEST_F(trial_log_test, a_last_line_torn_by_a_crash_is_ended_before_new_rows) {
+TEST_F(trial_log_test, a_last_line_torn_by_a_crash_is_cut_off_and_kept_before_new_rows) {
     one_rt_setting();
     const std::string whole = file_text(trial_log_file);
     const std::string torn = whole.substr(0, whole.size() - 20);  // the last row cut short
+    const size_t last_row = torn.rfind('\n') + 1;
     restart();
     write_file_bytes(trial_log_file, torn);
     one_rt_setting();
     const std::string after = file_text(trial_log_file);
-    ASSERT_EQ(after.compare(0, torn.size(), torn), 0);
-    EXPECT_EQ(after.compare(torn.size(), 2, "\r\n"), 0);
+    ASSERT_EQ(after.compare(0, last_row, torn, 0, last_row), 0);
     const csv rows = read_back(after);
-    ASSERT_EQ(rows.size(), 1u + 24 + 24);
-    EXPECT_LT(rows[24].size(), rows[0].size()) << "the torn row stays as it was";
-    for (size_t i = 25; i < rows.size(); ++i) EXPECT_EQ(rows[i].size(), rows[0].size()) << "row " << i;
+    ASSERT_EQ(rows.size(), 1u + 23 + 24) << "the torn row is no longer in the log";
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].size(), rows[0].size()) << "row " << i;
+    // It is kept beside the log, as it was.
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("trials-torn-", 0) == 0) kept.push_back(n);
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(file_text(kept[0]), torn.substr(last_row));
 }
 
 TEST_F(trial_log_test, a_test_cut_short_keeps_every_finished_trial) {

@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "register/people_file.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"

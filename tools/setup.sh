@@ -17,7 +17,9 @@ run_packages=(
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
 # and the X libraries with XTest of the robot; clang and its run-time
-# libraries for the fuzz targets.
+# libraries for the fuzz targets; Debian's checks of the package (lintian,
+# and hardening-check of devscripts); the browser and the PDF tools that
+# check pptb-data's report, and R and pandas for the README's lines.
 test_packages=(
     libgtest-dev
     xvfb libx11-dev libxtst-dev
@@ -25,6 +27,9 @@ test_packages=(
     stress-ng
     pulseaudio pulseaudio-utils
     desktop-file-utils man-db
+    lintian devscripts
+    chromium poppler-utils
+    r-base-core python3-pandas
 )
 
 case "$what" in

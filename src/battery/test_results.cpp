@@ -2,7 +2,7 @@
 
 #include "battery/trial_frame.h"
 #include "platform/platform.h"
-#include "register/real6.h"
+#include "lab/real6.h"
 
 bool answer_is_right(int stimulus, uint8_t choice) {
     return (stimulus == 2 && choice == 0) || (stimulus != 2 && choice == 1);

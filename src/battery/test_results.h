@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "register/person_record.h"
+#include "register/current_person.h"
 
 // Stimulus 2 is answered with the right SHIFT key (choice 0), the others
 // with the left one (choice 1).

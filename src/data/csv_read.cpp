@@ -1,5 +1,7 @@
 #include "data/csv_read.h"
 
+#include "lab/csv_text.h"
+
 bool read_csv(std::string_view text, csv_rows& rows, bool& last_line_ended, std::string& problem) {
     rows.clear();
     last_line_ended = true;
@@ -38,6 +40,7 @@ bool read_csv(std::string_view text, csv_rows& rows, bool& last_line_ended, std:
         } else {
             while (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') cell += text[i++];
         }
+        csv_cell_unprotect(cell);
         row.push_back(cell);
         if (i >= n) {
             last_line_ended = false;

@@ -1,5 +1,6 @@
 // Reading comma-separated text as RFC 4180 defines it (rows ended by CR LF
-// or LF, cells in double quotes may hold commas, quotes and line breaks).
+// or LF, cells in double quotes may hold commas, quotes and line breaks),
+// each cell's text as csv_cell wrote it (csv_cell_unprotect).
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The command line of pptb-data.
 #include "data/data_tool.h"
 
+#include "pptb_install_dirs.h"
 #include "pptb_version.h"
 
 namespace {
@@ -8,23 +9,34 @@ namespace {
 const char* const usage =
     "usage: pptb-data COMMAND [ARGUMENTS]\n"
     "\n"
-    "The register tool of a pptb lab. Files are only read, except the new file\n"
+    "The register tool of a pptb lab. Files are only read, except the new files\n"
     "that merge writes.\n"
     "\n"
     "  csv [people.dat]        the register as tidy CSV, one row per visit x test x setting\n"
     "  trials [LAB_DIR]        trials.csv with the record and visit number of each trial\n"
+    "                          (exit 1 with findings: a damaged row, a visit without its trials)\n"
     "  check [LAB_DIR]         every file of a lab checked, a line per finding\n"
     "                          (exit 0 when clean, 1 with findings)\n"
-    "  merge OUT IN...         registers and unsaved-visit files merged into the new file OUT,\n"
-    "                          ordered by date, visit numbers counted again\n"
+    "  merge [--keep-duplicates] OUT IN...\n"
+    "                          registers and unsaved-visit files merged into the new file OUT,\n"
+    "                          ordered by date, visit numbers counted again, a visit stored\n"
+    "                          twice merged once; the trials.csv beside the inputs merged\n"
+    "                          into a new trials.csv beside OUT\n"
     "  list [people.dat]       the register as a table\n"
+    "  report [LAB_DIR] [--record N | --name NAME]\n"
+    "                          a visit's page to hand out (record N of people.dat, or the\n"
+    "                          latest visit of NAME), or without either the lab's overview:\n"
+    "                          one HTML page on standard output, for a browser or to print\n"
     "\n"
     "  --help                  this text\n"
     "  --version               the version\n"
     "\n"
     "LAB_DIR is the current directory and people.dat the one in it when left out.\n"
-    "CSV goes to standard output (UTF-8, RFC 4180); docs/formats.md describes the columns.\n"
-    "Exit code 2: bad arguments or a file that cannot be read.\n";
+    "CSV goes to standard output (UTF-8, RFC 4180). The columns and every file of a lab:\n"
+    "  " PPTB_DOC_DIR "/formats.md\n"
+    "The checklist of a station: " PPTB_DOC_DIR "/lab.md\n"
+    "Exit code 1: check or trials found something; 2: bad arguments or a file that\n"
+    "cannot be read.\n";
 
 int bad_arguments(std::ostream& err, const std::string& why) {
     err << "pptb-data: " << why << "\n" << "Try 'pptb-data --help'.\n";
@@ -47,7 +59,18 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << "pptb-data " << PPTB_VERSION << "\n";
         return 0;
     }
+    if (command == "report") return lab_report(rest, out, err);
+    // merge's one option.
+    std::vector<std::string> files;
+    bool keep_repeated = false;
     for (const std::string& a : rest) {
+        if (command == "merge" && a == "--keep-duplicates") {
+            keep_repeated = true;
+        } else {
+            files.push_back(a);
+        }
+    }
+    for (const std::string& a : files) {
         if (a.size() > 1 && a[0] == '-') return bad_arguments(err, "unknown option '" + a + "'");
     }
     auto at_most_one = [&](const char* what, const std::string& fallback, auto run) {
@@ -59,11 +82,12 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (command == "trials") return at_most_one("lab directory", "", trials_csv);
     if (command == "check") return at_most_one("lab directory", "", check_lab);
     if (command == "merge") {
-        if (rest.size() < 2) return bad_arguments(err, "merge needs the new file OUT and at least one register");
-        for (size_t i = 1; i < rest.size(); ++i) {
-            if (rest[i] == rest[0]) return bad_arguments(err, "OUT is also an input: " + rest[0]);
+        if (files.size() < 2) return bad_arguments(err, "merge needs the new file OUT and at least one register");
+        for (size_t i = 1; i < files.size(); ++i) {
+            if (files[i] == files[0]) return bad_arguments(err, "OUT is also an input: " + files[0]);
         }
-        return merge_registers(rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), out, err);
+        return merge_registers(files[0], std::vector<std::string>(files.begin() + 1, files.end()), out, err,
+                               keep_repeated);
     }
     return bad_arguments(err, "unknown command '" + command + "'");
 }

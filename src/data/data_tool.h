@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // The whole program: the arguments after the program's name.
 int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -18,8 +18,13 @@ int register_csv(const std::string& people_path, std::ostream& out, std::ostream
 int register_list(const std::string& people_path, std::ostream& out, std::ostream& err);
 int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err);
 int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err);
+// report [LAB_DIR] [--record N | --name NAME]: the page of a visit, or the
+// lab's overview, as HTML.
+int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// merge: also the trials.csv beside each input into a new trials.csv beside
+// OUT; visits stored twice are merged once unless `keep_repeated`.
 int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
-                    std::ostream& err);
+                    std::ostream& err, bool keep_repeated = false);
 
 // ---- the same on bytes in memory (the commands and the fuzz targets) ----
 
@@ -40,6 +45,11 @@ std::vector<std::string> register_findings(const std::string& name, const std::s
 std::vector<std::string> settings_findings(const std::string& name, const std::string& bytes);
 std::vector<std::string> export_findings(const std::string& name, const std::string& bytes);
 std::vector<std::string> trials_findings(const std::string& name, const std::string& bytes);
+// The same from a stream, with the visits of `records` whose trials the
+// log lacks.
+struct csv_stream;
+std::vector<std::string> trials_findings(const std::string& name, csv_stream& in,
+                                         const std::vector<person_record>& records);
 
 // The records of all inputs ordered by date, each input's order kept within
 // a day (inputs in the order given), visit numbers counted again as

@@ -4,12 +4,18 @@
 #include <cstring>
 #include <map>
 
+#include "data/csv_stream.h"
 #include "data/data_tool.h"
+#include "data/repeated_visits.h"
+#include "data/trials_join.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
-#include "register/trial_columns.h"
-#include "settings/settings_files.h"
-#include "settings/settings_tables.h"
+#include "lab/export_block.h"
+#include "lab/register_records.h"
+#include "lab/settings_records.h"
+#include "lab/trial_columns.h"
+#include "lab/unsaved_visit.h"
+#include "platform/directories.h"
 
 namespace {
 
@@ -90,9 +96,17 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
         }
         check_results(r, at, findings);
     }
+    const std::vector<long> repeated = repeated_visits(records);
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (repeated[k] < 0) continue;
+        findings.push_back(name + " record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
+                           date_text(records[k]) + "): the same visit as record " + std::to_string(repeated[k] + 1) +
+                           " (name, date and results), stored twice; a merge leaves it out");
+    }
     if (left_over != 0) {
         findings.push_back(name + ": the last " + std::to_string(left_over) +
-                           " bytes are not a whole 206-byte record (a write was cut short); pptb stops with a "
+                           " bytes are not a whole " + std::to_string(person_record_bytes) +
+                           "-byte record (a write was cut short); pptb stops with a "
                            "read error on this file");
     }
     return findings;
@@ -148,13 +162,6 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
     }
 }
 
-size_t settings_record_size(const std::string& name) {
-    for (const settings_file_layout& s : settings_file_layouts) {
-        if (name == s.name) return s.record_size;
-    }
-    return 0;
-}
-
 // The same visit: every byte but the visit number, which a merge counts
 // again (and a rescue may have left 0).
 bool same_visit(person_record a, person_record b) {
@@ -176,8 +183,6 @@ size_t unmerged_visits(const std::string& unsaved, const std::string& people) {
     return waiting;
 }
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
 std::vector<std::string> register_findings(const std::string& name, const std::string& bytes) {
@@ -186,25 +191,29 @@ std::vector<std::string> register_findings(const std::string& name, const std::s
 
 std::vector<std::string> settings_findings(const std::string& name, const std::string& bytes) {
     std::vector<std::string> f;
-    const size_t size = settings_record_size(name);
+    const size_t size = settings_record_size(name.c_str());
     if (size == 0) return f;
-    const size_t whole = bytes.size() / size;
-    if (bytes.size() % size != 0) {
-        f.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, not whole " + std::to_string(size) +
-                    "-byte records; pptb stops at start-up with a read error");
-    } else if (whole < 3) {
-        f.push_back(name + ": only " + std::to_string(whole) + " of 3 settings; the others are 0");
-    } else if (whole > 3) {
-        f.push_back(name + ": " + std::to_string(whole) + " records; only the first 3 are used");
+    const std::string sized = std::to_string(size) + "-byte records";
+    const settings_size_verdict v = settings_size_of(static_cast<long>(bytes.size()), static_cast<unsigned>(size));
+    if (v.cut_short) {
+        f.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, not whole " + sized +
+                    "; pptb stops at start-up with a read error");
+    } else if (v.records < settings_count) {
+        f.push_back(name + ": only " + std::to_string(v.records) + " of 3 settings; the others are 0");
+    } else if (v.extra && bytes.size() % size == 0) {
+        f.push_back(name + ": " + std::to_string(bytes.size() / size) + " records; only the first 3 are used");
+    } else if (v.extra) {
+        f.push_back(name + ": " + std::to_string(bytes.size()) + " bytes, more than 3 " + sized +
+                    "; only the first 3 are used");
     }
-    for (size_t s = 0; s < std::min<size_t>(whole, 3); ++s) {
-        const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + s * size;
+    for (int s = 0; s < v.records; ++s) {
+        const auto* record = reinterpret_cast<const uint8_t*>(bytes.data()) + size_t(s) * size;
         bool zero = true;
         for (size_t i = 0; i < size; ++i) zero = zero && record[i] == 0;
         if (zero) {
             f.push_back(name + " setting " + std::to_string(s + 1) + ": all zero (never set)");
         } else {
-            setting_findings(name, int(s + 1), record, f);
+            setting_findings(name, s + 1, record, f);
         }
     }
     return f;
@@ -212,11 +221,10 @@ std::vector<std::string> settings_findings(const std::string& name, const std::s
 
 std::vector<std::string> export_findings(const std::string& name, const std::string& bytes) {
     std::vector<std::string> f;
-    std::string text = bytes;
     // The end-of-file mark that pptb cuts off before it appends.
-    const size_t window = text.size() > 128 ? text.size() - 128 : 0;
-    const size_t mark = text.find('\x1a', window);
-    if (mark != std::string::npos) text.resize(mark);
+    const long window = end_mark_window_start(static_cast<long>(bytes.size()));
+    const std::string text = bytes.substr(
+        0, static_cast<size_t>(export_text_length(window, bytes.data() + window, bytes.size() - size_t(window))));
     if (text.empty()) return f;
     std::vector<std::string> lines;
     size_t start = 0;
@@ -231,35 +239,38 @@ std::vector<std::string> export_findings(const std::string& name, const std::str
         start = end + 2;
     }
     for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t line = i % 13;  // 0 = "Name : "
-        const std::string& l = lines[i];
-        const bool fits = line == 0    ? starts_with(l, "Name : ")
-                          : line == 1  ? starts_with(l, "Group : ")
-                          : line == 2  ? starts_with(l, "Date : ")
-                          : line == 3  ? l == "Test, Setting 1, ,Setting 2, ,Setting 3"
-                          : line == 4  ? l == " ,Score/Time, Time/Time, Score/Time, Time/Time, Score/Time, Time/Time"
-                          : line == 12 ? l == " , "
-                                       : true;
-        if (!fits) {
+        const size_t line = i % export_block_lines;  // 0 = "Name : "
+        if (!export_line_fits(line, lines[i])) {
             f.push_back(name + " line " + std::to_string(i + 1) + ": not line " + std::to_string(line + 1) +
                         " of an export block; the blocks from here on cannot be told apart");
             return f;
         }
     }
-    if (lines.size() % 13 != 0) {
-        const size_t first = lines.size() - lines.size() % 13 + 1;
+    const size_t blocks_lines = export_block_lines;
+    if (lines.size() % blocks_lines != 0) {
+        const size_t first = lines.size() - lines.size() % blocks_lines + 1;
         f.push_back(name + ": the last block (from line " + std::to_string(first) + ") has only " +
-                    std::to_string(lines.size() % 13) + " of its 13 lines");
+                    std::to_string(lines.size() % blocks_lines) + " of its " + std::to_string(blocks_lines) +
+                    " lines");
     }
     return f;
 }
 
 std::vector<std::string> trials_findings(const std::string& name, const std::string& bytes) {
-    std::vector<std::string> f;
-    if (bytes.empty()) return f;
-    std::string joined, problem;
-    std::vector<std::string> warnings;
-    if (!joined_trials_text(bytes, {}, joined, warnings, problem)) {
+    if (bytes.empty()) return {};
+    csv_stream in;
+    csv_stream_of_text(in, bytes);
+    return trials_findings(name, in, {});
+}
+
+std::vector<std::string> trials_findings(const std::string& name, csv_stream& in,
+                                         const std::vector<person_record>& records) {
+    std::vector<std::string> f, warnings;
+    std::string problem;
+    size_t line = 0;
+    std::vector<std::string> first;
+    if (next_csv_row(in, first, line, problem) == csv_next::end) return f;  // empty: a new lab's
+    if (!csv_stream_rewind(in, problem) || !trial_log_findings(in, records, warnings, problem)) {
         f.push_back(name + ": " + problem);
         return f;
     }
@@ -271,7 +282,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     std::vector<std::string> names;
     std::string problem;
     const std::string shown = lab_dir.empty() ? "." : lab_dir;
-    if (!directory_names(lab_dir, names, problem)) {
+    if (!lab_names(lab_dir, names, problem)) {
         err << "pptb-data: " << shown << ": cannot be read: " << problem << "\n";
         return 2;
     }
@@ -279,7 +290,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     // Reads one file of the lab; a file that cannot be read is a finding.
     auto read = [&](const std::string& name, std::string& bytes) {
         std::string why;
-        switch (read_lab_file(lab_path(lab_dir, name), bytes, why)) {
+        switch (read_lab_file(name[0] == '/' ? name : lab_path(lab_dir, name), bytes, why)) {
         case read_outcome::read: return true;
         case read_outcome::missing: return false;
         case read_outcome::unreadable: findings.push_back(name + ": cannot be read: " + why); return false;
@@ -289,7 +300,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     auto add = [&](const std::vector<std::string>& more) { findings.insert(findings.end(), more.begin(), more.end()); };
 
     std::string bytes, people;
-    if (read("people.dat", people)) add(register_findings("people.dat", people));
+    if (read(people_file, people)) add(register_findings(people_file, people));
     for (const settings_file_layout& s : settings_file_layouts) {
         std::string why;
         const read_outcome o = read_lab_file(lab_path(lab_dir, s.name), bytes, why);
@@ -303,10 +314,33 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
             add(settings_findings(s.name, bytes));
         }
     }
-    if (read("export.txt", bytes)) add(export_findings("export.txt", bytes));
-    if (read(trial_log_file, bytes)) add(trials_findings(trial_log_file, bytes));
+    if (read(export_file, bytes)) add(export_findings(export_file, bytes));
+    {
+        std::string why;
+        csv_stream log;
+        switch (csv_stream_of_file(log, lab_path(lab_dir, trial_log_file), why)) {
+        case read_outcome::read: {
+            size_t left_over = 0;
+            add(trials_findings(trial_log_file, log, register_records(people, left_over)));
+            break;
+        }
+        case read_outcome::missing: break;
+        case read_outcome::unreadable: findings.push_back(std::string(trial_log_file) + ": cannot be read: " + why); break;
+        }
+        csv_stream_close(log);
+    }
+    // Rescued visits beside people.dat, and those that the lab could not
+    // take, in the user's state directory.
+    std::vector<std::string> rescued;
     for (const std::string& name : names) {
-        if (!is_unsaved_visit_file(name) || !read(name, bytes)) continue;
+        if (is_unsaved_visit_name(name)) rescued.push_back(name);
+    }
+    std::string lab;
+    if (path_resolve(lab_dir.empty() ? "." : lab_dir.c_str(), lab) == 0) {
+        for (const std::string& path : rescued_outside_the_lab(lab)) rescued.push_back(path);
+    }
+    for (const std::string& name : rescued) {
+        if (!read(name, bytes)) continue;
         const size_t waiting = unmerged_visits(bytes, people);
         if (waiting == 0) {
             findings.push_back(name + ": every visit in it is in people.dat already; the file can be removed");

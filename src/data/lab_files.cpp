@@ -1,40 +1,41 @@
 #include "data/lab_files.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/directories.h"
+#include "platform/files.h"
+
+std::string io_error_text(int error) {
+    switch (error) {
+    case io_file_not_found: return "no such file";
+    case io_path_not_found: return "no such directory";
+    case io_access_denied: return "access denied, or not a regular file";
+    case io_file_exists: return "it exists already";
+    case io_disk_read_error: return "read error";
+    case io_disk_write_error: return "write error (is the disk full?)";
+    default: return "I/O error " + std::to_string(error);
+    }
+}
 
 read_outcome read_lab_file(const std::string& path, std::string& bytes, std::string& problem) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return read_outcome::missing;
-        problem = std::strerror(errno);
-        return read_outcome::unreadable;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        problem = "not a regular file";
+    data_file f;
+    const int error = file_open_existing(f, path.c_str(), 1, file_access::read_only);
+    if (error == io_file_not_found || error == io_path_not_found) return read_outcome::missing;
+    if (error != 0) {
+        problem = io_error_text(error);
         return read_outcome::unreadable;
     }
     char buffer[65536];
-    for (;;) {
-        const ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            problem = std::strerror(errno);
-            ::close(fd);
-            return read_outcome::unreadable;
-        }
-        if (r == 0) break;
-        bytes.append(buffer, static_cast<size_t>(r));
+    int read_error = 0;
+    for (size_t got = 1; read_error == 0 && got > 0;) {
+        read_error = file_try_read(f, buffer, sizeof buffer, got);
+        if (read_error == 0) bytes.append(buffer, got);
     }
-    ::close(fd);
+    file_try_close(f);  // only read: nothing to lose when this fails
+    if (read_error != 0) {
+        bytes.clear();
+        problem = io_error_text(read_error);
+        return read_outcome::unreadable;
+    }
     return read_outcome::read;
 }
 
@@ -50,42 +51,8 @@ bool read_input(const std::string& path, std::string& bytes, std::ostream& err) 
     return false;
 }
 
-std::vector<person_record> register_records(const std::string& bytes, size_t& left_over) {
-    const size_t whole = bytes.size() / sizeof(person_record);
-    left_over = bytes.size() % sizeof(person_record);
-    std::vector<person_record> records(whole);
-    if (whole > 0) std::memcpy(records.data(), bytes.data(), whole * sizeof(person_record));
-    return records;
-}
-
-bool write_new_file(const std::string& path, const std::string& bytes, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            problem = w < 0 ? std::strerror(errno) : "nothing could be written";
-            ok = false;
-        } else {
-            done += static_cast<size_t>(w);
-        }
-    }
-    if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
-        problem = std::strerror(errno);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok) {
-        problem = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) ::unlink(path.c_str());
-    return ok;
+int write_new_file(const std::string& path, const std::string& bytes) {
+    return file_create_whole(path.c_str(), bytes.data(), bytes.size());
 }
 
 std::string lab_path(const std::string& dir, const std::string& name) {
@@ -93,37 +60,8 @@ std::string lab_path(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-bool directory_names(const std::string& dir, std::vector<std::string>& names, std::string& problem) {
-    names.clear();
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return true;
-}
-
-bool is_unsaved_visit_file(const std::string& name) {
-    // people-unsaved-YYYYMMDD-HHMMSS.dat, or -2.dat, -3.dat, ... when the
-    // name of that second was taken.
-    const std::string prefix = "people-unsaved-";
-    const std::string suffix = ".dat";
-    const size_t stamp = 15;  // YYYYMMDD-HHMMSS
-    if (name.size() < prefix.size() + stamp + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0) return false;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
-    for (size_t i = 0; i < stamp; ++i) {
-        const char c = name[prefix.size() + i];
-        if (i == 8 ? c != '-' : (c < '0' || c > '9')) return false;
-    }
-    const std::string rest = name.substr(prefix.size() + stamp, name.size() - prefix.size() - stamp - suffix.size());
-    if (rest.empty()) return true;
-    if (rest.size() < 2 || rest[0] != '-') return false;
-    for (size_t i = 1; i < rest.size(); ++i) {
-        if (rest[i] < '0' || rest[i] > '9') return false;
-    }
-    return true;
+bool lab_names(const std::string& dir, std::vector<std::string>& names, std::string& problem) {
+    const int error = directory_names(dir, names);
+    if (error != 0) problem = io_error_text(error);
+    return error == 0;
 }

@@ -1,12 +1,11 @@
-// The files of a lab as the register tool reads them: whole, only when they
-// are regular files, never waiting on a pipe or a device.
+// The files of a lab as the register tool reads and writes them, through
+// the file layer (platform/files.h): whole, only when they are regular
+// files, never waiting on a pipe or a device.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "register/person_record.h"
 
 enum class read_outcome { read, missing, unreadable };
 
@@ -17,20 +16,17 @@ read_outcome read_lab_file(const std::string& path, std::string& bytes, std::str
 // the message on `err`, when it is missing or cannot be read.
 bool read_input(const std::string& path, std::string& bytes, std::ostream& err);
 
-// The whole records of a register's bytes; `left_over` is the number of
-// bytes of a last, partial record (0 when the file is whole records).
-std::vector<person_record> register_records(const std::string& bytes, size_t& left_over);
-
 // Creates a new file (never an existing one) with `bytes`, flushed to the
-// disk. False with `problem` when it cannot; nothing is left behind then.
-bool write_new_file(const std::string& path, const std::string& bytes, std::string& problem);
+// disk: the whole file or none (file_create_whole). 0 or the I/O error
+// number.
+int write_new_file(const std::string& path, const std::string& bytes);
 
 // path/name, or name alone when path is empty.
 std::string lab_path(const std::string& dir, const std::string& name);
 
-// The names in a directory; false with `problem` when it cannot be read.
-bool directory_names(const std::string& dir, std::vector<std::string>& names, std::string& problem);
+// The names in a directory, sorted; false with `problem` when it cannot be
+// read.
+bool lab_names(const std::string& dir, std::vector<std::string>& names, std::string& problem);
 
-// people-unsaved-YYYYMMDD-HHMMSS.dat (or -N.dat): a visit that could not
-// be appended to people.dat, waiting to be merged.
-bool is_unsaved_visit_file(const std::string& name);
+// An I/O error number in words.
+std::string io_error_text(int error);

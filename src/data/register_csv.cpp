@@ -5,8 +5,9 @@
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
-#include "register/csv_text.h"
-#include "register/trial_columns.h"
+#include "lab/csv_text.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
 
 std::string register_csv_text(const std::vector<person_record>& records) {
     std::string text = csv_row({"record", "visit_no", "name", "group", "age", "gender", "date", "test", "setting",

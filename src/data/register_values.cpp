@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "lab/cp437.h"
 
 bool is_discrimination_test(int test) { return test <= 2; }
 
@@ -54,5 +54,14 @@ std::string gender_text(uint8_t gender) {
 std::string seconds_text(double seconds) {
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
+
+std::string stored_person_text(const std::string& utf8) {
+    std::string text = utf8_to_cp437(utf8);
+    if (text.size() > size_t(person_text_max)) text.resize(size_t(person_text_max));
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
     return text;
 }

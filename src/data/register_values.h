@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "register/person_record.h"
+#include "lab/person_record.h"
 
 // One setting of one test of a visit.
 struct setting_values {
@@ -23,6 +23,9 @@ setting_values setting_of(const person_record& r, int test, int setting);
 bool is_discrimination_test(int test);
 
 std::string utf8_text(const string25& s);  // a name or group as UTF-8
+// A name or group typed as UTF-8 as Table stores it: code page 437, cut to
+// the field's length, a..z upper-cased.
+std::string stored_person_text(const std::string& utf8);
 std::string date_text(const person_record& r);  // YYYY-MM-DD
 std::string gender_text(uint8_t gender);       // male, female, or the number
 std::string seconds_text(double seconds);      // three decimals

@@ -9,17 +9,26 @@
 // and every stored setting has its trials in the log. So two visits of one
 // person on one day go to their own records, and a visit that never reached
 // Table (the program was killed) keeps an empty record.
+//
+// The log is read as a stream, twice: first each visit's results (a few
+// sums per setting), then the rows again to write them out or to gather the
+// trials of the visits asked for; the memory grows with the visits, not
+// with the rows.
 #include <array>
 #include <cstring>
 #include <map>
+#include <sstream>
+#include <unordered_map>
 
-#include "platform/cp437.h"
-#include "data/csv_read.h"
+#include "data/csv_stream.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
-#include "register/csv_text.h"
-#include "register/trial_columns.h"
+#include "data/trials_join.h"
+#include "lab/cp437.h"
+#include "lab/csv_text.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
 
 namespace {
 
@@ -43,37 +52,129 @@ int test_index(const std::string& name) {
     return -1;
 }
 
-// One usable row of the log.
-struct trial_row {
-    int test, setting, trial;
-    bool left;     // the answer or hand
-    int points;    // +1 right, -1 wrong (discrimination tests)
-    long long count;
-    bool hundredths;
+// What the first reading keeps of one setting of one test of a visit: the
+// run being read and the sums of the last complete one.
+struct run_state {
+    int key;        // test * 3 + setting - 1
+    int read = 0;   // rows of the current run
+    bool in_order = true;
+    long long left = 0, right = 0;
+    int points = 0;
+    bool hundredths = false;
+    bool complete = false;
+    long long complete_left = 0, complete_right = 0;
+    int complete_points = 0;
+    bool complete_hundredths = false;
 };
 
-// The runs of one setting of one test within a visit: the last complete one
-// counts.
-struct setting_runs {
-    std::vector<trial_row> current;
-    std::vector<trial_row> complete;
+struct visit_scan {
+    const std::string* key = nullptr;   // its cells before `test`, as log_visit_key makes them
+    std::vector<run_state> runs;        // the settings it has rows of
+    long record = -1;
+    size_t first_at = 0, last_at = 0;   // the byte offsets of its first and last row
 };
 
-bool complete_run(const std::vector<trial_row>& run, bool discrimination) {
-    const size_t per_trial = discrimination ? 1 : 2;
-    if (run.size() != 12 * per_trial) return false;
-    for (size_t i = 0; i < run.size(); ++i) {
-        if (run[i].trial != int(i / per_trial) + 1) return false;
-        if (!discrimination && run[i].left != (i % 2 == 0)) return false;
+struct log_scan {
+    std::vector<visit_scan> visits;
+    std::unordered_map<std::string, size_t> visit_of_key;
+    bool ended = true;
+};
+
+}  // namespace
+
+std::string first_log_day(const std::vector<std::vector<std::string>>& identities) {
+    std::string first;
+    for (const std::vector<std::string>& id : identities) {
+        if (id.empty() || id[0].size() < 10) continue;
+        if (first.empty() || id[0].compare(0, 10, first) < 0) first = id[0].substr(0, 10);
+    }
+    return first;
+}
+
+bool expected_in_log(const person_record& r, const std::string& first_day) {
+    return !first_day.empty() && date_text(r) >= first_day;
+}
+
+const std::vector<std::string>& log_header_cells() {
+    static const std::vector<std::string> header(trial_columns, trial_columns + trial_column_count);
+    return header;
+}
+
+void log_visit_key(const std::vector<std::string>& cells, std::string& key) {
+    key.clear();
+    for (int i = 0; i < column_test; ++i) {
+        key += std::to_string(cells[size_t(i)].size());
+        key += ':';
+        key += cells[size_t(i)];
+    }
+}
+
+namespace {
+
+// The cells of a key again: visit_start, name, group, age, gender.
+std::vector<std::string> identity_of(const std::string& key) {
+    std::vector<std::string> cells;
+    size_t at = 0;
+    while (at < key.size()) {
+        const size_t colon = key.find(':', at);
+        const size_t n = std::stoul(key.substr(at, colon - at));
+        cells.push_back(key.substr(colon + 1, n));
+        at = colon + 1 + n;
+    }
+    return cells;
+}
+
+// Whether the row is of the same visit as `identity` (the cells before
+// `test` of the row before).
+bool same_identity(const std::vector<std::string>& cells, const std::vector<std::string>& identity) {
+    if (identity.size() != size_t(column_test)) return false;
+    for (size_t i = 0; i < size_t(column_test); ++i) {
+        if (cells[i] != identity[i]) return false;
     }
     return true;
 }
 
-struct visit_trials {
-    std::vector<std::string> identity;  // visit_start, name, group, age, gender
-    std::array<std::array<setting_runs, 3>, logged_test_count> settings;
-    long record = -1;  // index into the records, -1: none
-};
+const run_state* run_of(const visit_scan& v, int test, int setting) {
+    for (const run_state& r : v.runs) {
+        if (r.key == test * 3 + setting - 1) return &r;
+    }
+    return nullptr;
+}
+
+// A row into the run of its setting. A new run begins at trial 1 (its left
+// hand in a reaction-time test); a run is complete when it holds exactly
+// its 12 trials (24 rows, left then right) in order.
+void add_to_run(visit_scan& v, const trial_row& t) {
+    const int key = t.test * 3 + t.setting - 1;
+    run_state* r = nullptr;
+    for (run_state& one : v.runs) {
+        if (one.key == key) r = &one;
+    }
+    if (r == nullptr) {
+        v.runs.push_back(run_state{key});
+        r = &v.runs.back();
+    }
+    const bool discrimination = is_discrimination_test(t.test);
+    const int per_trial = discrimination ? 1 : 2;
+    if (t.trial == 1 && (discrimination || t.left)) {
+        r->read = 0;
+        r->in_order = true;
+        r->left = r->right = 0;
+        r->points = 0;
+    }
+    r->in_order = r->in_order && t.trial == r->read / per_trial + 1 && (discrimination || t.left == (r->read % 2 == 0));
+    ++r->read;
+    (t.left ? r->left : r->right) += t.count;
+    r->points += t.points;
+    r->hundredths = t.hundredths;
+    if (r->in_order && r->read == 12 * per_trial) {
+        r->complete = true;
+        r->complete_left = r->left;
+        r->complete_right = r->right;
+        r->complete_points = r->points;
+        r->complete_hundredths = r->hundredths;
+    }
+}
 
 bool same_real(const real6* stored, double value) {
     const real6 r = to_real6(value);
@@ -81,43 +182,31 @@ bool same_real(const real6* stored, double value) {
 }
 
 // Whether the complete runs of the visit give exactly the record's results.
-bool same_results(const visit_trials& v, const person_record& r) {
+bool same_results(const visit_scan& v, const person_record& r) {
     for (int test = 0; test < logged_test_count; ++test) {
         const bool discrimination = is_discrimination_test(test);
         for (int s = 1; s <= 3; ++s) {
             const setting_values stored = setting_of(r, test, s);
-            const std::vector<trial_row>& run = v.settings[size_t(test)][size_t(s - 1)].complete;
-            if (run.empty() || !stored.tested) {
-                if (run.empty() != !stored.tested) return false;
+            const run_state* run = run_of(v, test, s);
+            const bool logged = run != nullptr && run->complete;
+            if (!logged || !stored.tested) {
+                if (logged != stored.tested) return false;
                 continue;
             }
-            long long left = 0, right = 0, points = 0;
-            for (const trial_row& t : run) {
-                (t.left ? left : right) += t.count;
-                points += t.points;
-            }
             if (discrimination) {
-                const double units = run[0].hundredths ? 100.0 : 1000.0;
-                const int32_t total = static_cast<int32_t>(left + right);
-                if (stored.score != static_cast<int16_t>(points)) return false;
+                const double units = run->complete_hundredths ? 100.0 : 1000.0;
+                const int32_t total = static_cast<int32_t>(run->complete_left + run->complete_right);
+                if (stored.score != static_cast<int16_t>(run->complete_points)) return false;
                 if (!same_real(stored.stored_time, double(total / 12) / units)) return false;
             } else {
-                if (!same_real(stored.stored_left, double(static_cast<int32_t>(left) / 12) / 1000.0)) return false;
-                if (!same_real(stored.stored_right, double(static_cast<int32_t>(right) / 12) / 1000.0)) return false;
+                if (!same_real(stored.stored_left, double(static_cast<int32_t>(run->complete_left) / 12) / 1000.0))
+                    return false;
+                if (!same_real(stored.stored_right, double(static_cast<int32_t>(run->complete_right) / 12) / 1000.0))
+                    return false;
             }
         }
     }
     return true;
-}
-
-// name and group as Table stores them: code page 437, a..z upper-cased.
-std::string stored_text(const std::string& utf8) {
-    std::string text = utf8_to_cp437(utf8);
-    if (text.size() > size_t(person_text_max)) text.resize(size_t(person_text_max));
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 bool same_person(const std::vector<std::string>& id, const person_record& r) {
@@ -125,7 +214,7 @@ bool same_person(const std::vector<std::string>& id, const person_record& r) {
     if (!to_int(id[3], age) || age != r.age) return false;
     if (gender_text(r.gender) != id[4]) return false;
     if (id[0].size() < 10 || id[0].compare(0, 10, date_text(r)) != 0) return false;
-    return stored_text(id[1]) == counted_text(r.name) && stored_text(id[2]) == counted_text(r.group);
+    return stored_person_text(id[1]) == counted_text(r.name) && stored_person_text(id[2]) == counted_text(r.group);
 }
 
 // The row's fields for the join; false (with the reason) when one is not
@@ -153,91 +242,341 @@ bool parse_row(const std::vector<std::string>& cells, trial_row& t, std::string&
     return true;
 }
 
-void add_to_run(setting_runs& runs, const trial_row& t) {
-    const bool discrimination = is_discrimination_test(t.test);
-    // A new run begins at trial 1 (its left hand in a reaction-time test).
-    if (t.trial == 1 && (discrimination || t.left)) runs.current.clear();
-    runs.current.push_back(t);
-    if (complete_run(runs.current, discrimination)) runs.complete = runs.current;
-}
-
 }  // namespace
 
-bool joined_trials_text(const std::string& trials, const std::vector<person_record>& records, std::string& joined,
-                        std::vector<std::string>& warnings, std::string& problem) {
-    joined.clear();
-    csv_rows rows;
-    bool ended = true;
-    if (!read_csv(trials, rows, ended, problem)) return false;
-    const std::vector<std::string> header(trial_columns, trial_columns + trial_column_count);
-    if (rows.empty() || rows[0] != header) {
+bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vector<std::string>& warnings) {
+    if (cells == log_header_cells()) {
+        warnings.push_back("line " + std::to_string(line) + ": the header again (two logs put one after the other), left out");
+        return false;
+    }
+    if (cells.size() != size_t(trial_column_count)) {
+        warnings.push_back("line " + std::to_string(line) + ": " + std::to_string(cells.size()) + " cells instead of " +
+                           std::to_string(trial_column_count) + ", left out");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The header line; false with `problem` when the stream does not begin with it.
+bool read_header(csv_stream& in, std::vector<std::string>& cells, std::string& problem) {
+    size_t line = 0;
+    const csv_next got = next_csv_row(in, cells, line, problem);
+    if (got == csv_next::fault) return false;
+    if (got == csv_next::end || cells != log_header_cells()) {
         problem = "the first line is not the header of trials.csv";
         return false;
     }
+    return true;
+}
 
-    // The visits, in the order they begin, and each row's visit.
-    std::vector<visit_trials> visits;
-    std::map<std::vector<std::string>, size_t> visit_of_identity;
-    std::vector<long> row_visit(rows.size(), -1);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        const std::vector<std::string>& cells = rows[i];
-        if (cells.size() != size_t(trial_column_count)) {
-            warnings.push_back("row " + std::to_string(i + 1) + ": " + std::to_string(cells.size()) +
-                               " cells instead of " + std::to_string(trial_column_count) + ", left out");
-            continue;
+// The first reading: every visit's sums, then each visit's record. With
+// `only_name`, only the visits of that stored name are kept (all that the
+// join of that name's records needs).
+bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_scan& scan,
+              std::vector<std::string>& warnings, std::string& problem, const std::string* only_name = nullptr) {
+    std::vector<std::string> cells, identity;
+    if (!read_header(in, cells, problem)) return false;
+    std::string key;
+    long visit = -1;  // the visit of the row before, -1: one not kept
+    for (;;) {
+        size_t line = 0;
+        const size_t at = in.base + in.at;
+        const csv_next got = next_csv_row(in, cells, line, problem);
+        if (got == csv_next::fault) return false;
+        if (got == csv_next::end) break;
+        if (!usable_log_row(cells, line, warnings)) continue;
+        if (!same_identity(cells, identity)) {
+            identity.assign(cells.begin(), cells.begin() + column_test);
+            visit = -1;
+            if (only_name == nullptr || stored_person_text(cells[column_name]) == *only_name) {
+                log_visit_key(cells, key);
+                auto found = scan.visit_of_key.find(key);
+                if (found == scan.visit_of_key.end()) {
+                    found = scan.visit_of_key.emplace(key, scan.visits.size()).first;
+                    visit_scan v;
+                    v.key = &found->first;
+                    v.first_at = at;
+                    scan.visits.push_back(std::move(v));
+                }
+                visit = long(found->second);
+            }
         }
-        std::vector<std::string> identity(cells.begin(), cells.begin() + column_test);
-        auto found = visit_of_identity.find(identity);
-        if (found == visit_of_identity.end()) {
-            found = visit_of_identity.emplace(identity, visits.size()).first;
-            visits.push_back({identity, {}, -1});
-        }
-        row_visit[i] = long(found->second);
+        if (visit < 0) continue;
+        visit_scan& v = scan.visits[size_t(visit)];
+        v.last_at = at;
         trial_row t{};
         std::string reason;
         if (!parse_row(cells, t, reason)) {
-            warnings.push_back("row " + std::to_string(i + 1) + ": " + reason + ", not used for the join");
+            warnings.push_back("line " + std::to_string(line) + ": " + reason + ", not used for the join");
             continue;
         }
-        add_to_run(visits[found->second].settings[size_t(t.test)][size_t(t.setting - 1)], t);
+        add_to_run(v, t);
     }
+    scan.ended = in.last_line_ended;
 
     // The records of each stored name, in register order.
     std::map<std::string, std::vector<size_t>> records_of_name;
     for (size_t k = 0; k < records.size(); ++k) records_of_name[counted_text(records[k].name)].push_back(k);
     std::vector<bool> taken(records.size(), false);
-    for (visit_trials& v : visits) {
-        const auto candidates = records_of_name.find(stored_text(v.identity[1]));
+    for (visit_scan& v : scan.visits) {
+        const std::vector<std::string> identity = identity_of(*v.key);
+        const auto candidates = records_of_name.find(stored_person_text(identity[1]));
         if (candidates == records_of_name.end()) continue;
         for (size_t k : candidates->second) {
-            if (!taken[k] && same_person(v.identity, records[k]) && same_results(v, records[k])) {
+            if (!taken[k] && same_person(identity, records[k]) && same_results(v, records[k])) {
                 taken[k] = true;
                 v.record = long(k);
                 break;
             }
         }
     }
-
-    std::vector<std::string> out_header = {"record", "visit_no"};
-    out_header.insert(out_header.end(), header.begin(), header.end());
-    joined = csv_row(out_header);
-    for (size_t i = 1; i < rows.size(); ++i) {
-        if (row_visit[i] < 0) continue;
-        const long k = visits[size_t(row_visit[i])].record;
-        std::vector<std::string> cells = {k < 0 ? "" : std::to_string(k + 1),
-                                          k < 0 ? "" : std::to_string(records[size_t(k)].visit_no)};
-        cells.insert(cells.end(), rows[i].begin(), rows[i].end());
-        joined += csv_row(cells);
-    }
-    if (!ended) warnings.push_back("the last line has no line end (the log was cut short)");
     return true;
+}
+
+// The runs of one setting while the rows of a visit are gathered: the last
+// complete one counts.
+struct setting_runs {
+    std::vector<trial_row> current;
+    std::vector<trial_row> complete;
+};
+
+bool complete_run(const std::vector<trial_row>& run, bool discrimination) {
+    const size_t per_trial = discrimination ? 1 : 2;
+    if (run.size() != 12 * per_trial) return false;
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (run[i].trial != int(i / per_trial) + 1) return false;
+        if (!discrimination && run[i].left != (i % 2 == 0)) return false;
+    }
+    return true;
+}
+
+void add_row(setting_runs& runs, const trial_row& t) {
+    const bool discrimination = is_discrimination_test(t.test);
+    if (t.trial == 1 && (discrimination || t.left)) runs.current.clear();
+    runs.current.push_back(t);
+    if (complete_run(runs.current, discrimination)) runs.complete = runs.current;
+}
+
+void add_warning_of_end(const log_scan& scan, std::vector<std::string>& warnings) {
+    if (!scan.ended) warnings.push_back("the last line has no line end (the log was cut short)");
+}
+
+// The records that have stored results but no visit of the log, among
+// those from the log's first day on (older visits were stored before the
+// log was kept).
+void unlogged_records(const log_scan& scan, const std::vector<person_record>& records,
+                      std::vector<std::string>& warnings) {
+    std::string first_day;
+    for (const visit_scan& v : scan.visits) {
+        const std::string day = first_log_day({identity_of(*v.key)});
+        if (!day.empty() && (first_day.empty() || day < first_day)) first_day = day;
+    }
+    if (first_day.empty()) return;
+    std::vector<bool> logged(records.size(), false);
+    for (const visit_scan& v : scan.visits) {
+        if (v.record >= 0) logged[size_t(v.record)] = true;
+    }
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (logged[k] || !expected_in_log(records[k], first_day)) continue;
+        bool tested = false;
+        for (int test = 0; test < logged_test_count; ++test) {
+            for (int s = 1; s <= 3; ++s) tested = tested || setting_of(records[k], test, s).tested;
+        }
+        if (!tested) continue;
+        warnings.push_back("people.dat record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
+                           date_text(records[k]) + "): its trials are missing from the log (a full disk, or a log "
+                           "cut short?)");
+    }
+}
+
+// The header of `trials`: the record and visit number, then the log's.
+std::string joined_header() {
+    std::vector<std::string> cells = {"record", "visit_no"};
+    cells.insert(cells.end(), log_header_cells().begin(), log_header_cells().end());
+    return csv_row(cells);
+}
+
+// Up to this much of the joined text is held back, so that the answer of a
+// log of that size is whole or nothing when a read fails; a bigger one is
+// written on as it is read.
+constexpr size_t held_back_bytes = 16u << 20;
+
+// The second reading: the rows joined to their records, written out.
+bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person_record>& records, std::ostream& out,
+                  std::string& problem) {
+    if (!csv_stream_rewind(in, problem)) return false;
+    std::vector<std::string> cells, ignored;
+    if (!read_header(in, cells, problem)) return false;
+    std::string text = joined_header();
+    bool streamed = false;
+    auto fault = [&] {
+        if (streamed) problem += "; the rows written before this are not the whole log";
+        return false;
+    };
+    std::string key, row;
+    std::vector<std::string> identity;
+    long record = -1;
+    for (;;) {
+        size_t line = 0;
+        const csv_next got = next_csv_row(in, cells, line, problem);
+        if (got == csv_next::fault) return fault();
+        if (got == csv_next::end) break;
+        if (!usable_log_row(cells, line, ignored)) continue;
+        if (!same_identity(cells, identity)) {
+            identity.assign(cells.begin(), cells.begin() + column_test);
+            log_visit_key(cells, key);
+            const auto found = scan.visit_of_key.find(key);
+            record = found == scan.visit_of_key.end() ? -1 : scan.visits[found->second].record;
+        }
+        row.clear();
+        if (record >= 0) {
+            row = std::to_string(record + 1) + "," + std::to_string(records[size_t(record)].visit_no);
+        } else {
+            row = ",";
+        }
+        for (const std::string& c : cells) {
+            row += ',';
+            append_csv_cell(row, c);
+        }
+        row += "\r\n";
+        text += row;
+        if (text.size() > held_back_bytes) {
+            out << text;
+            text.clear();
+            streamed = true;
+        }
+    }
+    out << text;
+    return true;
+}
+
+// The second reading for the report: the counted trials of the visits
+// whose `wanted` is set, read from the first row of the first of them to
+// the last row of the last; `visits` gets those visits only.
+bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& wanted, std::vector<log_visit>& visits,
+                 std::string& problem) {
+    size_t from = SIZE_MAX, to = 0;
+    std::vector<long> slot(scan.visits.size(), -1);
+    visits.clear();
+    for (size_t i = 0; i < scan.visits.size(); ++i) {
+        if (!wanted[i]) continue;
+        from = std::min(from, scan.visits[i].first_at);
+        to = std::max(to, scan.visits[i].last_at);
+        slot[i] = long(visits.size());
+        visits.emplace_back();
+        visits.back().identity = identity_of(*scan.visits[i].key);
+        visits.back().record = scan.visits[i].record;
+    }
+    if (from == SIZE_MAX) return true;
+    if (!csv_stream_seek(in, from, problem)) return false;
+    std::vector<std::array<std::array<setting_runs, 3>, logged_test_count>> runs(visits.size());
+    std::vector<std::string> cells, ignored, identity;
+    std::string key;
+    long visit = -1;
+    for (;;) {
+        size_t line = 0;
+        const size_t at = in.base + in.at;
+        if (at > to) break;
+        const csv_next got = next_csv_row(in, cells, line, problem);
+        if (got == csv_next::fault) return false;
+        if (got == csv_next::end) break;
+        if (!usable_log_row(cells, line, ignored)) continue;
+        if (!same_identity(cells, identity)) {
+            identity.assign(cells.begin(), cells.begin() + column_test);
+            log_visit_key(cells, key);
+            const auto found = scan.visit_of_key.find(key);
+            visit = found == scan.visit_of_key.end() ? -1 : slot[found->second];
+        }
+        if (visit < 0) continue;
+        trial_row t{};
+        std::string reason;
+        if (!parse_row(cells, t, reason)) continue;
+        add_row(runs[size_t(visit)][size_t(t.test)][size_t(t.setting - 1)], t);
+    }
+    for (size_t i = 0; i < visits.size(); ++i) {
+        for (size_t t = 0; t < size_t(logged_test_count); ++t) {
+            for (size_t s = 0; s < 3; ++s) visits[i].counted[t][s] = std::move(runs[i][t][s].complete);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool log_visits(csv_stream& in, const std::vector<person_record>& records, long only_record,
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem) {
+    visits.clear();
+    log_scan scan;
+    // One record's visit: only the visits of its name matter for the join.
+    const std::string name = only_record >= 0 ? counted_text(records[size_t(only_record)].name) : std::string();
+    if (!scan_log(in, records, scan, warnings, problem, only_record >= 0 ? &name : nullptr)) return false;
+    std::vector<bool> wanted(scan.visits.size(), only_record < 0);
+    for (size_t i = 0; i < scan.visits.size(); ++i) {
+        if (only_record >= 0 && scan.visits[i].record == only_record) wanted[i] = true;
+    }
+    if (!gather_runs(in, scan, wanted, visits, problem)) return false;
+    add_warning_of_end(scan, warnings);
+    return true;
+}
+
+bool log_visits(const std::string& trials, const std::vector<person_record>& records, std::vector<log_visit>& visits,
+                std::vector<std::string>& warnings, std::string& problem) {
+    csv_stream in;
+    csv_stream_of_text(in, trials);
+    return log_visits(in, records, -1, visits, warnings, problem);
+}
+
+bool joined_trials(csv_stream& in, const std::vector<person_record>& records, std::ostream& out,
+                   std::vector<std::string>& warnings, std::string& problem) {
+    log_scan scan;
+    if (!scan_log(in, records, scan, warnings, problem)) return false;
+    unlogged_records(scan, records, warnings);
+    add_warning_of_end(scan, warnings);
+    return write_joined(in, scan, records, out, problem);
+}
+
+bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, std::vector<std::string>& warnings,
+                        std::string& problem) {
+    log_scan scan;
+    if (!scan_log(in, records, scan, warnings, problem)) return false;
+    unlogged_records(scan, records, warnings);
+    add_warning_of_end(scan, warnings);
+    return true;
+}
+
+bool joined_trials_text(const std::string& trials, const std::vector<person_record>& records, std::string& joined,
+                        std::vector<std::string>& warnings, std::string& problem) {
+    csv_stream in;
+    csv_stream_of_text(in, trials);
+    std::ostringstream out;
+    const bool ok = joined_trials(in, records, out, warnings, problem);
+    joined = ok ? out.str() : std::string();
+    return ok;
 }
 
 int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err) {
     const std::string log_path = lab_path(lab_dir, trial_log_file);
     const std::string people_path = lab_path(lab_dir, "people.dat");
-    std::string trials, people, problem;
-    if (!read_input(log_path, trials, err)) return 2;
+    std::string people, problem;
+    csv_stream in;
+    switch (csv_stream_of_file(in, log_path, problem)) {
+    case read_outcome::read: break;
+    case read_outcome::missing: {
+        // A lab without a visit yet: the header alone, so that a table of
+        // no rows is read.
+        std::vector<std::string> names;
+        if (!lab_names(lab_dir.empty() ? "." : lab_dir, names, problem)) {
+            err << "pptb-data: " << log_path << ": no such file\n";
+            return 2;
+        }
+        out << joined_header();
+        err << "pptb-data: " << log_path << ": no trial logged yet\n";
+        return 0;
+    }
+    case read_outcome::unreadable: err << "pptb-data: " << log_path << ": cannot be read: " << problem << "\n"; return 2;
+    }
     std::vector<person_record> records;
     switch (read_lab_file(people_path, people, problem)) {
     case read_outcome::missing:
@@ -245,6 +584,7 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
         break;
     case read_outcome::unreadable:
         err << "pptb-data: " << people_path << ": cannot be read: " << problem << "\n";
+        csv_stream_close(in);
         return 2;
     case read_outcome::read: {
         size_t left_over = 0;
@@ -253,13 +593,14 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
         break;
     }
     }
-    std::string joined;
     std::vector<std::string> warnings;
-    if (!joined_trials_text(trials, records, joined, warnings, problem)) {
+    const bool ok = joined_trials(in, records, out, warnings, problem);
+    csv_stream_close(in);
+    if (!ok) {
         err << "pptb-data: " << log_path << ": " << problem << "\n";
         return 2;
     }
     for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
-    out << joined;
-    return 0;
+    // A damaged row or a visit without its trials: the log has findings.
+    return warnings.empty() ? 0 : 1;
 }

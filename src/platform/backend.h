@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend_files.h"
 #include "platform/machine_state.h"
-
-struct stat;
 
 // Time. Monotonic microseconds since an arbitrary start.
 uint64_t backend_now_us();
@@ -57,27 +56,6 @@ void backend_port_write(uint8_t value);
 // Console.
 void backend_console_write(const std::string& utf8_line);
 bool backend_console_read(std::string& utf8_line);
-
-// Files. The front makes every call to the file system through these, so
-// that the sim can make any one of them fail. Each behaves as the POSIX call
-// of the same name: -1 and errno on failure.
-int backend_file_open(const char* path, int flags, unsigned mode);
-int backend_file_close(int fd);
-long backend_file_read(int fd, void* data, size_t n);
-long backend_file_write(int fd, const void* data, size_t n);
-long backend_file_seek(int fd, long offset, int whence);
-int backend_file_stat(int fd, struct stat& st);
-int backend_file_truncate(int fd, long length);
-int backend_file_sync(int fd);
-int backend_file_chmod(int fd, unsigned mode);
-int backend_file_rename(const char* from, const char* to);
-int backend_file_remove(const char* path);
-// The fcntl record lock on the whole file. F_WRLCK waits up to wait_ms of
-// real time while another process holds a lock, then fails with EAGAIN;
-// F_UNLCK releases.
-int backend_file_lock(int fd, short type, unsigned wait_ms);
-// Sets `held` to whether another process holds a lock on the file (F_GETLK).
-int backend_file_lock_held(int fd, bool& held);
 
 [[noreturn]] void backend_halt(int code);
 

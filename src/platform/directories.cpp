@@ -1,12 +1,16 @@
 #include "platform/directories.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "platform/halt.h"
+#include <algorithm>
+#include <cerrno>
 
-int directory_create(const char* name) {
-    if (::mkdir(name, 0777) == 0) return 0;
+#include "platform/backend_files.h"
+#include "platform/io_errors.h"
+
+int directory_create(const char* name, unsigned mode) {
+    if (backend_directory_create(name, mode) == 0) return 0;
     switch (errno) {
     case EEXIST: return io_file_exists;
     case ENOENT:
@@ -21,5 +25,32 @@ int directory_create(const char* name) {
 
 bool directory_exists(const char* name) {
     struct stat st;
-    return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+    return backend_path_stat(name, st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool directory_writable(const char* name) { return backend_path_access(name, W_OK) == 0; }
+
+int directory_names(const std::string& dir, std::vector<std::string>& names) {
+    if (backend_directory_names(dir.empty() ? "." : dir.c_str(), names) != 0) {
+        switch (errno) {
+        case ENOENT: return io_path_not_found;
+        case ENOTDIR: return io_path_not_found;
+        case EIO: return io_disk_read_error;
+        default: return io_access_denied;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return 0;
+}
+
+int directory_mode(const char* name, unsigned& mode) {
+    struct stat st;
+    if (backend_path_stat(name, st) != 0) return errno == ENOENT ? io_file_not_found : io_disk_read_error;
+    mode = st.st_mode & 07777;
+    return 0;
+}
+
+int path_resolve(const char* path, std::string& resolved) {
+    if (backend_path_resolve(path, resolved) != 0) return errno == ENOENT ? io_file_not_found : io_disk_read_error;
+    return 0;
 }

@@ -1,20 +1,19 @@
 // Record and byte files on POSIX descriptors, with the I/O error numbers of
 // the run-time error report. Every file system call goes through the
-// machine's backend (the sim can make any one of them fail).
+// machine's file system calls (the sim can make any one of them fail).
 #include "platform/files.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <string>
-#include <dirent.h>
+#include <vector>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/backend.h"
-#include "platform/halt.h"
+#include "platform/backend_files.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ bool parent_exists(const char* name) {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return true;
     struct stat st;
-    return ::stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return backend_path_stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int open_error(int e, const char* name) {
@@ -54,9 +53,53 @@ int write_error(int e) {
     }
 }
 
+std::string refusal;  // why the last open was refused; empty when it was not
+
+std::string directory_of(const std::string& path);
+
+// A lab file that is a symlink is followed only when the link belongs to
+// the user who runs the program or to the owner of the directory that holds
+// it (the kernel's rule for sticky directories that everyone may write):
+// otherwise anyone who may write the lab directory could make the program
+// write, with the operator's rights, wherever the link points. Empty when
+// `path` may be followed (or is no symlink), otherwise why not.
+std::string link_problem(const char* path) {
+    struct stat link {}, dir {};
+    if (backend_path_lstat(path, link) != 0 || !S_ISLNK(link.st_mode)) return "";
+    if (link.st_uid == ::geteuid()) return "";
+    if (backend_path_stat(directory_of(path).c_str(), dir) == 0 && dir.st_uid == link.st_uid) return "";
+    return "a symlink of user " + std::to_string(link.st_uid) +
+           ", who is neither this user nor the owner of its directory; it is not followed";
+}
+
+// Refuses a symlink that link_problem forbids: false, with the refusal kept
+// for file_refusal.
+bool link_allowed(const char* path) {
+    const std::string why = link_problem(path);
+    if (why.empty()) return true;
+    const std::string name(path);
+    refusal = name.substr(name.find_last_of('/') + 1) + " is " + why;
+    return false;
+}
+
 // Opens `name` without blocking and keeps it only when it is a regular file.
+// The name itself is opened without following a symlink first; only a link
+// that link_problem allows is then followed (and must still be the same
+// link after the open).
 int open_regular(data_file& f, const char* name, int flags, unsigned record_size) {
-    const int fd = backend_file_open(name, flags | open_flags, 0666);
+    refusal.clear();
+    int fd = backend_file_open(name, flags | open_flags | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) {
+        struct stat before {}, after {};
+        if (backend_path_lstat(name, before) != 0 || !S_ISLNK(before.st_mode)) return io_path_not_found;
+        if (!link_allowed(name)) return io_access_denied;
+        fd = backend_file_open(name, flags | open_flags, 0666);
+        if (fd >= 0 && (backend_path_lstat(name, after) != 0 || after.st_ino != before.st_ino || !link_allowed(name))) {
+            backend_file_close(fd);
+            if (refusal.empty()) refusal = std::string(name) + " was replaced by another file while it was opened";
+            return io_access_denied;
+        }
+    }
     if (fd < 0) return open_error(errno, name);
     struct stat st;
     if (backend_file_stat(fd, st) != 0) {
@@ -68,11 +111,48 @@ int open_regular(data_file& f, const char* name, int flags, unsigned record_size
         backend_file_close(fd);
         return io_access_denied;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (backend_file_set_blocking(fd) != 0) {
+        backend_file_close(fd);
+        if (flags & O_EXCL) backend_file_remove(name);
+        return io_disk_read_error;
+    }
     f.fd = fd;
     f.record_size = record_size == 0 ? 1 : record_size;
     f.name = name;
     return 0;
+}
+
+// Letters and digits that nobody can guess, for the names of new files.
+std::string random_letters(size_t n) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[64];
+    if (n > sizeof bytes) n = sizeof bytes;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::getrandom(bytes + got, n - got, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned v = i < got ? bytes[i] : static_cast<unsigned>(::random());  // getrandom does not fail on Linux
+        text += letters[v % (sizeof letters - 1)];
+    }
+    return text;
+}
+
+// Opens a new file stem + eight random letters and digits + suffix, for
+// writing, exclusively: nothing that exists is opened or cut. -1 with errno
+// when it cannot be made; `name` is the name made (or the last one tried).
+int create_unpredictable(const std::string& stem, const std::string& suffix, std::string& name) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem + random_letters(8) + suffix;
+        fd = backend_file_open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | open_flags, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    return fd;
 }
 
 int sync_error(int fd) {
@@ -80,13 +160,18 @@ int sync_error(int fd) {
     return write_error(errno);
 }
 
-// The directory that holds `path`, and the path itself once its symlinks
-// are followed (the file that a replacement must replace).
-std::string followed(const char* path) {
+// The path itself once its symlinks are followed (the file that a
+// replacement must replace). A missing path (or a link that points nowhere)
+// is itself; a path that cannot be looked at is the read error.
+int followed(const char* path, std::string& target) {
+    target = path;
     struct stat st;
-    if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
+    if (backend_path_lstat(path, st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : io_disk_read_error;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    std::string resolved;
+    if (backend_path_resolve(path, resolved) != 0) return errno == ENOENT ? 0 : io_disk_read_error;
+    target = resolved;
+    return 0;
 }
 
 std::string directory_of(const std::string& path) {
@@ -104,8 +189,9 @@ int flush_directory(const std::string& directory) {
     return error;
 }
 
-// The new file of a replacement is NAME.new-HOST-PID: one process's own, so
-// two stations never write into the same one.
+// The new file of a replacement is NAME.new-HOST-PID-XXXXXXXX: one
+// process's own, so two stations never write into the same one, and
+// unpredictable, so that nobody can plant anything at its name beforehand.
 std::string new_file_prefix(const std::string& target) {
     char host[256] = "";
     ::gethostname(host, sizeof host - 1);
@@ -119,19 +205,17 @@ void remove_stale_new_files(const std::string& target) {
     const size_t slash = prefix.find_last_of('/');
     const std::string directory = directory_of(target);
     const std::string name_prefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-    DIR* d = ::opendir(directory.c_str());
-    if (d == nullptr) return;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
+    std::vector<std::string> names;
+    if (backend_directory_names(directory.c_str(), names) != 0) return;
+    for (const std::string& name : names) {
         if (name.rfind(name_prefix, 0) != 0) continue;
         char* end = nullptr;
         const long pid = std::strtol(name.c_str() + name_prefix.size(), &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == ::getpid()) continue;
+        if (pid <= 0 || (*end != '\0' && *end != '-') || pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
             backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
         }
     }
-    ::closedir(d);
 }
 
 // What a replacement must keep of the file it replaces: false and the error
@@ -154,6 +238,36 @@ bool replaceable(const std::string& target, bool& exists, struct stat& old, int&
     return true;
 }
 
+// Writes the n bytes into a new file of a replacement or a whole creation,
+// made new by create_unpredictable from the name of `target` (`fresh` is its
+// name), flushed and closed; with the owner, group and permission bits of
+// `old` when there is one. 0 or the error number; `fresh` may be left
+// behind for the caller to remove (it is empty when nothing was made).
+int write_fresh(const std::string& target, std::string& fresh, const void* data, size_t n, const struct stat* old) {
+    const int fd = create_unpredictable(new_file_prefix(target) + std::to_string(::getpid()) + "-", "", fresh);
+    if (fd < 0) {
+        const int error = open_error(errno, fresh.c_str());
+        fresh.clear();
+        return error;
+    }
+    data_file f;
+    f.fd = fd;
+    f.name = fresh.c_str();
+    int error = 0;
+    if (old != nullptr) {
+        // Owner and group as far as this user may give them (root always
+        // may); the permission bits always.
+        if (backend_file_chown(fd, old->st_uid, old->st_gid) != 0) {
+            (void)backend_file_chown(fd, static_cast<unsigned>(-1), old->st_gid);
+        }
+        if (backend_file_chmod(fd, old->st_mode & 07777) != 0) error = write_error(errno);
+    }
+    if (error == 0) file_try_write(f, data, n, error);
+    if (error == 0) error = file_try_flush(f);
+    const int close_error = file_try_close(f);
+    return error != 0 ? error : close_error;
+}
+
 }  // namespace
 
 int file_open_existing(data_file& f, const char* name, unsigned record_size, file_access access) {
@@ -168,51 +282,85 @@ int file_create_new(data_file& f, const char* name, unsigned record_size) {
     return open_regular(f, name, O_WRONLY | O_CREAT | O_EXCL, record_size);
 }
 
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place) {
-    const int error = open_regular(f, name, O_RDWR | O_CREAT, record_size);
-    if (error != 0) runtime_error_report(error, place);
-    file_truncate_bytes(f, 0, place);
-}
-
 bool file_exists(const char* name) {
     struct stat st;
-    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+    return backend_path_stat(name, st) == 0 && S_ISREG(st.st_mode);
 }
 
+int file_create_unpredictable(data_file& f, const std::string& stem, const std::string& suffix, unsigned record_size,
+                              std::string& name) {
+    refusal.clear();
+    const int fd = create_unpredictable(stem, suffix, name);
+    if (fd < 0) return open_error(errno, name.c_str());
+    if (backend_file_set_blocking(fd) != 0) {
+        backend_file_close(fd);
+        backend_file_remove(name.c_str());
+        return io_disk_read_error;
+    }
+    f.fd = fd;
+    f.record_size = record_size == 0 ? 1 : record_size;
+    f.name = "";  // `name` may move; the caller keeps it
+    return 0;
+}
+
+const char* file_refusal() { return refusal.empty() ? nullptr : refusal.c_str(); }
+
+std::string file_link_problem(const char* name) { return link_problem(name); }
+
 int file_replace(const char* name, const void* data, size_t n) {
-    const std::string target = followed(name);
+    refusal.clear();
+    if (!link_allowed(name)) return io_access_denied;
+    std::string target;
+    if (const int error = followed(name, target)) return error;
     bool exists = false;
     struct stat old {};
     int error = 0;
     if (!replaceable(target, exists, old, error)) return error;
 
-    const std::string directory = directory_of(target);
-    const std::string fresh = new_file_prefix(target) + std::to_string(::getpid());
     remove_stale_new_files(target);
-    const int fd = backend_file_open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | open_flags, 0666);
-    if (fd < 0) return open_error(errno, fresh.c_str());
-    data_file f;
-    f.fd = fd;
-    f.name = fresh.c_str();
-    if (exists) {
-        // Owner and group as far as this user may give them (root always
-        // may); the permission bits always.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-        if (backend_file_chmod(fd, old.st_mode & 07777) != 0) error = write_error(errno);
-    }
-    if (error == 0) file_try_write(f, data, n, error);
-    if (error == 0) error = file_try_flush(f);
-    const int close_error = file_try_close(f);
-    if (error == 0) error = close_error;
+    std::string fresh;
+    error = write_fresh(target, fresh, data, n, exists ? &old : nullptr);
     if (error == 0 && backend_file_rename(fresh.c_str(), target.c_str()) != 0) error = write_error(errno);
     if (error != 0) {
-        backend_file_remove(fresh.c_str());  // the old file stays as it was
+        if (!fresh.empty()) backend_file_remove(fresh.c_str());  // the old file stays as it was
         return error;
     }
-    return flush_directory(directory);
+    return flush_directory(directory_of(target));
 }
 
-int file_flush_directory(const char* name) { return flush_directory(directory_of(followed(name))); }
+int file_create_whole(const char* name, const void* data, size_t n) {
+    struct stat st;
+    if (backend_path_lstat(name, st) == 0) return io_file_exists;
+    if (errno != ENOENT) return open_error(errno, name);
+    if (!parent_exists(name)) return io_path_not_found;
+
+    remove_stale_new_files(name);
+    std::string fresh;
+    int error = write_fresh(name, fresh, data, n, nullptr);
+    if (fresh.empty()) return error;
+    if (error == 0 && backend_file_link(fresh.c_str(), name) != 0) {
+        if (errno == EPERM || errno == EOPNOTSUPP) {
+            // A file system without hard links (FAT): the name was free a
+            // moment ago, so the rename takes it.
+            if (backend_path_lstat(name, st) == 0) error = io_file_exists;
+            else if (backend_file_rename(fresh.c_str(), name) != 0) error = write_error(errno);
+        } else {
+            error = errno == EEXIST ? io_file_exists : write_error(errno);
+        }
+    }
+    backend_file_remove(fresh.c_str());  // the name holds the file now, or nothing does
+    if (error == 0) {
+        error = flush_directory(directory_of(name));
+        if (error != 0) backend_file_remove(name);  // not known to be on the disk: no file at all
+    }
+    return error;
+}
+
+int file_flush_directory(const char* name) {
+    std::string target;
+    if (const int error = followed(name, target)) return error;
+    return flush_directory(directory_of(target));
+}
 
 int file_remove(const char* name) { return backend_file_remove(name) == 0 ? 0 : write_error(errno); }
 
@@ -235,6 +383,11 @@ int file_try_size(data_file& f, long& size) {
 int file_try_seek(data_file& f, long offset) {
     if (offset < 0 || backend_file_seek(f.fd, offset, SEEK_SET) < 0) return io_disk_read_error;
     return 0;
+}
+
+int file_try_position(data_file& f, long& position) {
+    position = backend_file_seek(f.fd, 0, SEEK_CUR);
+    return position < 0 ? io_disk_read_error : 0;
 }
 
 int file_try_read(data_file& f, void* data, size_t n, size_t& done) {
@@ -277,55 +430,6 @@ int file_try_close(data_file& f) {
     f.fd = -1;
     if (fd < 0 || backend_file_close(fd) == 0 || errno == EINTR) return 0;
     return write_error(errno);
-}
-
-long file_size_bytes(data_file& f, const char* place) {
-    long size = 0;
-    if (const int error = file_try_size(f, size)) runtime_error_report(error, place);
-    return size;
-}
-
-long file_position_bytes(data_file& f, const char* place) {
-    const long p = backend_file_seek(f.fd, 0, SEEK_CUR);
-    if (p < 0) runtime_error_report(io_disk_read_error, place);
-    return p;
-}
-
-bool file_at_end(data_file& f, const char* place) {
-    return file_position_bytes(f, place) >= file_size_bytes(f, place);
-}
-
-void file_seek_bytes(data_file& f, long offset, const char* place) {
-    if (const int error = file_try_seek(f, offset)) runtime_error_report(error, place);
-}
-
-size_t file_read_bytes(data_file& f, void* data, size_t n, const char* place) {
-    size_t done = 0;
-    if (const int error = file_try_read(f, data, n, done)) runtime_error_report(error, place);
-    return done;
-}
-
-void file_read_record(data_file& f, void* record, const char* place) {
-    if (file_read_bytes(f, record, f.record_size, place) != f.record_size) {
-        runtime_error_report(io_disk_read_error, place);
-    }
-}
-
-void file_write_bytes(data_file& f, const void* data, size_t n, const char* place) {
-    int error = 0;
-    if (!file_try_write(f, data, n, error)) runtime_error_report(error, place);
-}
-
-void file_truncate_bytes(data_file& f, long length, const char* place) {
-    if (const int error = file_try_truncate(f, length)) runtime_error_report(error, place);
-}
-
-void file_flush(data_file& f, const char* place) {
-    if (const int error = file_try_flush(f)) runtime_error_report(error, place);
-}
-
-void file_close(data_file& f, const char* place) {
-    if (const int error = file_try_close(f)) runtime_error_report(error, place);
 }
 
 bool file_read_whole(const std::string& path, size_t max_bytes, std::string& text) {

@@ -1,14 +1,19 @@
-// Files of fixed-size records and byte files in the current directory.
-// Every open is non-blocking and takes only a regular file (a FIFO, device,
-// socket or directory is refused), following symlinks. Opening reports its
-// error number; the plain operations end the program with the run-time error
-// report at `place` when they fail; the file_try_ forms return the error
-// number instead (0 on success), for callers that must clean up first.
+// The file layer: files of fixed-size records and byte files. Every open is
+// non-blocking and takes only a regular file (a FIFO, device, socket or
+// directory is refused). A symlink is followed only when it belongs to the
+// user who runs the program or to the owner of its directory; another
+// user's link is refused (error 5) and file_refusal says so. Every operation
+// returns the I/O error number (0 on success); none of them stops the
+// program (the forms that do: halting_files.h). It needs only the machine's
+// file system calls (backend_files.h), so the sim can make any of them
+// fail, and pptb-data links it with the real machine's calls alone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/io_errors.h"
 
 struct data_file {
     int fd = -1;
@@ -32,9 +37,22 @@ int file_open_or_create(data_file& f, const char* name, unsigned record_size);
 // Creates a file that must not exist yet, for writing: 0, io_file_exists, or
 // another error number.
 int file_create_new(data_file& f, const char* name, unsigned record_size);
-// Creates the file anew (an existing one is cut to 0 bytes).
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place);
+// Creates a new file, for writing, named stem + eight random letters and
+// digits + suffix: nobody can guess the name, so nobody can plant anything
+// there first, and an existing file is never opened (O_CREAT, O_EXCL,
+// O_NOFOLLOW; another name is tried when one is taken). `name` is the name
+// made. 0 or the error number.
+int file_create_unpredictable(data_file& f, const std::string& stem, const std::string& suffix, unsigned record_size,
+                              std::string& name);
 bool file_exists(const char* name);
+
+// Why the last open or replacement was refused, when it was refused for a
+// symlink that is not followed ("sound.dat is a symlink of user 1001, ...");
+// null otherwise.
+const char* file_refusal();
+// Empty when `name` is not a symlink or is one that is followed; otherwise
+// why it is not ("a symlink of user 1001, who is neither ...").
+std::string file_link_problem(const char* name);
 
 // Replaces the whole content of `name` with n bytes, so that a failure or a
 // kill at any moment leaves the old content or the new, never a mix: the
@@ -44,6 +62,13 @@ bool file_exists(const char* name);
 // replaced. An existing file that is not a regular file or cannot be
 // written is refused (5) and left as it is. 0 or the error number.
 int file_replace(const char* name, const void* data, size_t n);
+
+// Creates `name`, which must not exist, with n bytes, so that a failure or a
+// kill at any moment leaves the whole file under that name or no file of
+// that name: the bytes go to a new file in the same directory, which is
+// flushed and then linked under the name, and the directory is flushed. 0,
+// io_file_exists when anything of that name exists, or the error number.
+int file_create_whole(const char* name, const void* data, size_t n);
 
 // Flushes the entries of the directory that holds `name` (after a file was
 // created there) to the disk. 0 or the error number.
@@ -58,22 +83,9 @@ int file_lock(data_file& f);
 // Whether another process holds a lock on the file now (it is writing).
 bool file_locked_elsewhere(data_file& f);
 
-long file_size_bytes(data_file& f, const char* place);
-long file_position_bytes(data_file& f, const char* place);
-bool file_at_end(data_file& f, const char* place);
-void file_seek_bytes(data_file& f, long offset, const char* place);
-// Reads one whole record; a record cut short by the end of the file is error 100.
-void file_read_record(data_file& f, void* record, const char* place);
-// Reads up to n bytes; returns how many were read.
-size_t file_read_bytes(data_file& f, void* data, size_t n, const char* place);
-// Writes all n bytes or ends the program (error 101 on a full disk).
-void file_write_bytes(data_file& f, const void* data, size_t n, const char* place);
-void file_truncate_bytes(data_file& f, long length, const char* place);
-void file_flush(data_file& f, const char* place);  // to the disk
-void file_close(data_file& f, const char* place);
-
 int file_try_size(data_file& f, long& size);
 int file_try_seek(data_file& f, long offset);
+int file_try_position(data_file& f, long& position);
 // Reads up to n bytes; `done` says how many were read.
 int file_try_read(data_file& f, void* data, size_t n, size_t& done);
 // Writes all n bytes: false and the error number on failure (some of the
@@ -86,3 +98,4 @@ int file_try_close(data_file& f);  // the descriptor is released even when this 
 // Reads a whole small regular file of at most max_bytes into `text`; false
 // when it is missing, not a regular file, larger, or cannot be read.
 bool file_read_whole(const std::string& path, size_t max_bytes, std::string& text);
+

@@ -1,11 +1,9 @@
 #include "platform/machine_state.h"
 
-#include <unistd.h>
-
 #include "platform/backend.h"
 #include "platform/font_places.h"
+#include "platform/directories.h"
 #include "platform/files.h"
-#include "platform/halt.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 
@@ -18,7 +16,7 @@ bool machine_file_writable(const char* name) {
     if (backend_file_write_protected(name)) return false;
     data_file f;
     const int error = file_open_existing(f, name, 1, file_access::read_write);
-    if (error == io_file_not_found) return ::access(".", W_OK) == 0;  // could it be made?
+    if (error == io_file_not_found) return directory_writable(".");  // could it be made?
     if (error != 0) return false;
     file_try_close(f);
     return true;

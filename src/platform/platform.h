@@ -6,6 +6,7 @@
 #include "platform/convert.h"
 #include "platform/display.h"
 #include "platform/files.h"
+#include "platform/halting_files.h"
 #include "platform/graph.h"
 #include "platform/halt.h"
 #include "platform/keyboard.h"

@@ -1,8 +1,8 @@
 // export.txt: the results of a visit as comma-separated text, one block of
-// 13 lines (CR LF) appended per export.
+// 13 lines (CR LF) appended per export (the block: lab/export_block.h).
 #pragma once
 
-constexpr const char* export_file = "export.txt";
+#include "lab/export_block.h"
 
 // Appends the block of current_person to export.txt, created when missing.
 // A DOS end-of-file mark (byte 26) in the last 128 bytes of the file is cut

@@ -1,21 +1,27 @@
 // Appending visits to people.dat and reading it a page at a time.
 #include "register/people_file.h"
 
+#include <climits>
+#include <cstdlib>
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "lab/locked_append.h"
+#include "lab/unsaved_visit.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/graph.h"
 #include "platform/halt.h"
+#include "platform/halting_files.h"
+#include "register/current_person.h"
 
 namespace {
 
-constexpr long record_bytes = sizeof(person_record);
+constexpr long record_bytes = person_record_bytes;
 constexpr long chunk_records = 256;  // records read at a time while counting
 person_record chunk[chunk_records];
 
@@ -38,14 +44,13 @@ bool same_name(const string25& a, const string25& b) {
 // yet; one that nobody is writing is damage, and `partial` says so.
 long whole_bytes(data_file& f, const char* place, bool& partial) {
     partial = false;
-    long size = 0;
+    register_size s{};
     for (int look = 0; look < 3; ++look) {  // a writer may finish between two looks
-        size = file_size_bytes(f, place);
-        if (size % record_bytes == 0) return size;
-        if (file_locked_elsewhere(f)) return size - size % record_bytes;
+        s = register_size_of(file_size_bytes(f, place));
+        if (s.left_over == 0 || file_locked_elsewhere(f)) return s.records * record_bytes;
     }
     partial = true;
-    return size - size % record_bytes;
+    return s.records * record_bytes;
 }
 
 // Counts the records of current_person's name among the first `whole`
@@ -67,35 +72,22 @@ int count_visits(data_file& f, long whole, int& found) {
     return 0;
 }
 
-// The name of a rescued visit: people-unsaved-YYYYMMDD-HHMMSS.dat, with -2,
-// -3, ... before ".dat" when that name is taken.
-std::string unsaved_name(int attempt) {
+// people-unsaved-YYYYMMDD-HHMMSS- of this moment, in `dir` ("" for the lab).
+std::string unsaved_stem(const std::string& dir) {
     uint16_t year, month, day, weekday, hour, minute, second, hundredths;
     get_date(year, month, day, weekday);
     get_time(hour, minute, second, hundredths);
-    char name[64];
-    std::snprintf(name, sizeof name, "people-unsaved-%04u%02u%02u-%02u%02u%02u", unsigned(year), unsigned(month),
-                  unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
-    std::string text = name;
-    if (attempt > 1) {
-        text += '-';
-        text += std::to_string(attempt);
-    }
-    text += ".dat";
-    return text;
+    return dir + unsaved_visit_stem(year, month, day, hour, minute, second);
 }
 
-// Stores current_person alone in a new file beside people.dat, flushed.
-// Returns 0 or the error number; `name` is the file's name.
-int rescue_visit(std::string& name) {
+// Writes `bytes` into a new file of an unpredictable name that starts with
+// `stem`, flushed with its directory; nothing is left behind on failure.
+int write_rescue_file(const std::string& stem, const std::string& suffix, const void* bytes, size_t n,
+                      std::string& name) {
     data_file r;
-    int error = io_file_exists;
-    for (int attempt = 1; error == io_file_exists && attempt <= 99; ++attempt) {
-        name = unsaved_name(attempt);
-        error = file_create_new(r, name.c_str(), record_bytes);
-    }
+    int error = file_create_unpredictable(r, stem, suffix, 1, name);
     if (error != 0) return error;
-    file_try_write(r, &current_person, record_bytes, error);
+    file_try_write(r, bytes, n, error);
     if (error == 0) error = file_try_flush(r);
     const int close_error = file_try_close(r);
     if (error == 0) error = close_error;
@@ -104,18 +96,66 @@ int rescue_visit(std::string& name) {
     return error;
 }
 
-// The visit could not go into people.dat: rescues it, then ends the program
-// with the run-time error report, whose place names the rescued file.
-[[noreturn]] void store_failed(int error, const char* place) {
+// The state directory of rescued visits, made (for this user only) when it
+// is missing. 0 or the error number.
+int make_state_dir(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        const int error = directory_create(part.c_str(), 0700);
+        if (error != 0 && !(error == io_file_exists && directory_exists(part.c_str()))) return error;
+        if (slash == std::string::npos) return 0;
+    }
+}
+
+// Stores current_person alone in a new file outside the lab, in the state
+// directory, with the lab's path beside it. 0 or the error number.
+int rescue_outside(std::string& name) {
+    const std::string dir = rescue_state_dir();
+    name = dir.empty() ? std::string("the state directory") : dir;
+    if (dir.empty()) return io_path_not_found;
+    if (const int error = make_state_dir(dir)) return error;
+    std::string dat;
+    const int error = write_rescue_file(unsaved_stem(dir + "/"), unsaved_visit_suffix, &current_person, record_bytes,
+                                        dat);
+    if (error != 0) return error;
+    name = dat;
+    char lab[PATH_MAX];
+    const std::string lab_line = std::string(::realpath(".", lab) != nullptr ? lab : ".") + "\n";
+    data_file l;
+    const std::string lab_name = dat.substr(0, dat.size() - std::string(unsaved_visit_suffix).size()) +
+                                 unsaved_visit_lab_suffix;
+    if (file_create_new(l, lab_name.c_str(), 1) == 0) {  // the visit is safe even when its lab is not named
+        int lab_error = 0;
+        file_try_write(l, lab_line.data(), lab_line.size(), lab_error);
+        if (lab_error == 0) file_try_flush(l);
+        file_try_close(l);
+        if (lab_error == 0) file_flush_directory(lab_name.c_str());
+    }
+    return 0;
+}
+
+// The visit could not go into people.dat: rescues it beside people.dat, or
+// else outside the lab, and says where in unstored_visit.
+void store_failed(int error, const char* place) {
     std::string rescued;
-    const int rescue_error = rescue_visit(rescued);
+    int rescue_error = write_rescue_file(unsaved_stem(""), unsaved_visit_suffix, &current_person, record_bytes,
+                                         rescued);
     std::string where = place;
     if (rescue_error == 0) {
         where += "; the visit is saved in " + rescued;
     } else {
-        where += "; the visit could not be saved in " + rescued + " either (error " + std::to_string(rescue_error) + ")";
+        if (rescued.empty()) rescued = unsaved_stem("") + "*" + unsaved_visit_suffix;
+        where += "; the visit could not be saved in " + rescued + " (error " + std::to_string(rescue_error) + ")";
+        rescue_error = rescue_outside(rescued);
+        if (rescue_error == 0) {
+            where += ", so it is saved outside the lab in " + rescued;
+        } else {
+            where += " nor in " + rescued + " (error " + std::to_string(rescue_error) + ")";
+        }
     }
-    runtime_error_report(error, where.c_str());
+    unstored_visit.error = error;
+    unstored_visit.report = where;
+    unstored_visit.saved_in = rescue_error == 0 ? rescued : "";
 }
 
 }  // namespace
@@ -130,44 +170,43 @@ int32_t people_record_total(data_file& f, const char* place) {
     return static_cast<int32_t>(std::min<long>(whole, INT32_MAX));
 }
 
+unstored_visit_record unstored_visit;
+
 // Under the lock, from counting to flushing: no other station counts or
 // writes meanwhile, so visit numbers never repeat and no record is written
 // over another. Every failure cuts the file back (still under the lock) and
 // rescues the visit.
-void append_visit() {
+bool store_visit() {
+    unstored_visit = unstored_visit_record{};
     const char* place = "people.dat (append_visit)";
     upper_case(current_person.name);
     upper_case(current_person.group);
     const bool storing = counted_length(current_person.name) > 0;
 
-    data_file f;
-    long size = 0;
+    locked_append a;
     int visits = 0;
-    int error = file_open_or_create(f, people_file, record_bytes);  // an existing register is never cut
-    if (error != 0) {
-        current_person.visit_no = 0;  // not counted
-        if (storing) store_failed(error, place);
-        runtime_error_report(error, place);
-    }
-    error = file_lock(f);
-    if (error == 0) error = file_try_size(f, size);
-    if (error == 0 && size % record_bytes != 0) error = io_disk_read_error;  // a partial record: damaged
-    if (error == 0) error = count_visits(f, size / record_bytes, visits);
+    int error = append_begin(a, people_file, record_bytes);  // an existing register is never cut
+    if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
+    if (error == 0) error = count_visits(a.file, a.size / record_bytes, visits);
     current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);
-    if (error == 0) error = file_try_seek(f, size);
-
-    bool wrote = false;
-    if (error == 0 && storing) {
-        wrote = true;
-        file_try_write(f, &current_person, record_bytes, error);
-        if (error == 0) error = file_try_flush(f);
-        if (error == 0 && size == 0) error = file_flush_directory(people_file);  // a new register's name
+    if (error == 0 && storing) error = append_write(a, &current_person, record_bytes);
+    const int close_error = append_close(a);  // releases the lock
+    if (error != 0 && storing) {
+        store_failed(error, place);
+        return false;
     }
-    if (error != 0 && wrote) file_try_truncate(f, size);  // no partial record stays behind
-    const int close_error = file_try_close(f);  // releases the lock
-    if (error != 0 && storing) store_failed(error, place);
     if (error == 0) error = close_error;  // the record is stored and flushed
-    if (error != 0) runtime_error_report(error, place);
+    if (error != 0) {
+        unstored_visit = {error, place, storing ? people_file : ""};
+        return false;
+    }
+    return true;
+}
+
+void report_unstored_visit() { runtime_error_report(unstored_visit.error, unstored_visit.report.c_str()); }
+
+void append_visit() {
+    if (!store_visit()) report_unstored_visit();
 }
 
 void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {

@@ -1,14 +1,22 @@
-// people.dat, the register: a plain sequence of 206-byte visit records in
-// the order in which the visits were stored. Records are only ever appended.
+// people.dat, the register, as the program appends to it and reads it (its
+// layout: lab/register_records.h). Records are only ever appended.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "lab/register_records.h"
 #include "platform/files.h"
-#include "register/person_record.h"
 
-constexpr const char* people_file = "people.dat";
 constexpr int page_records_count = 10;  // records to a page of the browser
+
+// Why the last visit was not stored, and where it was saved instead.
+struct unstored_visit_record {
+    int error = 0;         // 0: stored (or nothing tried yet)
+    std::string report;    // the place of the run-time error report
+    std::string saved_in;  // the rescued visit's file; empty when it could not be saved
+};
+extern unstored_visit_record unstored_visit;
 
 // Stores current_person as a new record at the end of people.dat (created
 // when missing): upper-cases name and group (a..z only), numbers the visit
@@ -18,8 +26,15 @@ constexpr int page_records_count = 10;  // records to a page of the browser
 // record cannot be stored (a read-only or damaged register, a full disk, a
 // lock still held elsewhere after file_lock_wait_ms), people.dat is cut back
 // to its former length and the record alone goes into a new file beside it,
-// people-unsaved-YYYYMMDD-HHMMSS.dat (visit number 0 when the register could
-// not be counted), whose name the run-time error report gives.
+// people-unsaved-YYYYMMDD-HHMMSS-XXXXXXXX.dat (visit number 0 when the
+// register could not be counted; lab/unsaved_visit.h), or, when the
+// lab cannot take that file either, into the user's state directory. False
+// when the record was not stored: unstored_visit then says why and where
+// the visit went, for the results table and report_unstored_visit.
+bool store_visit();
+// The run-time error report of the visit that store_visit could not store.
+[[noreturn]] void report_unstored_visit();
+// store_visit, and the run-time error report when it fails.
 void append_visit();
 
 // Reads page `page` (1 for the first) of people.dat into page_records and

@@ -2,7 +2,7 @@
 // which can be taken over into the person on the Person screen.
 #pragma once
 
-#include "register/person_record.h"
+#include "register/current_person.h"
 
 // True after a stored visit was taken over with Yes, false after No; the
 // Person screen's Look.. reacts only while it is true.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "register/text_field.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"

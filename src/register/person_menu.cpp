@@ -7,7 +7,7 @@
 #include "register/people_file.h"
 #include "register/person_browser.h"
 #include "register/person_form.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "register/results_table.h"
 #include "register/text_field.h"
 #include "register/trial_log.h"

@@ -3,7 +3,8 @@
 
 #include "platform/platform.h"
 #include "register/export.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
+#include "register/people_file.h"
 #include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/mouse.h"
@@ -18,8 +19,6 @@ constexpr int export_x = 150, back_x = 270, button_y = 310, button_w = 100, butt
 // The rows of results, from the top: the y of their values.
 constexpr int colour_y = 120, speed_y = 145, sound_y = 170, rt_colour_y = 195, rt_sound_y = 220;
 constexpr int colour_difference_y = 245, sound_difference_y = 270;
-
-std::string fixed_3(double seconds) { return real_to_text(seconds, 3, 3); }
 
 void draw_grid() {
     set_color(0);
@@ -91,39 +90,50 @@ void draw_cells(int s, int y, const std::string& a, const std::string& b) {
 }
 
 void draw_results() {
-    const person_record& p = current_person;
+    constexpr int row_y[result_row_count] = {colour_y,    speed_y, sound_y, rt_colour_y, rt_sound_y,
+                                             colour_difference_y, sound_difference_y};
+    const result_cells cells = results_of(current_person);
     set_color(0);
-    for (int s = 0; s < 3; ++s) {
-        draw_cells(s, colour_y, score_cell(p.shade_results[s].score), time_cell(from_real6(p.shade_results[s].time)));
-        draw_cells(s, speed_y, score_cell(p.speed_results[s].score), time_cell(from_real6(p.speed_results[s].time)));
-        draw_cells(s, sound_y, score_cell(p.pitch_results[s].score), time_cell(from_real6(p.pitch_results[s].time)));
+    for (int row = 0; row < result_row_count; ++row) {
+        for (int s = 0; s < 3; ++s) draw_cells(s, row_y[row], cells[size_t(row)][size_t(2 * s)], cells[size_t(row)][size_t(2 * s + 1)]);
     }
-    for (int s = 0; s < 3; ++s) {
-        draw_cells(s, rt_colour_y, time_cell(from_real6(p.rt_colour_results[s].left_time)),
-                   time_cell(from_real6(p.rt_colour_results[s].right_time)));
-        draw_cells(s, rt_sound_y, time_cell(from_real6(p.rt_sound_results[s].left_time)),
-                   time_cell(from_real6(p.rt_sound_results[s].right_time)));
+}
+
+// Cuts `text` from its start until it fits `width`, marking the cut.
+std::string fitted_end(const std::string& text, int width) {
+    if (text_width(text) <= width) return text;
+    for (size_t from = 1; from < text.size(); ++from) {
+        const std::string cut = "..." + text.substr(from);
+        if (text_width(cut) <= width) return cut;
     }
-    for (int s = 0; s < 3; ++s) {
-        const double shade = from_real6(p.shade_results[s].time);
-        const double pitch = from_real6(p.pitch_results[s].time);
-        draw_cells(s, colour_difference_y, difference_cell(shade - from_real6(p.rt_colour_results[s].left_time)),
-                   difference_cell(shade - from_real6(p.rt_colour_results[s].right_time)));
-        draw_cells(s, sound_difference_y, difference_cell(pitch - from_real6(p.rt_sound_results[s].left_time)),
-                   difference_cell(pitch - from_real6(p.rt_sound_results[s].right_time)));
+    return text;
+}
+
+// Below the buttons: the visit was not stored, why, and where it is.
+void draw_unstored_visit() {
+    if (unstored_visit.error == 0) return;
+    set_color(4);
+    set_text_style(default_font, 0, 0);
+    set_text_justify(center_text, top_text);
+    const int width = get_max_x() - 20;
+    if (unstored_visit.saved_in == people_file) {
+        out_text_xy(320, 350, "people.dat could not be closed (I/O error " + std::to_string(unstored_visit.error) +
+                                  "); the visit is in it.");
+        set_color(0);
+        return;
     }
+    out_text_xy(320, 350, "The visit is NOT in people.dat (I/O error " + std::to_string(unstored_visit.error) + ").");
+    if (unstored_visit.saved_in.empty()) {
+        out_text_xy(320, 365, "It could not be saved anywhere: write these results down.");
+    } else {
+        out_text_xy(320, 365, "It is saved in the file");
+        out_text_xy(320, 380, fitted_end(unstored_visit.saved_in, width));
+        out_text_xy(320, 395, "(pptb-data merge puts it into people.dat).");
+    }
+    set_color(0);
 }
 
 }  // namespace
-
-std::string score_cell(int16_t score) { return score == 0 ? "-" : int_to_text(score, 3); }
-
-std::string time_cell(double seconds) { return seconds == 0.0 ? "-" : fixed_3(seconds); }
-
-std::string difference_cell(double seconds) {
-    const std::string text = fixed_3(seconds);
-    return text[0] == '-' ? "-" : text;
-}
 
 void results_table() {
     mouse_cursor(false);
@@ -135,6 +145,7 @@ void results_table() {
     draw_row_labels();
     draw_settings_headings();
     draw_results();
+    draw_unstored_visit();
     draw_button(export_x, button_y, button_w, button_h, "Export", 7, 0, 0);
     draw_button(back_x, button_y, button_w, button_h, "Back", 7, 0, 0);
     mouse_cursor(true);

@@ -1,15 +1,17 @@
 // trials.csv: the rows of each trial as it ends.
 #include "register/trial_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "lab/cp437.h"
+#include "lab/csv_text.h"
+#include "lab/locked_append.h"
+#include "lab/trial_columns.h"
 #include "platform/platform.h"
 #include "pptb_version.h"
-#include "register/csv_text.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
-#include "platform/cp437.h"
+#include "register/current_person.h"
 
 namespace {
 
@@ -47,45 +49,95 @@ std::string row(const logged_trial& t, const char* response, const std::string& 
     return csv_row(cells);
 }
 
+constexpr long torn_window = 65536;  // bytes at the end looked at for the last row's end
+
+// The bytes of the file after its last whole row (which ends with LF; no
+// cell holds a CR or LF), at most torn_window of them: `torn` is empty when
+// the file ends with a whole row. False with the error number, or when no
+// row end was found in the window of a larger file.
+int torn_tail(data_file& f, long size, std::string& torn, bool& found) {
+    torn.clear();
+    found = true;
+    const long from = size > torn_window ? size - torn_window : 0;
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    size_t got = 0;
+    int error = file_try_seek(f, from);
+    if (error == 0) error = file_try_read(f, tail.data(), tail.size(), got);
+    if (error != 0) return error;
+    tail.resize(got);
+    const size_t lf = tail.rfind('\n');
+    if (lf == std::string::npos && from > 0) found = false;
+    torn = lf == std::string::npos ? tail : tail.substr(lf + 1);
+    return 0;
+}
+
+// Keeps the bytes of a torn row in a new file beside the log,
+// trials-torn-YYYYMMDD-HHMMSS-XXXXXXXX.csv, flushed. 0 or the error number.
+int keep_torn_bytes(const std::string& torn, std::string& name) {
+    uint16_t year = 0, month = 0, day = 0, day_of_week = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
+    get_date(year, month, day, day_of_week);
+    get_time(hour, minute, second, hundredths);
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "trials-torn-%04u%02u%02u-%02u%02u%02u-", unsigned(year), unsigned(month),
+                  unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
+    data_file k;
+    int error = file_create_unpredictable(k, stem, ".csv", 1, name);
+    if (error != 0) return error;
+    file_try_write(k, torn.data(), torn.size(), error);
+    if (error == 0) error = file_try_flush(k);
+    const int close_error = file_try_close(k);
+    if (error == 0) error = close_error;
+    if (error == 0) error = file_flush_directory(name.c_str());
+    if (error != 0) file_remove(name.c_str());
+    return error;
+}
+
 // The only place that writes the file: the rows in one write at its end
 // (after the header when the file is new or empty), under the lock that
 // keeps two stations' rows apart, flushed. A failed write is cut back, so
 // the log holds whole rows only. 0 or the I/O error number.
+//
+// A last row torn by a crash or a power loss (it may end inside a quoted
+// cell) is cut off first and kept in a side file, so the new rows never run
+// on from it; a row that lacks only its LF gets it. When the side file
+// cannot be made, the torn row is ended where it is (its quote closed).
 int append_to_file(const std::string& rows) {
-    data_file f;
-    int error = file_open_or_create(f, trial_log_file, 1);
-    if (error != 0) return error;
-    long size = 0;
-    error = file_lock(f);
-    if (error == 0) error = file_try_size(f, size);
-    // A last line torn by a crash or a power loss is ended first, so the
-    // new rows never run on from it.
-    const char* mend = "";
-    if (error == 0 && size > 0) {
-        char last = '\n';
-        size_t got = 0;
-        error = file_try_seek(f, size - 1);
-        if (error == 0) error = file_try_read(f, &last, 1, got);
-        if (got == 1 && last != '\n') mend = last == '\r' ? "\n" : "\r\n";
+    locked_append a;
+    int error = append_begin(a, trial_log_file, 1);
+    std::string mend;  // what ends a torn row that stays
+    if (error == 0 && a.size > 0) {
+        std::string torn, kept;
+        bool found = true;
+        error = torn_tail(a.file, a.size, torn, found);
+        if (error == 0 && !torn.empty() && torn.back() == '\r') {  // whole but for its LF
+            mend = "\n";
+        } else if (error == 0 && !torn.empty()) {
+            if (found && keep_torn_bytes(torn, kept) == 0) {
+                // Cut off; put back by append_write if the rows fail (the
+                // side file then stays as a copy).
+                a.at = a.size - static_cast<long>(torn.size());
+                a.tail = torn;
+            } else {
+                const bool open_quote = std::count(torn.begin(), torn.end(), '"') % 2 == 1;
+                mend = open_quote ? "\"\r\n" : "\r\n";
+            }
+        }
     }
-    if (error == 0) error = file_try_seek(f, size);
-    bool wrote = false;
     if (error == 0) {
-        const std::string bytes = size == 0 ? header() + rows : mend + rows;
-        wrote = true;
-        file_try_write(f, bytes.data(), bytes.size(), error);
-        if (error == 0) error = file_try_flush(f);
-        if (error == 0 && size == 0) error = file_flush_directory(trial_log_file);
+        const std::string bytes = a.at == 0 ? header() + rows : mend + rows;
+        error = append_write(a, bytes.data(), bytes.size());
     }
-    if (error != 0 && wrote) file_try_truncate(f, size);
-    const int close_error = file_try_close(f);
+    const int close_error = append_close(a);
     return error != 0 ? error : close_error;
 }
 
 void append_rows(const std::string& rows) {
     const int error = append_to_file(rows);
     if (error == 0 || !problem.empty()) return;
-    problem = "trials.csv cannot be written (I/O error " + number(error) + "); the tests go on without it";
+    const char* refused = error == io_access_denied ? file_refusal() : nullptr;
+    problem = refused != nullptr ? std::string(refused) + "; the tests go on without trials.csv"
+                                 : "trials.csv cannot be written (I/O error " + number(error) +
+                                       "); the tests go on without it";
     console_write_line(problem);
 }
 

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
+#include "lab/settings_records.h"
 #include "platform/halt.h"
+#include "platform/halting_files.h"
 #include "settings/settings_tables.h"
 
 void read_settings_file(const char* name, unsigned record_size, void* table) {
@@ -13,7 +14,10 @@ void read_settings_file(const char* name, unsigned record_size, void* table) {
     if (file_open_existing(f, name, record_size, file_access::read_only) != 0) return;
     const std::string place = std::string(name) + " (reading settings)";
     auto* elements = static_cast<uint8_t*>(table);
-    for (int n = 1; n <= settings_count && !file_at_end(f, place.c_str()); ++n) {
+    const settings_size_verdict size = settings_size_of(file_size_bytes(f, place.c_str()), record_size);
+    // A record cut short is read too: its bytes are stored as far as they
+    // go, then its read is the read error.
+    for (int n = 1; n <= size.records + (size.cut_short ? 1 : 0); ++n) {
         file_read_record(f, elements + n * record_size, place.c_str());
     }
     file_close(f, place.c_str());

@@ -1,27 +1,9 @@
-// The settings files: three fixed-size records each (record n is setting n),
-// no header, in the current directory.
+// The settings files read into their tables and written from them (the
+// files' layouts and names: lab/settings_records.h).
 #pragma once
 
+#include "lab/settings_records.h"
 #include "settings/settings_tables.h"
-
-constexpr const char* shade_settings_file = "colors.dat";     // shade_settings, 12-byte records
-constexpr const char* rt_colour_settings_file = "color.dat";  // rt_colour_settings, 3 bytes
-constexpr const char* pitch_settings_file = "sounds.dat";     // pitch_settings, 8 bytes
-constexpr const char* rt_sound_settings_file = "sound.dat";   // rt_sound_settings, 2 bytes
-constexpr const char* speed_settings_file = "speed.dat";      // speed_settings, 11 bytes
-
-// The five files with the size of their records, colors.dat first: the
-// order of loading and saving. Element i's table is settings_file_table(i).
-struct settings_file_layout {
-    const char* name;
-    unsigned record_size;
-};
-constexpr int settings_file_count = 5;
-constexpr settings_file_layout settings_file_layouts[settings_file_count] = {
-    {shade_settings_file, sizeof(shade_setting)},   {rt_colour_settings_file, sizeof(rt_colour_setting)},
-    {pitch_settings_file, sizeof(pitch_setting)},   {rt_sound_settings_file, sizeof(rt_sound_setting)},
-    {speed_settings_file, sizeof(speed_setting)},
-};
 
 // The settings table of file i of settings_file_layouts (elements 0..3).
 void* settings_file_table(int i);
@@ -37,9 +19,10 @@ void save_settings();
 // byte n * record_size. A file that cannot be opened leaves the table as it
 // is, without a message (so does a FIFO, device or directory of that
 // name); it is opened for reading only, so a write-protected
-// file is still read. Records after the third are ignored. A record cut short
-// by the end of the file is stored as far as it goes, then ends the program
-// with the run-time error report (100).
+// file is still read. What is read follows settings_size_of: records after
+// the third are ignored; a record cut short by the end of the file is stored
+// as far as it goes, then ends the program with the run-time error report
+// (100).
 void read_settings_file(const char* name, unsigned record_size, void* table);
 
 // Writes elements 1, 2 and 3 of `table` as the new contents of the file,

@@ -1,15 +1,19 @@
 // The station state: the record and how each part of it is found out.
 #include "shell/station.h"
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 
+#include "lab/register_records.h"
+#include "lab/settings_records.h"
+#include "lab/trial_columns.h"
 #include "platform/platform.h"
+#include "lab/unsaved_visit.h"
+#include "platform/directories.h"
+#include "register/export.h"
 #include "register/people_file.h"
-#include "register/person_record.h"
-#include "register/trial_columns.h"
 #include "register/trial_log.h"
-#include "settings/settings_files.h"
-#include "settings/settings_tables.h"
 
 station_record station;
 
@@ -37,9 +41,11 @@ void check_settings_file(settings_file_check& c) {
     c.size_bytes = size;
     bool zero = true;
     for (size_t i = 0; i < n && i < static_cast<size_t>(c.expected_bytes); ++i) zero = zero && bytes[i] == 0;
-    if (c.size_bytes < c.expected_bytes) c.state = settings_file_state::too_short;
+    const settings_size_verdict v = settings_size_of(size, settings_record_size(c.name));
+    if (v.cut_short) c.state = settings_file_state::cut_short;
+    else if (v.records < settings_count) c.state = settings_file_state::too_short;
     else if (zero) c.state = settings_file_state::all_zero;
-    else if (c.size_bytes > c.expected_bytes) c.state = settings_file_state::too_long;
+    else if (v.extra) c.state = settings_file_state::too_long;
     else c.state = settings_file_state::found;
 }
 
@@ -64,7 +70,7 @@ void check_register() {
         return;
     }
     station.people_bytes = size;
-    if (size % static_cast<long>(sizeof(person_record)) != 0) station.people = register_state::damaged;
+    if (register_size_of(size).left_over != 0) station.people = register_state::damaged;
     else if (!station.people_dir_writable) station.people = register_state::read_only;
     else station.people = register_state::whole;
 }
@@ -77,6 +83,36 @@ void check_trial_log() {
     if (!write_failed && machine_file_writable(trial_log_file)) return;
     station.trial_log_failed = true;
     station.trial_log_problem = write_failed ? "trials.csv write failed" : "trials.csv not writable";
+}
+
+// The lab's files that are symlinks of another user, and who may replace
+// the lab's files.
+void check_lab_directory() {
+    station.refused_links.clear();
+    std::vector<const char*> names;
+    for (const auto& s : settings_file_layouts) names.push_back(s.name);
+    for (const char* n : {people_file, export_file, trial_log_file, sans_serif_font_file}) names.push_back(n);
+    for (const char* n : names) {
+        const std::string why = file_link_problem(n);
+        if (!why.empty()) station.refused_links.push_back(std::string(n) + ": " + why);
+    }
+    station.lab_dir_writers.clear();
+    unsigned mode = 0;
+    if (directory_mode(".", mode) == 0 && (mode & 01000) == 0) {  // not sticky
+        if (mode & 0002) station.lab_dir_writers = "every user";
+        else if (mode & 0020) station.lab_dir_writers = "its group";
+    }
+}
+
+void check_rescued_visits() {
+    station.rescued_in_lab = 0;
+    std::vector<std::string> names;
+    if (directory_names("", names) == 0) {
+        for (const std::string& n : names) station.rescued_in_lab += is_unsaved_visit_name(n);
+    }
+    station.rescue_dir = rescue_state_dir();
+    std::string lab;
+    station.rescued_outside = path_resolve(".", lab) == 0 ? static_cast<int>(rescued_outside_the_lab(lab).size()) : 0;
 }
 
 }  // namespace
@@ -106,10 +142,12 @@ void station_refresh() {
     check_register();
     station.font3_found = machine_font3_found(station.font3_place);
     check_trial_log();
+    check_lab_directory();
+    check_rescued_visits();
 }
 
 bool station_can_run_visit() {
-    if (!station.display.available || station.trial_log_failed) return false;
+    if (!station.display.available || station.trial_log_failed || !station.refused_links.empty()) return false;
     for (const auto& c : station.settings)
         if (!settings_file_usable(c.state)) return false;
     return register_usable();

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "platform/machine_state.h"
-#include "settings/settings_files.h"
+#include "lab/settings_records.h"
 
-enum class settings_file_state { found, missing, too_short, too_long, all_zero };
+// found: three whole records; too_short: fewer whole records, the rest of
+// the settings 0; cut_short: a record cut short, which stops start-up with
+// the read error; too_long: more than three records, the rest never read
+// (settings_size_of).
+enum class settings_file_state { found, missing, too_short, cut_short, too_long, all_zero };
 enum class register_state { absent, whole, damaged, read_only };
 
 struct settings_file_check {
@@ -36,6 +40,15 @@ struct station_record {
     // not writable").
     bool trial_log_failed;
     std::string trial_log_problem;
+    // Lab files that are symlinks the program does not follow: "NAME: why".
+    std::vector<std::string> refused_links;
+    // Empty, or who besides its owner may replace the lab's files (a lab
+    // directory writable by others without the sticky bit).
+    std::string lab_dir_writers;
+    // Files of rescued visits in the lab and in the state directory.
+    int rescued_in_lab;
+    int rescued_outside;
+    std::string rescue_dir;
 };
 
 extern station_record station;
@@ -52,7 +65,7 @@ bool register_usable();
 
 // Whether a visit would store right data: a display, every settings file
 // whole and not all zero, a register that is whole (or absent) and
-// writable, and a working trial log. Sound, trigger and priority only warn.
+// writable, a working trial log, and no lab file a symlink that is refused. Sound, trigger and priority only warn.
 bool station_can_run_visit();
 
 // The Info window's two small lines: the version with sound and trigger,

@@ -2,11 +2,10 @@
 // their width, and the report of pptb --check.
 #include <filesystem>
 
-#include "platform/cp437.h"
+#include "lab/cp437.h"
+#include "lab/register_records.h"
 #include "platform/platform.h"
 #include "pptb_version.h"
-#include "register/people_file.h"
-#include "register/person_record.h"
 #include "shell/station.h"
 
 namespace {
@@ -14,7 +13,8 @@ namespace {
 const char* settings_problem(settings_file_state s) {
     switch (s) {
     case settings_file_state::missing: return "missing";
-    case settings_file_state::too_short: return "size wrong";
+    case settings_file_state::too_short:
+    case settings_file_state::cut_short: return "size wrong";
     case settings_file_state::all_zero: return "all zero";
     default: return "";
     }
@@ -158,7 +158,8 @@ std::string settings_report(const settings_file_check& c) {
     switch (c.state) {
     case settings_file_state::found: return head + "found";
     case settings_file_state::missing: return head + "missing, its test's settings are all zero - FAIL";
-    case settings_file_state::too_short: return head + "size wrong (" + sizes + ") - FAIL";
+    case settings_file_state::too_short:
+    case settings_file_state::cut_short: return head + "size wrong (" + sizes + ") - FAIL";
     case settings_file_state::too_long: return head + "size wrong (" + sizes + "), the rest is ignored - warning";
     case settings_file_state::all_zero: return head + "all zero - FAIL";
     }
@@ -167,7 +168,7 @@ std::string settings_report(const settings_file_check& c) {
 
 std::string register_report() {
     const std::string head = std::string("register ") + people_file + ": ";
-    const long records = station.people_bytes / static_cast<long>(sizeof(person_record));
+    const long records = register_size_of(station.people_bytes).records;
     switch (station.people) {
     case register_state::absent: return head + "absent, made at the first stored visit";
     case register_state::whole:
@@ -175,7 +176,7 @@ std::string register_report() {
     case register_state::damaged:
         if (station.people_bytes < 0) return head + "damaged: not a file that can be read - FAIL";
         return head + "damaged: " + bytes_text(station.people_bytes) + ", not whole records of " +
-               std::to_string(sizeof(person_record)) + " bytes - FAIL";
+               std::to_string(person_record_bytes) + " bytes - FAIL";
     case register_state::read_only:
         if (station.people_bytes < 0) return head + "absent, and the lab directory is read-only - FAIL";
         return head + "read-only, no visit can be stored - FAIL";
@@ -205,6 +206,7 @@ std::string station_info_line_2(int max_width) {
     if (station.realtime.on) parts.push_back({"real-time on", "", all_well});
     else parts.push_back({"real-time off", "", warning});
     if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
+    if (!station.refused_links.empty()) parts.push_back({"symlink refused", "", problem});
     if (station.trial_log_failed) {
         const std::string log = station.trial_log_problem.empty() ? "trial log failed" : station.trial_log_problem;
         parts.push_back({log, "no trial log", problem});
@@ -231,6 +233,20 @@ std::vector<std::string> station_report() {
         lines.push_back(font3 + "found");
     } else {
         lines.push_back(font3 + "found in " + station.font3_place);
+    }
+    for (const std::string& link : station.refused_links) lines.push_back("lab file " + link + " - FAIL");
+    if (!station.lab_dir_writers.empty()) {
+        lines.push_back("lab directory: writable by " + station.lab_dir_writers +
+                        " without the sticky bit, so others can replace its files (chmod +t) - warning");
+    }
+    if (station.rescued_in_lab + station.rescued_outside > 0) {
+        std::string where;
+        if (station.rescued_in_lab > 0) where = std::to_string(station.rescued_in_lab) + " in the lab";
+        if (station.rescued_outside > 0) {
+            where += (where.empty() ? "" : ", ") + std::to_string(station.rescued_outside) + " in " +
+                     utf8_to_cp437(station.rescue_dir);
+        }
+        lines.push_back("rescued visits: " + where + ", to be merged into people.dat (pptb-data check) - warning");
     }
     if (station.trial_log_failed)
         lines.push_back("trial log: " + (station.trial_log_problem.empty() ? std::string("failed")

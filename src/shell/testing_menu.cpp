@@ -79,8 +79,11 @@ void testing_menu() {
         if (clicked(table_y)) break;
     }
     last_key = 0;
-    append_visit();
+    // A visit that could not be stored still shows its results, with the
+    // error and where the visit was saved; the error report follows Back.
+    const bool stored = store_visit();
     results_table();
+    if (!stored) report_unstored_visit();
     mouse_cursor(false);
     set_fill_style(solid_fill, 7);
     bar(219, 19, 441, 450);

@@ -26,7 +26,7 @@
 #include "platform/platform.h"
 #include "register/person_browser.h"
 #include "register/person_menu.h"
-#include "register/person_record.h"
+#include "register/current_person.h"
 #include "register/text_field.h"
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"

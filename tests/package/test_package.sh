@@ -3,6 +3,8 @@
 #   test_package.sh SOURCE WORK VERSION "PROGRAMS"
 # WORK keeps the package's build directory between runs (an incremental
 # build) and leaves the unpacked package in WORK/root for the window test.
+# Debian's own checks of a package, lintian and hardening-check, must pass
+# (packaging/README.md lists any tag that is left, and why).
 set -u
 source_dir=$1
 work=$2
@@ -51,13 +53,20 @@ for unwanted in -dev libasan libubsan libgtest libbenchmark libx11 libxtst zlib1
 done
 
 # ---- the files ----
+# The documentation of a station, as in docs/, with the pictures it shows.
+station_docs=(guide.md formats.md lab.md timing.md fidelity.md)
+mapfile -t doc_pictures < <(cd "$source_dir/docs" &&
+    grep -oh '](screens/[^)/]*\.png)' "${station_docs[@]}" | sed 's/^](\(.*\))$/\1/' | sort -u)
 # The regular files under PREFIX, with their modes, as "MODE PATH" lines.
 expected_files() {
     local prefix=$1 p
     for p in "${programs[@]}"; do echo "-rwxr-xr-x $prefix/bin/$p"; done
     for p in "${programs[@]}"; do echo "-rw-r--r-- $prefix/share/man/man1/$p.1.gz"; done
     echo "-rw-r--r-- $prefix/share/applications/pptb.desktop"
-    echo "-rw-r--r-- $prefix/share/doc/pptb/copyright"
+    for f in copyright changelog.gz "${station_docs[@]}"; do
+        echo "-rw-r--r-- $prefix/share/doc/pptb/$f"
+    done
+    for f in "${doc_pictures[@]}"; do echo "-rw-r--r-- $prefix/share/doc/pptb/$f"; done
     echo "-rw-r--r-- $prefix/share/icons/hicolor/128x128/apps/pptb.png"
     for f in colors.dat color.dat sounds.dat sound.dat speed.dat; do
         echo "-rw-r--r-- $prefix/share/pptb/example-settings/$f"
@@ -78,6 +87,41 @@ rm -rf "$root"
 dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x"; exit 1; }
 pptb=$root/usr/bin/pptb
 share=$root/usr/share
+doc=$share/doc/pptb
+
+# ---- Debian's checks ----
+# lintian, every tag shown: none may be an error or a warning, none may be
+# about hardening or the copyright file, and each one left is listed in
+# packaging/README.md.
+notes=$source_dir/packaging/README.md
+if ! command -v lintian >/dev/null || ! command -v hardening-check >/dev/null; then
+    fail "lintian or hardening-check is not installed (tools/setup.sh test installs them)"
+else
+    tags=$(lintian -I -E --pedantic --tag-display-limit 0 "$deb" 2>"$work/lintian.err")
+    status=$?
+    [[ $status -le 1 ]] || fail "lintian did not run (exit $status): $(cat "$work/lintian.err")"
+    while read -r level _ tag _; do
+        [[ -n "$level" ]] || continue
+        case $level in
+            E: | W:) fail "lintian: $level $tag" ;;
+        esac
+        [[ "$tag" != *hardening* && "$tag" != *copyright* ]] || fail "lintian: $level $tag"
+        grep -qF -- "- \`$tag\`" "$notes" || fail "lintian's tag $tag is not listed in packaging/README.md"
+    done <<<"$tags"
+    [[ -z "$tags" ]] || echo "lintian's tags:"$'\n'"$tags"
+    # Control-flow protection cannot be had on Debian 12 (packaging/README.md).
+    for p in "${programs[@]}"; do
+        report=$(hardening-check --nocfprotection "$root/usr/bin/$p") || fail "hardening-check $p:"$'\n'"$report"
+        sections=$(readelf -S -W "$root/usr/bin/$p")
+        for section in .symtab .comment .debug_info; do
+            [[ "$sections" != *" $section "* ]] || fail "$p keeps its $section section"
+        done
+    done
+fi
+
+# The changelog names this version at its top, in Debian's format.
+changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+[[ "$changelog_version" == "$version" ]] || fail "the changelog's latest version: $changelog_version"
 
 # Run from the unpacked root: a new lab holds the shipped example settings.
 lab=$work/lab
@@ -138,9 +182,35 @@ done
 zcat "$share/man/man1/pptb.1.gz" | grep -q -- "/usr/share/pptb/sans.jhf" || fail "pptb(1) does not name /usr/share/pptb"
 icon_head=$(od -An -tx1 -N24 "$share/icons/hicolor/128x128/apps/pptb.png" | tr -d ' \n')
 [[ "$icon_head" == 89504e470d0a1a0a0000000d49484452000000800000008* ]] || fail "the icon is not a 128x128 PNG: $icon_head"
-for notice in "MIT License" "Hershey" "James Hurt" "Dmitry Bolkhovityanov"; do
-    grep -q "$notice" "$share/doc/pptb/copyright" || fail "the copyright file lacks \"$notice\""
+copyright_problems=$("$source_dir/tests/package/check_copyright.sh" "$doc/copyright" \
+    "$source_dir/LICENSE" "$source_dir/docs/fonts.md") || fail "the copyright file:"$'\n'"$copyright_problems"
+
+# The documentation: as in docs/, every link and picture found beside it,
+# and named where the programs send a reader.
+for f in "${station_docs[@]}" "${doc_pictures[@]}"; do
+    cmp -s "$source_dir/docs/$f" "$doc/$f" || fail "the installed $f differs from docs/$f"
 done
+for f in "${station_docs[@]}"; do
+    while read -r target; do
+        target=${target%%#*}
+        [[ -z "$target" || "$target" == *://* || "$target" == mailto:* ]] && continue
+        [[ -e "$doc/$target" ]] || fail "$f links to $target, which is not installed"
+    done < <(grep -o '](\([^)]*\))' "$doc/$f" | sed 's/^](\(.*\))$/\1/')
+    zcat "$share/man/man1/pptb.1.gz" | grep -qF "/usr/share/doc/pptb/$f" || fail "pptb(1) does not name /usr/share/doc/pptb/$f"
+done
+named_docs() { grep -o '/usr/share/doc/pptb/[A-Za-z0-9_.-]*'; }
+for p in "${programs[@]}"; do
+    for named in $(zcat "$share/man/man1/$p.1.gz" | named_docs); do
+        [[ -e "$root$named" ]] || fail "$p(1) names $named, which is not installed"
+    done
+done
+if [[ " ${programs[*]} " == *" pptb-data "* ]]; then
+    help=$("$root/usr/bin/pptb-data" --help)
+    [[ "$help" == *"/usr/share/doc/pptb/formats.md"* ]] || fail "pptb-data --help does not name formats.md: $help"
+    for named in $(named_docs <<<"$help"); do
+        [[ -e "$root$named" ]] || fail "pptb-data --help names $named, which is not installed"
+    done
+fi
 
 # ---- make install with PREFIX and DESTDIR ----
 destdir=$work/destdir
@@ -158,8 +228,59 @@ if [[ "$seen" != "$want" ]]; then
 fi
 zcat "$destdir/opt/pptb/share/man/man1/pptb.1.gz" | grep -q -- "/opt/pptb/share/pptb/sans.jhf" ||
     fail "pptb(1) of make install does not name its prefix"
+for p in "${programs[@]}"; do
+    zcat "$destdir/opt/pptb/share/man/man1/$p.1.gz" | grep -q -- "/opt/pptb/share/doc/pptb/" ||
+        fail "$p(1) of make install does not name its documentation under its prefix"
+done
+if [[ " ${programs[*]} " == *" pptb-data "* ]]; then
+    "$destdir/opt/pptb/bin/pptb-data" --help | grep -q -- "/opt/pptb/share/doc/pptb/formats.md" ||
+        fail "pptb-data --help of make install does not name its prefix"
+fi
 "$destdir/opt/pptb/bin/pptb" --new-lab "$work/lab2" >/dev/null || fail "the installed pptb --new-lab"
-rm -rf "$work/lab" "$work/lab2"
+
+# ---- make install under a prefix, the program moved away from it ----
+# With no share/pptb beside its bin directory, the program finds font 3 in
+# the configured prefix.
+prefix=$work/prefix
+rm -rf "$prefix" "$work/moved"
+if ! make -s -C "$source_dir" install RELEASE="$build" PREFIX="$prefix" DESTDIR= JOBS=$jobs \
+    >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    fail "make install PREFIX=$prefix"
+fi
+mkdir -p "$work/moved/bin" && cp "$prefix/bin/pptb" "$work/moved/bin/pptb"
+report=$(cd "$lab" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio \
+    "$source_dir/tools/with_xvfb.sh" "$work/moved/bin/pptb" --check 2>/dev/null)
+status=$?
+if [[ $status -eq 77 ]]; then
+    echo "no Xvfb: the moved program's pptb --check not run"
+else
+    grep -qx "font 3 sans.jhf: found in $prefix/share/pptb" <<<"$report" ||
+        fail "the moved program does not find font 3 in its configured prefix: $report"
+fi
+rm -rf "$work/lab" "$work/lab2" "$prefix" "$work/moved"
+
+# ---- the maintainer of a lab's own package ----
+original=$(field Maintainer)
+lab_maintainer="Sports Lab <pptb@lab.example.org>"
+for maintainer in "$lab_maintainer" "$original"; do
+    if ! make -s -C "$source_dir" package PACKAGE="$build" JOBS=$jobs PPTB_MAINTAINER="$maintainer" \
+        >"$work/package.log" 2>&1; then
+        cat "$work/package.log"
+        fail "make package PPTB_MAINTAINER=\"$maintainer\""
+    fi
+    [[ "$(field Maintainer)" == "$maintainer" ]] ||
+        fail "make package PPTB_MAINTAINER=\"$maintainer\" gave Maintainer: $(field Maintainer)"
+done
+# One without a mail domain stops the configuration.
+rm -rf "$work/bad-maintainer"
+out=$(cmake -S "$source_dir" -B "$work/bad-maintainer" -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF \
+    "-DPPTB_MAINTAINER=pptb <pptb@localhost>" 2>&1)
+status=$?
+out=$(tr -s ' \n' '  ' <<<"$out")
+[[ $status -ne 0 && "$out" == *'PPTB_MAINTAINER "pptb <pptb@localhost>" is not'* ]] ||
+    fail "a maintainer without a mail domain was taken (exit $status): $out"
+rm -rf "$work/bad-maintainer"
 
 [[ $failures -eq 0 ]] && echo "package $(basename "$deb") and make install: all checks passed"
 [[ $failures -eq 0 ]]

@@ -24,8 +24,8 @@
 
 #include "platform/display.h"
 #include "platform/platform.h"
-#include "register/person_record.h"
-#include "register/real6.h"
+#include "register/current_person.h"
+#include "lab/real6.h"
 #include "register/results_table.h"
 #include "register/trial_columns.h"
 #include "robot/listener.h"

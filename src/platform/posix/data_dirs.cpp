@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-
-#ifndef PPTB_DATA_DIR
-#define PPTB_DATA_DIR "/usr/local/share/pptb"
-#endif
+#include "pptb_install_dirs.h"
 
 std::vector<std::string> backend_data_dirs() {
     std::vector<std::string> dirs;

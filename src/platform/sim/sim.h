@@ -150,6 +150,11 @@ bool sim_save_frame(const std::string& path, bool with_pointer = true);
 // make one of them fail below the platform front, as a failing disk would;
 // the file itself is then left as that failure leaves it.
 
+// The kinds: open (a file or a directory opened or made), read (a file's
+// bytes or a directory's names), write, seek, stat (a file or a path looked
+// at: fstat, stat, lstat, realpath, access, and an open descriptor made
+// blocking), truncate, flush, rename (and link), close, lock, chmod (the
+// permission bits or the owner), remove.
 enum class sim_file_op { any, open, read, write, seek, stat, truncate, flush, rename, close, lock, chmod, remove };
 
 enum class sim_file_error {

@@ -3,11 +3,13 @@
 // that may hold only so many more bytes.
 #include "platform/sim/sim_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cerrno>
 #include <set>
@@ -180,6 +182,11 @@ int backend_file_remove(const char* path) {
     return ::unlink(path);
 }
 
+int backend_file_link(const char* from, const char* to) {
+    if (fails(sim_file_op::rename)) return -1;
+    return ::link(from, to);
+}
+
 int backend_file_lock(int fd, short type, unsigned wait_ms) {
     if (fails(sim_file_op::lock)) return -1;
     const bool capped = files.lock_wait_ms >= 0 && static_cast<unsigned long>(files.lock_wait_ms) < wait_ms;
@@ -189,4 +196,53 @@ int backend_file_lock(int fd, short type, unsigned wait_ms) {
 int backend_file_lock_held(int fd, bool& held) {
     if (fails(sim_file_op::lock)) return -1;
     return record_lock_held(fd, held);
+}
+
+int backend_file_set_blocking(int fd) {
+    if (fails(sim_file_op::stat)) return -1;
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+int backend_file_chown(int fd, unsigned owner, unsigned group) {
+    if (fails(sim_file_op::chmod)) return -1;
+    return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group));
+}
+
+int backend_path_stat(const char* path, struct stat& st) {
+    if (fails(sim_file_op::stat)) return -1;
+    return ::stat(path, &st);
+}
+
+int backend_path_lstat(const char* path, struct stat& st) {
+    if (fails(sim_file_op::stat)) return -1;
+    return ::lstat(path, &st);
+}
+
+int backend_path_resolve(const char* path, std::string& resolved) {
+    if (fails(sim_file_op::stat)) return -1;
+    char buffer[PATH_MAX];
+    if (::realpath(path, buffer) == nullptr) return -1;
+    resolved = buffer;
+    return 0;
+}
+
+int backend_path_access(const char* path, int mode) {
+    if (fails(sim_file_op::stat)) return -1;
+    return ::access(path, mode);
+}
+
+int backend_directory_create(const char* path, unsigned mode) {
+    if (fails(sim_file_op::open)) return -1;
+    return ::mkdir(path, mode);
+}
+
+int backend_directory_names(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    if (fails(sim_file_op::read)) return -1;
+    DIR* d = ::opendir(path);
+    if (d == nullptr) return -1;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    return 0;
 }

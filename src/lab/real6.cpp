@@ -1,5 +1,5 @@
 // Conversions between double and the 6-byte real.
-#include "register/real6.h"
+#include "lab/real6.h"
 
 #include <cmath>
 

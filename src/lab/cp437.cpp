@@ -1,4 +1,4 @@
-#include "platform/cp437.h"
+#include "lab/cp437.h"
 
 #include <cstddef>
 #include <cstdint>

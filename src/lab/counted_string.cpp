@@ -1,9 +1,9 @@
 // The counted strings of the person record: a length byte and at most 25
 // characters.
+#include "lab/counted_string.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "register/person_record.h"
 
 int counted_length(const string25& s) { return std::min<int>(s.length, person_text_max); }
 

@@ -1,5 +1,5 @@
 // The record of one visit, the same byte for byte in memory and in
-// people.dat (206 bytes, packed, little-endian), and the one in memory.
+// people.dat (206 bytes, packed, little-endian).
 //
 // The result arrays hold settings 1..3 and are laid out as in the file, so
 // the result of setting s is element [s - 1]. Multi-byte fields of the packed
@@ -9,30 +9,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
-#include "register/real6.h"
+#include "lab/counted_string.h"
+#include "lab/real6.h"
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
-
-constexpr int person_text_max = 25;  // characters of a name or a group
-
-// A counted string of at most 25 code page 437 characters. The bytes behind
-// `length` are not significant. A stored record may hold any length byte, so
-// read it through counted_length or counted_text, never `length` directly.
-struct __attribute__((packed)) string25 {
-    uint8_t length;
-    uint8_t chars[person_text_max];
-};
-static_assert(sizeof(string25) == 26);
-
-// The length, at most 25 whatever the length byte says.
-int counted_length(const string25& s);
-// The characters, at most 25.
-std::string counted_text(const string25& s);
-// Stores the first 25 characters of `text`; the unused bytes become 0.
-void set_counted_text(string25& s, std::string_view text);
 
 // One setting of a discrimination test (shades, speed, pitch).
 struct __attribute__((packed)) discrimination_result {
@@ -88,18 +69,8 @@ static_assert(offsetof(person_record, rt_sound_results) == 170);
 static_assert(offsetof(person_record, rt_sound_results) + 1 * sizeof(reaction_time_result) == 182);
 static_assert(offsetof(person_record, rt_sound_results) + 2 * sizeof(reaction_time_result) == 194);
 
-// The visit in memory; all zero at start.
-extern person_record current_person;
-
 // Every result of the record 0 (not tested): the bytes from shade_results
 // to the end.
 void zero_results(person_record& r);
 // The results of `from` into `to`.
 void copy_results(person_record& to, const person_record& from);
-
-// Begins a new visit: today's date, every result 0 (not tested). Name, age,
-// gender, group and visit_no stay.
-void clear_results();
-
-// current_person back to all zero, as at program start.
-void register_reset();

@@ -1,0 +1,19 @@
+// Where a value stands among others: the percentile rank and the quantiles
+// of the register tool's report.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// Fewer values than this are too few to compare with.
+constexpr size_t fewest_to_compare = 10;
+
+// The percentile rank of `x` among `values` (which hold x itself): the
+// share of the values below x, those equal to x counting half, in percent
+// (0..100). 0 when there are no values.
+double percentile_rank(const std::vector<double>& values, double x);
+
+// The p-quantile (0 <= p <= 1) of ascending `sorted` values, between the
+// two nearest ranks as R's default and numpy's do: the value at place
+// p * (n - 1), counted from 0. 0 when there are no values.
+double quantile(const std::vector<double>& sorted, double p);

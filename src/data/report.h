@@ -1,0 +1,30 @@
+// pptb-data report: a visit's page to hand to the person, and the lab's
+// overview, each one self-contained HTML page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/trials_join.h"
+#include "lab/person_record.h"
+
+// What the report knows of the trial log: its visits when it was read,
+// otherwise why not (no log, not the log's header, ...).
+struct report_log {
+    bool read = false;
+    std::string problem;
+    std::vector<log_visit> visits;
+};
+
+// The page of record k (0-based).
+std::string visit_report_html(const std::vector<person_record>& records, size_t k, const report_log& log);
+// The lab's overview: visits by month and group, the distribution of every
+// stored value, the list of visits with their marks.
+std::string lab_report_html(const std::vector<person_record>& records, const report_log& log, const std::string& lab);
+
+// The latest visit (by date, then the later record) whose stored name is
+// `name` as Table stores it; -1 when there is none.
+long latest_visit_of(const std::vector<person_record>& records, const std::string& name);
+
+// The log's visit joined to record k, or null.
+const log_visit* visit_of_record(const report_log& log, size_t k);

@@ -1,0 +1,100 @@
+// pptb-data report [LAB_DIR] [--record N | --name NAME]: the arguments,
+// the lab's files read, the page written.
+#include "data/csv_stream.h"
+#include "data/data_tool.h"
+#include "data/lab_files.h"
+#include "data/report.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
+
+namespace {
+
+int report_usage(std::ostream& err, const std::string& why) {
+    err << "pptb-data: " << why << "\n" << "Try 'pptb-data --help'.\n";
+    return 2;
+}
+
+bool record_number(const std::string& text, size_t& number) {
+    if (text.empty() || text.size() > 9) return false;
+    number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + size_t(c - '0');
+    }
+    return number > 0;
+}
+
+}  // namespace
+
+int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string lab, record_text, name;
+    bool have_lab = false, by_record = false, by_name = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--record" || args[i] == "--name") {
+            if (i + 1 == args.size()) return report_usage(err, args[i] + " needs a value");
+            if (by_record || by_name) return report_usage(err, "report takes one of --record and --name");
+            const bool record = args[i] == "--record";
+            (record ? by_record : by_name) = true;
+            (record ? record_text : name) = args[i + 1];
+            ++i;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return report_usage(err, "unknown option '" + args[i] + "'");
+        } else if (have_lab) {
+            return report_usage(err, "report takes at most one lab directory");
+        } else {
+            lab = args[i];
+            have_lab = true;
+        }
+    }
+    size_t number = 0;
+    if (by_record && !record_number(record_text, number)) {
+        return report_usage(err, "--record wants a record number from 1, not '" + record_text + "'");
+    }
+
+    const std::string people_path = lab_path(lab, "people.dat");
+    std::string people;
+    if (!read_input(people_path, people, err)) return 2;
+    size_t left_over = 0;
+    const std::vector<person_record> records = register_records(people, left_over);
+    if (left_over != 0) err << "pptb-data: " << people_path << ": a partial last record is left out\n";
+
+    size_t k = 0;
+    if (by_record) {
+        if (number > records.size()) {
+            err << "pptb-data: " << people_path << " has " << records.size() << " records, no record " << number
+                << "\n";
+            return 2;
+        }
+        k = number - 1;
+    } else if (by_name) {
+        const long found = latest_visit_of(records, name);
+        if (found < 0) {
+            err << "pptb-data: " << people_path << ": no visit of the name '" << name << "'\n";
+            return 2;
+        }
+        k = size_t(found);
+    }
+
+    report_log log;
+    const std::string log_path = lab_path(lab, trial_log_file);
+    std::string problem;
+    csv_stream trials;
+    switch (csv_stream_of_file(trials, log_path, problem)) {
+    case read_outcome::missing: log.problem = "the lab has no trials.csv"; break;
+    case read_outcome::unreadable: log.problem = "trials.csv cannot be read: " + problem; break;
+    case read_outcome::read: {
+        std::vector<std::string> warnings;
+        const bool one = by_record || by_name;
+        log.read = log_visits(trials, records, one ? long(k) : -1, log.visits, warnings, problem);
+        if (!log.read) log.problem = "trials.csv: " + problem;
+        for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
+        break;
+    }
+    }
+    csv_stream_close(trials);
+    if (!log.read) err << "pptb-data: " << log.problem << "; the report shows no trials\n";
+
+    out << (by_record || by_name ? visit_report_html(records, k, log)
+                                 : lab_report_html(records, log, lab.empty() ? "." : lab));
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The visits of trials.csv, each joined to the stored visit it belongs to
+// (trials_join.cpp says how a visit finds its record).
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "lab/person_record.h"
+#include "lab/trial_columns.h"
+
+// One usable row of the log.
+struct trial_row {
+    int test, setting, trial;  // test as logged_tests
+    bool left;                 // the answer or hand
+    int points;                // +1 right, -1 wrong (discrimination tests)
+    long long count;
+    bool hundredths;           // count in hundredths of a second (speed)
+};
+
+// One visit of the log: the rows that share visit_start, name, group, age
+// and gender.
+struct log_visit {
+    std::vector<std::string> identity;  // visit_start, name, group, age, gender
+    // Per test and setting, the trials of its last complete run (the one
+    // that counted): 12 rows, or 24 (left, right) in a reaction-time test;
+    // empty when no run was complete.
+    std::array<std::array<std::vector<trial_row>, 3>, logged_test_count> counted;
+    long record = -1;  // index into the records, -1: none
+};
+
+struct csv_stream;
+
+// The day (YYYY-MM-DD) of the log's first visit, from the visit_start
+// cells of its visits' identities; empty when none has one.
+std::string first_log_day(const std::vector<std::vector<std::string>>& identities);
+// Whether a stored visit should have its trials in a log whose first day
+// is `first_day`: one of that day or later (older ones were stored before
+// the log was kept).
+bool expected_in_log(const person_record& r, const std::string& first_day);
+
+// The log's header as cells.
+const std::vector<std::string>& log_header_cells();
+// The cells that make a visit (visit_start, name, group, age, gender) as
+// one key.
+void log_visit_key(const std::vector<std::string>& cells, std::string& key);
+// Whether a row after the header is one to use: not the header again and
+// of the log's number of cells; otherwise false, with the finding (its
+// line number first) in `warnings`.
+bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vector<std::string>& warnings);
+
+// The visits of the log in the order they begin, read from the stream; the
+// counted trials only of the visit joined to record `only_record` (-1: of
+// every visit).
+bool log_visits(csv_stream& in, const std::vector<person_record>& records, long only_record,
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem);
+// The rows of the log from the stream, each with the record and visit
+// number of its visit in front (empty when none), to `out`; `warnings` as
+// joined_trials_text's.
+bool joined_trials(csv_stream& in, const std::vector<person_record>& records, std::ostream& out,
+                   std::vector<std::string>& warnings, std::string& problem);
+
+// The findings of the log for check: its damaged rows, a cut-short end,
+// and the records without their trials.
+bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, std::vector<std::string>& warnings,
+                        std::string& problem);
+
+// The same on the log's bytes. False with `problem` when
+// the text is not CSV with the log's header; rows that cannot be used are
+// named in `warnings`.
+bool log_visits(const std::string& trials, const std::vector<person_record>& records, std::vector<log_visit>& visits,
+                std::vector<std::string>& warnings, std::string& problem);

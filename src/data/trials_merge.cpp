@@ -1,0 +1,74 @@
+#include "data/trials_merge.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/csv_stream.h"
+#include "data/trials_join.h"
+#include "lab/csv_text.h"
+
+bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated, std::string& merged,
+                      std::vector<std::string>& warnings, std::string& problem) {
+    merged = csv_row(log_header_cells());
+    std::unordered_set<std::string> earlier;  // the visits of the logs before
+    for (const std::string& path : paths) {
+        csv_stream in;
+        std::string why;
+        if (csv_stream_of_file(in, path, why) != read_outcome::read) {
+            problem = path + ": cannot be read: " + (why.empty() ? "no such file" : why);
+            return false;
+        }
+        std::vector<std::string> cells, row_warnings;
+        size_t line = 0;
+        const csv_next first = next_csv_row(in, cells, line, why);
+        if (first == csv_next::end) {
+            csv_stream_close(in);
+            continue;  // an empty log
+        }
+        if (first == csv_next::fault || cells != log_header_cells()) {
+            problem = path + ": " + (first == csv_next::fault ? why : "the first line is not the header of trials.csv");
+            csv_stream_close(in);
+            return false;
+        }
+        std::unordered_map<std::string, size_t> skipped;  // visit -> rows left out
+        std::unordered_set<std::string> mine;
+        std::string key, pending;
+        size_t pending_line = 0;
+        for (;;) {
+            const csv_next got = next_csv_row(in, cells, line, why);
+            if (got == csv_next::fault) {
+                problem = path + ": " + why;
+                csv_stream_close(in);
+                return false;
+            }
+            if (got == csv_next::end) break;
+            // A row is taken once the next one shows that it was ended.
+            if (!pending.empty()) merged += pending;
+            pending.clear();
+            if (!usable_log_row(cells, line, row_warnings)) continue;
+            log_visit_key(cells, key);
+            if (!keep_repeated && earlier.count(key) != 0) {
+                ++skipped[key];
+                continue;
+            }
+            mine.insert(key);
+            pending = csv_row(cells);
+            pending_line = line;
+        }
+        if (in.last_line_ended) {
+            merged += pending;
+        } else if (!pending.empty()) {
+            row_warnings.push_back("line " + std::to_string(pending_line) + ": no line end (the log was cut short), left out");
+        }
+        csv_stream_close(in);
+        for (const std::string& w : row_warnings) warnings.push_back(path + " " + w);
+        if (!skipped.empty()) {
+            size_t rows = 0;
+            for (const auto& [k, n] : skipped) rows += n;
+            warnings.push_back(path + ": " + std::to_string(skipped.size()) + " visit" + (skipped.size() == 1 ? "" : "s") +
+                               " (" + std::to_string(rows) + " rows) already in an earlier log, left out");
+        }
+        earlier.insert(mine.begin(), mine.end());
+    }
+    return true;
+}
