@@ -27,7 +27,7 @@
 #include "register/current_person.h"
 #include "lab/real6.h"
 #include "register/results_table.h"
-#include "register/trial_columns.h"
+#include "lab/trial_columns.h"
 #include "robot/listener.h"
 #include "robot/robot.h"
 #include "platform/scaling.h"

@@ -218,7 +218,11 @@ bool listener_start(const listener_setup& setup) {
     return true;
 }
 
+namespace {
+void clicks_close();
+}  // namespace
 void listener_stop() {
+    clicks_close();
     if (!reader.joinable()) return;
     stopping = true;
     reader.join();

@@ -61,10 +61,25 @@ bool timing_asked = false;
 // A frame whose time is asked for (a tone's onset): it is known from the
 // first report after the sink took it, with the clock as it was then, so a
 // stream that ran empty between the write and the play is timed as played.
+// When the stream ran empty after the frame was asked for, the frame was
+// played on the clock from before, unless a report while it stood empty
+// showed the frame still waiting (then it plays on the new clock).
+int64_t frames_us(int64_t frames) { return frames * 1000000 / static_cast<int64_t>(rate_hz); }
+
 bool watching = false;
 bool watched_known = false;
 uint64_t watched_frame = 0;
 uint64_t watched_heard_us = 0;
+bool emptied_while_watching = false;
+bool waited_through_empty = false;
+int64_t origin_before_empty_us = 0;
+bool origin_before_empty_known = false;
+
+void watched_heard_on(int64_t origin) {
+    watched_heard_us = static_cast<uint64_t>(std::max<int64_t>(origin + frames_us(static_cast<int64_t>(watched_frame)), 0));
+    watching = false;
+    watched_known = true;
+}
 // For comparison: how far the origin that the library's latency gives
 // (pa_stream_get_latency at the write: the last report, interpolated, with
 // its estimate of the transport time) is from the server's reports.
@@ -82,8 +97,6 @@ void add_origin(int64_t estimate_us) {
     origin_known = true;
 }
 
-int64_t frames_us(int64_t frames) { return frames * 1000000 / static_cast<int64_t>(rate_hz); }
-
 // The server's time (its reports are on the wall clock) on the program's
 // clock.
 int64_t wall_to_program_us() {
@@ -96,16 +109,21 @@ int64_t wall_to_program_us() {
 void on_timing(pa_stream* s, int success, void*) {
     timing_asked = false;
     const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
-    // While the stream does not play (it waits to be filled again after
-    // running empty) its read index stands still: no clock in that.
-    if (!info || !info->playing || info->read_index_corrupt || !info->synchronized_clocks) return;
-    const int64_t at_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_program_us();
+    if (!info || info->read_index_corrupt || !info->synchronized_clocks) return;
     const int64_t read_frames = info->read_index / static_cast<int64_t>(sizeof(int16_t));
+    const bool taken = watching && read_frames > static_cast<int64_t>(watched_frame);
+    // While the stream does not play (it stands empty, to be filled again)
+    // its read index stands still: no clock in that.
+    if (!info->playing) {
+        if (watching && !taken) waited_through_empty = true;
+        if (taken) watched_heard_on(origin_before_empty_known ? origin_before_empty_us : origin_us);
+        return;
+    }
+    const int64_t at_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_program_us();
     add_origin(at_us + static_cast<int64_t>(info->sink_usec) - frames_us(read_frames));
-    if (watching && read_frames > static_cast<int64_t>(watched_frame)) {
-        watched_heard_us = static_cast<uint64_t>(std::max<int64_t>(origin_us + frames_us(static_cast<int64_t>(watched_frame)), 0));
-        watching = false;
-        watched_known = true;
+    if (taken) {
+        const bool before_empty = emptied_while_watching && !waited_through_empty && origin_before_empty_known;
+        watched_heard_on(before_empty ? origin_before_empty_us : origin_us);
     }
 }
 
@@ -146,6 +164,11 @@ void on_write(pa_stream* s, size_t bytes, void*) {
 // clock starts afresh with the next report.
 void on_underflow(pa_stream*, void*) {
     ++underruns;
+    if (watching && !emptied_while_watching) {
+        emptied_while_watching = true;
+        origin_before_empty_known = origin_known;
+        origin_before_empty_us = origin_us;
+    }
     origins.clear();
     origin_next = 0;
     origin_known = false;
@@ -297,6 +320,7 @@ void pulse_output_watch_frame(uint64_t frame) {
     watching = true;
     watched_known = false;
     watched_frame = frame;
+    emptied_while_watching = waited_through_empty = origin_before_empty_known = false;
     pa_threaded_mainloop_unlock(loop);
 }
 
