@@ -6,6 +6,7 @@
 #   make package   the Debian package build/package/pptb_VERSION_ARCH.deb
 #                  (PPTB_MAINTAINER="Name <address>" for a lab's own)
 #   make fuzz   every fuzz target for FUZZ_SECONDS (default 60), in parallel
+#   make screens   draws docs/screens/*.png anew (make test compares with them)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
@@ -18,7 +19,7 @@ RUN_ROOT := build/run
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup setup-test build run install package test fuzz-build fuzz bench clean
+.PHONY: all setup setup-test build run install package test fuzz-build fuzz bench screens clean
 
 all: build
 
@@ -66,6 +67,11 @@ bench: setup-test
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=ON
 	cmake --build $(RELEASE) -j $(JOBS)
 	@bash bench/run.sh $(RELEASE)
+
+# The screens of the documentation, which make test's golden_screens
+# compares with what pptb_screens draws.
+screens: build
+	$(RELEASE)/pptb_screens docs/screens
 
 clean:
 	rm -rf build

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/priority.h"
+#include "platform/machine_state.h"
 
 inline uint64_t monotonic_ns() {
     timespec ts{};
@@ -48,8 +48,8 @@ inline void print_figures(const char* what, const std::vector<double>& values, c
 inline void take_priority() {
     const char* want = std::getenv("PPTB_BENCH_PRIORITY");
     if (want && std::strcmp(want, "realtime") == 0) {
-        priority_raise();
-        std::printf("  (priority: %s)\n", priority_realtime_on() ? "real-time, SCHED_FIFO" : "normal: real-time refused");
+        raise_priority();
+        std::printf("  (priority: %s)\n", machine_realtime().on ? "real-time, SCHED_FIFO" : "normal: real-time refused");
     }
 }
 

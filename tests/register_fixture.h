@@ -12,18 +12,15 @@
 #include "register/person_form.h"
 #include "register/person_menu.h"
 #include "register/current_person.h"
-#include "shell/main_menu.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 class register_test : public sim_test {
 protected:
     void SetUp() override {
         sim_test::SetUp();
-        register_reset();
-        record_loaded = false;
-        field_focus = 0;
         fresh_menu();
     }
 

@@ -1,4 +1,5 @@
-// A fresh simulated machine in a scratch directory for every test.
+// A fresh simulated machine in a scratch directory for every test, with the
+// system's and the front's state as at program start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,14 @@
 
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
+#include "shell/system_reset.h"
 
 class sim_test : public ::testing::Test {
 protected:
-    void SetUp() override { start({}); }
+    void SetUp() override {
+        system_reset();
+        start({});
+    }
 
     void TearDown() override {
         std::error_code ec;
@@ -21,7 +26,8 @@ protected:
         if (!dir_.empty()) std::filesystem::remove_all(dir_.string() + "-state", ec);
     }
 
-    // Restarts the machine with other options, in the same scratch directory.
+    // Restarts the machine with other options, in the same scratch directory;
+    // the system's state stays.
     void start(const sim_options& options) {
         if (dir_.empty()) {
             old_dir_ = std::filesystem::current_path();

@@ -3,7 +3,7 @@
 // time of the freeze, and a sequence catches up instead of shifting.
 #include "battery_fixture.h"
 #include "input/response.h"
-#include "platform/priority.h"
+#include "platform/machine_state.h"
 
 namespace {
 class busy_machine_test : public battery_test {
@@ -166,8 +166,8 @@ TEST_F(busy_machine_test, at_real_time_priority_idle_polling_waits_at_once) {
         sim_options o;
         o.realtime_allowed = realtime;
         restart(o);
-        priority_raise();
-        EXPECT_EQ(priority_realtime_on(), realtime);
+        raise_priority();
+        EXPECT_EQ(machine_realtime().on, realtime);
         sim_at(100, sim_key('x'));
         int before = sim_polls();
         read_key();

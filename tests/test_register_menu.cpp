@@ -3,6 +3,7 @@
 #include "register/person_menu.h"
 #include "register/text_field.h"
 #include "register_fixture.h"
+#include "shell/main_menu.h"
 #include "ui/last_key.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "settings_support.h"
 #include "shell/main_menu.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 
 using namespace settings_support;
 

@@ -1,12 +1,13 @@
 // Start-up, the main menu, the Info window and the exit question.
 #include <fstream>
 
-#include "platform/priority.h"
+#include "platform/machine_state.h"
 #include "shell/info_windows.h"
 #include "shell/main_menu.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(shell_test, start_up_takes_real_time_priority_where_allowed) {
         o.realtime_allowed = allowed;
         start(o);
         bool on_at_info = !allowed;
-        sim_inspect(500, [&] { on_at_info = priority_realtime_on(); });
+        sim_inspect(500, [&] { on_at_info = machine_realtime().on; });
         sim_at(1000, sim_key(key_enter));
         sim_at(2000, sim_key(key_esc));
         sim_at(2500, sim_key('j'));

@@ -11,6 +11,7 @@
 #include "shell/main_menu.h"
 #include "shell/testing_menu.h"
 #include "ui/buttons.h"
+#include "ui/main_menu_screen.h"
 
 namespace {
 

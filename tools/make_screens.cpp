@@ -3,11 +3,18 @@
 //   pptb_screens --frames DIRECTORY  raw frames with the pointer at the
 //                                    robot's resting place, for comparing
 //                                    with screenshots of the real machine
+//   pptb_screens --check DIRECTORY   compares each screen, pixel by pixel,
+//                                    with DIRECTORY's PNG file of it; a
+//                                    screen that differs is saved as
+//                                    NAME.drawn.png in the current directory
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/display.h"
 #include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/current_person.h"
@@ -15,17 +22,57 @@
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
 #include "shell/main_menu.h"
+#include "shell/system_reset.h"
 #include "platform/sim/sim.h"
 
 namespace {
 std::string out_dir;
 bool frames = false;
+bool checking = false;
+std::string drawn_dir;         // where --check leaves the screens that differ
+std::set<std::string> drawn;   // the names of the screens drawn
 bool failed = false;
 
 // Where the robot of the real-window tests leaves the pointer.
 constexpr int rest_x = 600, rest_y = 450;
 
+// Compares the frame (without the pointer, as the PNG files are saved) with
+// the committed file of the screen.
+void check(const char* name) {
+    const std::string path = out_dir + "/" + name + ".png";
+    std::vector<uint32_t> frame(screen_width * screen_height);
+    compose_frame(frame.data(), false);
+    int width = 0, height = 0;
+    std::vector<uint32_t> want;
+    bool same = false;
+    if (!sim_read_png(path, width, height, want)) {
+        std::fprintf(stderr, "%s: missing or not a PNG file this tool reads\n", path.c_str());
+    } else if (width != screen_width || height != screen_height) {
+        std::fprintf(stderr, "%s: %dx%d, the screen is %dx%d\n", path.c_str(), width, height, screen_width, screen_height);
+    } else {
+        long differ = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            if ((frame[i] & 0xFFFFFF) == (want[i] & 0xFFFFFF)) continue;
+            if (differ++ == 0) first = i;
+        }
+        same = differ == 0;
+        if (!same)
+            std::fprintf(stderr, "%s: %ld pixels differ, the first at (%d, %d)\n", path.c_str(), differ,
+                         int(first % screen_width), int(first / screen_width));
+    }
+    if (same) return;
+    failed = true;
+    const std::string mine = drawn_dir + "/" + name + ".drawn.png";
+    if (sim_save_png(mine, false)) std::fprintf(stderr, "  drawn now: %s\n", mine.c_str());
+}
+
 void save(const char* name) {
+    drawn.insert(name);
+    if (checking) {
+        check(name);
+        return;
+    }
     std::string path = out_dir + "/" + name + (frames ? ".rgb" : ".png");
     bool ok = frames ? sim_save_frame(path, true) : sim_save_png(path, false);
     if (!ok) {
@@ -36,6 +83,7 @@ void save(const char* name) {
 
 // Runs the program with a script that saves screens at the times it gives.
 void run(void (*script)()) {
+    system_reset();
     sim_start({});
     sim_at(400, sim_move(rest_x, rest_y));
     script();
@@ -61,12 +109,14 @@ void open_editor(uint64_t t, int n, const char* name) {
 
 int main(int argc, char** argv) {
     frames = argc == 3 && std::string(argv[1]) == "--frames";
-    if (argc != 2 && !frames) {
-        std::fprintf(stderr, "usage: pptb_screens [--frames] DIRECTORY\n");
+    checking = argc == 3 && std::string(argv[1]) == "--check";
+    if (argc != 2 && !frames && !checking) {
+        std::fprintf(stderr, "usage: pptb_screens [--frames | --check] DIRECTORY\n");
         return 2;
     }
     out_dir = std::filesystem::absolute(argv[argc - 1]).string();
-    std::filesystem::create_directories(out_dir);
+    drawn_dir = std::filesystem::current_path().string();
+    if (!checking) std::filesystem::create_directories(out_dir);
     // The program reads its settings from the current directory: use an
     // empty scratch directory with the font file that lies beside this tool,
     // as a lab has it.
@@ -104,6 +154,7 @@ int main(int argc, char** argv) {
     });
 
     // The browser and the results table of a small register.
+    system_reset();
     sim_start({});
     const char* names[] = {"Anna", "Bert", "Anna"};
     for (const char* name : names) {
@@ -163,7 +214,13 @@ int main(int argc, char** argv) {
         sim_at(2200, sim_key(27));
         sim_at(2300, sim_key('j'));
     });
-    std::filesystem::current_path(out_dir);
+    std::filesystem::current_path(drawn_dir);
     std::filesystem::remove_all(scratch, ec);
+    if (checking) {
+        if (failed)
+            std::printf("the screens differ from %s: renew them with make screens\n", out_dir.c_str());
+        else
+            std::printf("%zu screens as in %s\n", drawn.size(), out_dir.c_str());
+    }
     return failed ? 1 : 0;
 }

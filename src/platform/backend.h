@@ -49,6 +49,14 @@ uint64_t backend_tone(unsigned hz, uint64_t asked_us);
 // the output knows it (it may wait a little for that).
 uint64_t backend_tone_heard_us(uint64_t planned_us);
 
+// Real-time priority. Raises the program to it, with its memory locked,
+// where the station allows it; otherwise leaves it as it is.
+void backend_priority_raise();
+// Whether the station would allow real-time priority (looked at anew).
+bool backend_realtime_allowed();
+// Whether the program now runs at real-time priority (cheap: asked by every poll).
+bool backend_realtime_on();
+
 // Printer port data lines.
 bool backend_port_present();
 void backend_port_write(uint8_t value);
@@ -64,7 +72,6 @@ bool backend_console_read(std::string& utf8_line);
 display_state backend_display_state();
 sound_state backend_sound_state();
 port_state backend_port_state();
-realtime_state backend_realtime_state();
 // Whether the machine forbids writing `name` beyond what the file system
 // says (the sim's write-protected files).
 bool backend_file_write_protected(const char* name);

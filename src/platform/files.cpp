@@ -305,6 +305,8 @@ int file_create_unpredictable(data_file& f, const std::string& stem, const std::
 
 const char* file_refusal() { return refusal.empty() ? nullptr : refusal.c_str(); }
 
+void files_reset() { refusal.clear(); }
+
 std::string file_link_problem(const char* name) { return link_problem(name); }
 
 int file_replace(const char* name, const void* data, size_t n) {

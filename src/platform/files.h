@@ -50,6 +50,8 @@ bool file_exists(const char* name);
 // symlink that is not followed ("sound.dat is a symlink of user 1001, ...");
 // null otherwise.
 const char* file_refusal();
+// No refusal kept, as at program start.
+void files_reset();
 // Empty when `name` is not a symlink or is one that is followed; otherwise
 // why it is not ("a symlink of user 1001, who is neither ...").
 std::string file_link_problem(const char* name);

@@ -23,3 +23,5 @@ bool find_sans_serif_font(const std::string& directory) {
 }
 
 const std::string& sans_serif_font_place() { return found_place; }
+
+void sans_serif_font_place_reset() { found_place.clear(); }

@@ -10,7 +10,9 @@
 display_state machine_display() { return backend_display_state(); }
 sound_state machine_sound() { return backend_sound_state(); }
 port_state machine_port() { return backend_port_state(); }
-realtime_state machine_realtime() { return backend_realtime_state(); }
+realtime_state machine_realtime() { return {backend_realtime_allowed(), backend_realtime_on()}; }
+
+void raise_priority() { backend_priority_raise(); }
 
 bool machine_file_writable(const char* name) {
     if (backend_file_write_protected(name)) return false;

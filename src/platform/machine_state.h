@@ -41,6 +41,9 @@ display_state machine_display();
 sound_state machine_sound();
 port_state machine_port();
 realtime_state machine_realtime();
+// Raises the program to real-time priority, with its memory locked, where
+// the station allows it; otherwise leaves it as it is.
+void raise_priority();
 // Whether a file of the current directory could be written: an existing one
 // opened for writing, a missing one created there.
 bool machine_file_writable(const char* name);

@@ -10,4 +10,5 @@ void platform_reset() {
     clock_reset();
     tone_reset();
     poll_reset();
+    files_reset();
 }

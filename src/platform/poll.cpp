@@ -4,7 +4,6 @@
 
 #include "platform/backend.h"
 #include "platform/mouse_driver.h"
-#include "platform/priority.h"
 #include "platform/screen.h"
 
 // After this long without news a poll waits for input: 1 ms at a time, and
@@ -69,7 +68,7 @@ static bool present_if_due(uint64_t now) {
 // real-time priority) since the last news, to wait for input.
 static bool idle(uint64_t now) {
     if (polls_since_timed_wait < idle_after_polls) return false;
-    return priority_realtime_on() || now - last_news_us >= idle_after_us;
+    return backend_realtime_on() || now - last_news_us >= idle_after_us;
 }
 
 void poll_input() {

@@ -38,6 +38,7 @@
 
 #include "platform/files.h"
 #include "platform/font_data.h"
+#include "platform/font_places.h"
 #include "platform/graph.h"
 #include "platform/hershey.h"
 #include "platform/screen.h"
@@ -217,6 +218,7 @@ bool load_sans_serif_font(const std::string& directory) {
 
 void fonts_reset() {
     sans_font.reset();
+    sans_serif_font_place_reset();
 }
 
 bool sans_serif_font_loaded() { return sans_font != nullptr; }

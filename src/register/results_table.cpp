@@ -5,8 +5,8 @@
 #include "register/export.h"
 #include "register/current_person.h"
 #include "register/people_file.h"
-#include "shell/main_menu.h"
 #include "ui/buttons.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {

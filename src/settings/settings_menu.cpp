@@ -5,9 +5,9 @@
 #include "settings/colour_editors.h"
 #include "settings/sound_editors.h"
 #include "settings/speed_editor.h"
-#include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {

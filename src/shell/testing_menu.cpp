@@ -4,9 +4,9 @@
 #include "platform/platform.h"
 #include "register/people_file.h"
 #include "register/results_table.h"
-#include "shell/main_menu.h"
 #include "ui/buttons.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sim/sim.h"
 #include "register/person_browser.h"
 #include "register/person_menu.h"
 #include "register/current_person.h"
@@ -31,10 +32,10 @@
 #include "settings/settings_files.h"
 #include "settings/settings_menu.h"
 #include "settings/settings_tables.h"
-#include "shell/main_menu.h"
-#include "platform/sim/sim.h"
+#include "shell/system_reset.h"
 #include "ui/graphics_start.h"
 #include "ui/last_key.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace fuzz {
@@ -72,16 +73,10 @@ inline void fresh_machine(bool screen) {
     const auto& dir = scratch_directory();
     std::filesystem::current_path(dir);
     for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
+    system_reset();
     sim_options options;
     options.stall_after_ms = 50;
     sim_start(options);
-    register_reset();
-    settings_reset();
-    record_loaded = false;
-    field_focus = 0;
-    last_key = 0;
-    extended_key = false;
-    exit_requested = false;
     if (screen) {
         init_graphics();
         init_mouse();

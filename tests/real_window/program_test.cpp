@@ -22,18 +22,20 @@
 
 #include <filesystem>
 
+#include "lab/real6.h"
 #include "platform/display.h"
 #include "platform/platform.h"
+#include "platform/scaling.h"
+#include "platform/sim/sim.h"
 #include "register/current_person.h"
-#include "lab/real6.h"
 #include "register/results_table.h"
 #include "lab/trial_columns.h"
 #include "robot/listener.h"
 #include "robot/robot.h"
-#include "platform/scaling.h"
 #include "shell/main_menu.h"
-#include "platform/sim/sim.h"
+#include "shell/system_reset.h"
 #include "ui/graphics_start.h"
+#include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
 namespace {
@@ -110,6 +112,7 @@ std::vector<uint32_t> sim_first_screen(const sim_options& station, int pointer_x
             std::filesystem::copy_file(entry.path(), copy + "/" + entry.path().filename().string());
     std::filesystem::current_path(copy);
     std::vector<uint32_t> frame(640 * 480);
+    system_reset();
     sim_start(station);
     sim_at(400, sim_move(pointer_x, pointer_y));
     sim_inspect(500, [&frame] { compose_frame(frame.data(), true); });
@@ -321,6 +324,7 @@ void sim_table_and_export(const person_record& stored, std::vector<uint32_t>& ta
     std::filesystem::create_directories("sim");
     std::filesystem::current_path("sim");
     std::filesystem::copy_file(lab + "/sans.jhf", "sans.jhf", std::filesystem::copy_options::overwrite_existing);
+    system_reset();
     sim_start({});
     sim_at(500, sim_move(rest_x, rest_y));
     sim_run([] {

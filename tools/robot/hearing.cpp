@@ -1,4 +1,4 @@
-#include "hearing.h"
+#include "robot/hearing.h"
 
 #include <pulse/pulseaudio.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "robot.h"
+#include "robot/robot.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

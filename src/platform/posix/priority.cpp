@@ -4,7 +4,7 @@
 // unless they choose their own (SDL chooses its audio thread's). Every wait
 // of the program blocks in the kernel, so at this priority the display
 // server still runs, even on one core.
-#include "platform/priority.h"
+#include "platform/backend.h"
 
 #include <sched.h>
 #include <sys/mman.h>
@@ -56,11 +56,11 @@ int allowed_level() {
 
 }  // namespace
 
-bool priority_realtime_allowed() { return allowed_level() > 0; }
+bool backend_realtime_allowed() { return allowed_level() > 0; }
 
-bool priority_realtime_on() { return realtime_on; }
+bool backend_realtime_on() { return realtime_on; }
 
-void priority_raise() {
+void backend_priority_raise() {
     const int level = allowed_level();
     if (realtime_on || level <= 0) return;
     sched_param param{};

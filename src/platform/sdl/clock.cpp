@@ -3,7 +3,6 @@
 // run on another clock) to shortly before the deadline and spin the rest, so
 // chained deadlines are met to a few microseconds.
 #include "platform/backend.h"
-#include "platform/priority.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <sys/prctl.h>
@@ -106,7 +105,7 @@ uint64_t backend_now_us() {
 }
 
 void backend_wait_until(uint64_t deadline_us) {
-    const uint64_t spin_us = priority_realtime_on() ? 0 : normal_spin_us;
+    const uint64_t spin_us = backend_realtime_on() ? 0 : normal_spin_us;
     for (;;) {
         uint64_t now = backend_now_us();
         if (now + spin_us >= deadline_us) break;

@@ -1,7 +1,6 @@
 // What else the real machine answers: built-in images always register, the
 // memory for pictures is plentiful, and the program's end.
 #include "platform/backend.h"
-#include "platform/priority.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <cstdio>
@@ -22,7 +21,5 @@ void backend_halt(int code) {
     std::fflush(stderr);
     std::exit(code);
 }
-
-realtime_state backend_realtime_state() { return {priority_realtime_allowed(), priority_realtime_on()}; }
 
 bool backend_file_write_protected(const char*) { return false; }

@@ -11,7 +11,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
-#include "platform/priority.h"
 #include "platform/screen.h"
 
 namespace {
@@ -236,11 +235,11 @@ std::vector<std::string> backend_data_dirs() { return sim.options.data_dirs; }
 
 // ---- priority ----
 
-void priority_raise() {
+void backend_priority_raise() {
     if (sim.options.realtime_allowed) sim.realtime_on = true;
 }
-bool priority_realtime_allowed() { return sim.options.realtime_allowed; }
-bool priority_realtime_on() { return sim.realtime_on; }
+bool backend_realtime_allowed() { return sim.options.realtime_allowed; }
+bool backend_realtime_on() { return sim.realtime_on; }
 
 // ---- the station ----
 
@@ -272,8 +271,6 @@ port_state backend_port_state() {
     p.access = sim.options.port ? port_access::ok : sim.options.port_denied ? port_access::denied : port_access::absent;
     return p;
 }
-
-realtime_state backend_realtime_state() { return {priority_realtime_allowed(), priority_realtime_on()}; }
 
 bool backend_file_write_protected(const char* name) {
     const auto& names = sim.options.write_protected;

@@ -46,8 +46,8 @@ struct sim_options {
     bool scale_fit = false;                   // as PPTB_SCALE=fit
     bool sound = true;                        // a sound device
     bool port_denied = false;                 // with port false: the port is there, without access
-    bool realtime_allowed = false;            // priority_raise may give real-time priority
-    bool realtime_on = false;                 // already on at the start, as after priority_raise
+    bool realtime_allowed = false;            // raise_priority may give real-time priority
+    bool realtime_on = false;                 // already on at the start, as after raise_priority
     std::vector<std::string> write_protected; // files that cannot be written
     uint64_t tone_latency_us = 0;             // from sound() to the tone being heard
     std::vector<std::string> data_dirs;       // the program's installed data (none)
@@ -141,6 +141,11 @@ std::vector<uint8_t> sim_frame();  // 640 x 480 palette indices
 bool sim_save_png(const std::string& path, bool with_pointer = true);
 // A part of the frame as a PNG file: width x height pixels from (left, top).
 bool sim_save_png_area(const std::string& path, int left, int top, int width, int height, bool with_pointer = false);
+// Reads an 8-bit RGB or RGBA PNG file (not interlaced) as 0xRRGGBB pixels,
+// row by row, the alpha left out; false when the file is not one.
+bool sim_read_png(const std::string& path, int& width, int& height, std::vector<uint32_t>& rgb);
+// The same for the bytes of such a file.
+bool sim_decode_png(const std::string& bytes, int& width, int& height, std::vector<uint32_t>& rgb);
 // The frame as raw R, G, B bytes (640 x 480 x 3), as the real-window tests
 // compare it with a screenshot.
 bool sim_save_frame(const std::string& path, bool with_pointer = true);
