@@ -47,12 +47,13 @@ export XDG_RUNTIME_DIR=$work/run HOME=$work/home PULSE_RUNTIME_PATH=$work/run/pu
 export PULSE_SERVER=unix:$work/run/pulse/native
 unset SDL_AUDIODRIVER
 
-# No configuration file, no autospawn, no idle exit, no suspend: the two
+# No configuration file, no autospawn, no idle exit, no suspend, no CPU
+# limiter (it ends a busy server, more so at real-time priority): the two
 # modules are all the server has. The sink runs at 44100 Hz mono unless
 # WITH_PULSE_RATE says otherwise.
 rate=${WITH_PULSE_RATE:-44100}
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-    --realtime=no --high-priority=no --log-target=stderr --log-level=error \
+    --realtime=no --high-priority=no --no-cpu-limit --log-target=stderr --log-level=error \
     -L "module-native-protocol-unix auth-anonymous=1" \
     -L "module-null-sink sink_name=pptb_out rate=$rate channels=1 format=s16le" \
     >"$work/log" 2>&1 &

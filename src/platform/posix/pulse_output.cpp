@@ -58,28 +58,58 @@ size_t origin_next = 0;
 bool origin_known = false;
 int64_t origin_us = 0;
 bool timing_asked = false;
-// A frame whose time is asked for (a tone's onset): it is known from the
-// first report after the sink took it, with the clock as it was then, so a
-// stream that ran empty between the write and the play is timed as played.
-// When the stream ran empty after the frame was asked for, the frame was
-// played on the clock from before, unless a report while it stood empty
-// showed the frame still waiting (then it plays on the new clock).
-int64_t frames_us(int64_t frames) { return frames * 1000000 / static_cast<int64_t>(rate_hz); }
-
+// A frame whose time is asked for (a tone's onset) is timed by the report
+// in which the sink had taken it, with the clock as it was then: the
+// reports of the last second are kept. When the stream ran empty between
+// the report before and that one, the frame was taken before it ran empty
+// (on the clock from before), unless a report while it stood empty showed
+// the frame still waiting (then it plays on the new clock).
+struct report_mark {
+    int64_t read_frames;
+    int64_t origin_us;   // the clock after this report (0: none yet)
+    bool playing;
+    bool emptied_before; // the stream ran empty since the report before
+};
+std::vector<report_mark> marks(256);
+size_t marks_count = 0;  // ever made; the last min(count, size) are kept
+bool emptied_since_report = false;
 bool watching = false;
 bool watched_known = false;
 uint64_t watched_frame = 0;
 uint64_t watched_heard_us = 0;
-bool emptied_while_watching = false;
-bool waited_through_empty = false;
-int64_t origin_before_empty_us = 0;
-bool origin_before_empty_known = false;
 
-void watched_heard_on(int64_t origin) {
-    watched_heard_us = static_cast<uint64_t>(std::max<int64_t>(origin + frames_us(static_cast<int64_t>(watched_frame)), 0));
-    watching = false;
-    watched_known = true;
+int64_t frames_us(int64_t frames) { return frames * 1000000 / static_cast<int64_t>(rate_hz); }
+
+const report_mark& mark_at(size_t n) { return marks[n % marks.size()]; }
+
+// The clock of the last playing report before mark n, 0 when none is kept.
+int64_t clock_before(size_t n) {
+    const size_t first = marks_count > marks.size() ? marks_count - marks.size() : 0;
+    while (n > first) {
+        --n;
+        if (mark_at(n).playing && mark_at(n).origin_us) return mark_at(n).origin_us;
+    }
+    return 0;
 }
+
+// Times the watched frame from the kept reports, when one shows it taken.
+void time_watched_frame() {
+    if (!watching) return;
+    const size_t first = marks_count > marks.size() ? marks_count - marks.size() : 0;
+    for (size_t n = first; n < marks_count; ++n) {
+        const report_mark& m = mark_at(n);
+        if (m.read_frames <= static_cast<int64_t>(watched_frame)) continue;
+        int64_t clock = m.origin_us;
+        const bool waited = n > first && !mark_at(n - 1).playing && mark_at(n - 1).read_frames <= static_cast<int64_t>(watched_frame);
+        if (!m.playing || (m.emptied_before && !waited)) clock = clock_before(n);
+        if (!clock) clock = origin_us;
+        watched_heard_us = static_cast<uint64_t>(std::max<int64_t>(clock + frames_us(static_cast<int64_t>(watched_frame)), 0));
+        watching = false;
+        watched_known = true;
+        return;
+    }
+}
+
 // For comparison: how far the origin that the library's latency gives
 // (pa_stream_get_latency at the write: the last report, interpolated, with
 // its estimate of the transport time) is from the server's reports.
@@ -111,20 +141,17 @@ void on_timing(pa_stream* s, int success, void*) {
     const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
     if (!info || info->read_index_corrupt || !info->synchronized_clocks) return;
     const int64_t read_frames = info->read_index / static_cast<int64_t>(sizeof(int16_t));
-    const bool taken = watching && read_frames > static_cast<int64_t>(watched_frame);
     // While the stream does not play (it stands empty, to be filled again)
     // its read index stands still: no clock in that.
-    if (!info->playing) {
-        if (watching && !taken) waited_through_empty = true;
-        if (taken) watched_heard_on(origin_before_empty_known ? origin_before_empty_us : origin_us);
-        return;
+    if (info->playing) {
+        const int64_t at_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_program_us();
+        add_origin(at_us + static_cast<int64_t>(info->sink_usec) - frames_us(read_frames));
     }
-    const int64_t at_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_program_us();
-    add_origin(at_us + static_cast<int64_t>(info->sink_usec) - frames_us(read_frames));
-    if (taken) {
-        const bool before_empty = emptied_while_watching && !waited_through_empty && origin_before_empty_known;
-        watched_heard_on(before_empty ? origin_before_empty_us : origin_us);
-    }
+    marks[marks_count % marks.size()] = {read_frames, info->playing && origin_known ? origin_us : 0, info->playing != 0,
+                                         emptied_since_report};
+    ++marks_count;
+    emptied_since_report = false;
+    time_watched_frame();
 }
 
 int64_t stream_latency_us() {
@@ -164,11 +191,7 @@ void on_write(pa_stream* s, size_t bytes, void*) {
 // clock starts afresh with the next report.
 void on_underflow(pa_stream*, void*) {
     ++underruns;
-    if (watching && !emptied_while_watching) {
-        emptied_while_watching = true;
-        origin_before_empty_known = origin_known;
-        origin_before_empty_us = origin_us;
-    }
+    emptied_since_report = true;
     origins.clear();
     origin_next = 0;
     origin_known = false;
@@ -288,6 +311,8 @@ void pulse_output_close() {
     origin_known = false;
     timing_asked = false;
     watching = watched_known = false;
+    marks_count = 0;
+    emptied_since_report = false;
     latency_us = 0;
     underruns = 0;
     sink_name.clear();
@@ -320,7 +345,7 @@ void pulse_output_watch_frame(uint64_t frame) {
     watching = true;
     watched_known = false;
     watched_frame = frame;
-    emptied_while_watching = waited_through_empty = origin_before_empty_known = false;
+    time_watched_frame();
     pa_threaded_mainloop_unlock(loop);
 }
 
