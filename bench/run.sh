@@ -39,7 +39,11 @@ timing_benchmarks() {
     echo
     WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_speed_growth"
     echo
+    PPTB_VSYNC=on WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_speed_growth"
+    echo
     WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_present"
+    echo
+    PPTB_VSYNC=on WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$bin/bench_present"
     echo
     WITH_XVFB_TIMEOUT=300 "$with_xvfb" "$bin/bench_rt_robot" "$1"
 }
@@ -73,6 +77,17 @@ start_load() {
 
 realtime_allowed() {
     chrt -f 21 true 2>/dev/null
+}
+
+# The real program at normal priority beside the load, answered by a robot
+# that runs above it with the X server (where real-time priority is
+# allowed): at once and with frames on the refresh.
+busy_program() {
+    local priority=()
+    realtime_allowed && priority=(env WITH_XVFB_PRIORITY=21)
+    "${priority[@]}" env WITH_XVFB_TIMEOUT=200 "$with_xvfb" "$bin/bench_rt_program" "$build/pptb" 3
+    echo
+    "${priority[@]}" env PPTB_VSYNC=on WITH_XVFB_TIMEOUT=200 "$with_xvfb" "$bin/bench_rt_program" "$build/pptb" 3
 }
 
 for mode in "${modes[@]}"; do
@@ -112,6 +127,8 @@ for mode in "${modes[@]}"; do
         echo
         start_load || continue
         timing_benchmarks 30
+        echo
+        busy_program
         stop_load
         ;;
     load-realtime)

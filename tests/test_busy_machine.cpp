@@ -28,7 +28,7 @@ TEST_F(busy_machine_test, a_freeze_inside_wait_choice_loses_no_time) {
         {149, 50, 150, 200},    // the freeze starts just before the press
         {80, 3000, 3100, 3100}, // a long one
         {300, 50, 150, 150},    // after the press: nothing changes
-        {0, 50, 150, 100},      // in the present of the stimulus: the count runs from the hand-off
+        {0, 50, 150, 150},      // in the present, after the frame was shown: the count runs from before the hand-off
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.freeze_at);
@@ -52,6 +52,7 @@ TEST_F(busy_machine_test, a_freeze_inside_wait_both_hands_loses_no_time_for_eith
         {160, 170, 190, 211, 211},  // both pressed during it
         {200, 170, 220, 170, 251},  // the right one during it
         {220, 240, 271, 271, 271},  // one during it, one at its first step after
+        {0, 170, 220, 170, 220},    // in the present, after the frame was shown
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.freeze_at);
@@ -73,7 +74,8 @@ TEST_F(busy_machine_test, a_freeze_inside_wait_both_hands_loses_no_time_for_eith
 TEST_F(busy_machine_test, a_freeze_inside_the_growth_of_the_square_does_not_stretch_it) {
     speed_settings[1] = {40, 50, 60, {10, 5, 3, 1}};
     struct case_t { uint64_t freeze_at, freeze_ms; };
-    const case_t cases[] = {{200, 50}, {5, 50}, {550, 30}, {300, 200}};
+    // 0: held up in the trigger's write, after the lines rose.
+    const case_t cases[] = {{200, 50}, {5, 50}, {550, 30}, {300, 200}, {0, 50}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.freeze_at);
         size_t writes = sim_port_writes().size();
@@ -92,6 +94,43 @@ TEST_F(busy_machine_test, a_freeze_inside_the_growth_of_the_square_does_not_stre
         EXPECT_EQ(half_at_600, 60);  // back on time after the freeze
         set_fill_style(solid_fill, 0);
         bar(250, 100, 400, 300);
+    }
+}
+
+// A hand-off held up: the frame is shown after the present's work, and a
+// freeze falls before that (the frame is shown late) or on it (the hand-off
+// returns late). The onset is the display's report of the frame shown, or
+// without one the time just before the hand-off; never later than the frame
+// could be seen. The trial log keeps the hand-off's return.
+TEST_F(busy_machine_test, a_count_never_starts_after_its_frame_was_shown) {
+    struct case_t { uint64_t present_ms; bool reported; uint64_t freeze_at; int32_t count; uint64_t handed_over; };
+    const case_t cases[] = {
+        {0, false, 0, 150, 50},  // shown at once, then held up
+        {2, false, 2, 150, 52},  // held up after the frame was shown: from before the hand-off
+        {2, true, 2, 148, 52},   // the same, from the reported time
+        {2, false, 1, 150, 51},  // held up before it was shown: the hand-off's length too long
+        {2, true, 1, 99, 51},    // the same, reported: shown at 51
+        {2, true, 5, 148, 2},    // the freeze comes after the hand-off: nothing changes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present_ms << " " << c.reported << " " << c.freeze_at);
+        sim_options o;
+        o.present_us = c.present_ms * 1000;
+        o.reports_shown = c.reported;
+        restart(o);
+        mouse_cursor(false);  // as the tests draw their stimuli
+        std::vector<sim_step> steps = sim_shift_press(right_shift_flag, 150, 80);
+        steps.insert(steps.begin(), {c.freeze_at, sim_freeze(50)});
+        sim_after_fill(3, steps);
+        delay(400);
+        show_stimulus();
+        const uint64_t fill_us = sim_fills().back().time_us;
+        uint8_t choice = 7;
+        EXPECT_EQ(wait_choice(choice), c.count);
+        const sim_present_record& stimulus = sim_present_log().back();
+        EXPECT_EQ(stimulus.started_us, fill_us);
+        EXPECT_EQ(count_onset_us, c.reported ? stimulus.shown_us : stimulus.started_us);
+        EXPECT_EQ(count_handed_over_us - fill_us, c.handed_over * 1000);
     }
 }
 

@@ -85,6 +85,7 @@ const std::vector<check_case>& check_cases() {
     static const std::vector<check_case> cases = {
         {"healthy", [] {}, {}, 0,
          {"display: sim, 640x480, picture 640x480 at 1x, whole pixels",
+          "frames: shown at once, counts from just before each hand-off (PPTB_VSYNC=on: on the refresh)",
           "sound: sim, speaker, buffer 256 samples at 44100 Hz (5.8 ms)", "trigger: /dev/parport0, ok",
           "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning",
           "settings colors.dat: found", "settings speed.dat: found", "register people.dat: whole, 2 visits",
@@ -142,6 +143,10 @@ const std::vector<check_case>& check_cases() {
              o.screen_height = 1080;
              o.scale_fit = true;
          }), 0, {"display: sim, 1920x1080, picture 1440x1080 (PPTB_SCALE=fit), uneven pixels - warning"}},
+        {"frames on the refresh", [] {}, with([](sim_options& o) {
+             o.on_refresh = true;
+             o.refresh_interval_us = 6944;
+         }), 0, {"frames: on the refresh (PPTB_VSYNC=on), 144.0 Hz measured, counts from the flips the display reports"}},
     };
     return cases;
 }
@@ -155,10 +160,10 @@ TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_
         station_reset();
         EXPECT_EQ(check(), c.exit_code) << output();
         for (const auto& line : c.lines) EXPECT_TRUE(printed(line)) << "missing \"" << line << "\" in\n" << output();
-        // One line per part: the heading, display, sound, trigger,
+        // One line per part: the heading, display, frames, sound, trigger,
         // priority, five settings files, register, font 3, the verdict; and
         // the trial log when it fails.
-        EXPECT_EQ(sim_console_output().size(), station.trial_log_failed ? 14u : 13u) << output();
+        EXPECT_EQ(sim_console_output().size(), station.trial_log_failed ? 15u : 14u) << output();
         // The check looks at the screen without opening it.
         EXPECT_EQ(sim_display_opens(), 0);
     }
@@ -172,7 +177,7 @@ TEST_F(station_state_test, a_failing_disk_ends_the_check_with_its_verdict) {
     EXPECT_EQ(check(), 1) << output();
     EXPECT_TRUE(printed("settings colors.dat: missing, its test's settings are all zero - FAIL")) << output();
     EXPECT_TRUE(printed("result: a visit would store wrong or no data")) << output();
-    EXPECT_EQ(sim_console_output().size(), 13u) << output();
+    EXPECT_EQ(sim_console_output().size(), 14u) << output();
 }
 
 TEST_F(station_state_test, a_failed_trial_log_fails_the_check_and_is_kept_by_a_refresh) {
@@ -233,6 +238,8 @@ const std::vector<info_case>& info_cases() {
          "settings 5 of 5 - register ok - real-time off"},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }),
          version + " - sound ok - trigger: parport0", "settings 5 of 5 - register ok - real-time on"},
+        {"frames on the refresh", [] {}, with([](sim_options& o) { o.on_refresh = true; }),
+         version + " - vsync 60.0 Hz - sound ok", "settings 5 of 5 - register ok - real-time off"},
         {"no sound, no port", [] {}, with([](sim_options& o) {
              o.sound = false;
              o.port = false;

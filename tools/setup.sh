@@ -7,12 +7,13 @@ set -euo pipefail
 
 what=${1:-test}
 
-# The compiler and build tools; SDL2 for the window, sound and input;
-# zlib for the PNG files of pptb_screens; the Hershey fonts and the console
-# font of the text.
+# The compiler and build tools; SDL2 for the window, sound and input; the
+# X server's Present extension (xcb) for frames on the refresh; zlib for the
+# PNG files of pptb_screens; the Hershey fonts and the console font of the
+# text.
 run_packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libpulse-dev zlib1g-dev
+    libsdl2-dev libpulse-dev libxcb-present-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server

@@ -39,7 +39,7 @@ void colour_rt_test() {
             wait_both_hands(left, right);
             const rt_colour_setting& c = rt_colour_settings[current_setting];
             log_hands_trial({"rt_colour", current_setting, t, 0, colour_levels(c.red, c.green, c.blue), "ms",
-                             fore_period, count_onset_us},
+                             fore_period, count_handed_over_us},
                             left, left_seen_us, right, right_seen_us);
             left_total += left;
             right_total += right;

@@ -13,9 +13,11 @@ constexpr int centre_y = 200;
 constexpr int largest_half_side = 64;
 constexpr int32_t hundredths_per_day = 24 * 360000;
 
-int32_t time_of_day_hundredths() {
+int32_t time_of_day_hundredths() { return time_of_day_hundredths_at(clock_us()); }
+
+int32_t time_of_day_hundredths_at(uint64_t at_us) {
     uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
-    get_time(hour, minute, second, hundredths);
+    get_time_at(at_us, hour, minute, second, hundredths);
     return int32_t(hour) * 360000 + int32_t(minute) * 6000 + int32_t(second) * 100 + int32_t(hundredths);
 }
 
@@ -30,12 +32,14 @@ int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
     set_fill_style(solid_fill, 0);  // for the erasing below
     unsigned step_delay = speed_settings[setting].step_delay[speed - 1];
 
-    trigger_high();
+    // The growth and the time run from the trigger, timed just before it
+    // goes out: a program held up after the lines rose starts neither late.
+    // The steps keep their times from here, however late the program wakes
+    // during them.
     motion_onset_us = clock_us();
-    int32_t start = time_of_day_hundredths();
-    // The growth runs from the trigger: its steps keep their times from here,
-    // however late the program wakes during them.
-    restart_delay_chain();
+    trigger_high();
+    int32_t start = time_of_day_hundredths_at(motion_onset_us);
+    restart_delay_chain_at(motion_onset_us);
     // The outlines are never erased: they add up to a solid square (the
     // centre pixel stays black).
     while (h <= largest_half_side) {

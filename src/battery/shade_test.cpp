@@ -44,7 +44,7 @@ static void draw_demonstration() {
 static void log_shade_trial(int t, int s, unsigned fore_period, uint8_t choice, int32_t count) {
     const shade_setting& shades = shade_settings[current_setting];
     const std::string levels = colour_levels(shades.red[s - 1], shades.green[s - 1], shades.blue[s - 1]);
-    log_choice_trial({"shade", current_setting, t, s, levels, "ms", fore_period, count_onset_us}, choice,
+    log_choice_trial({"shade", current_setting, t, s, levels, "ms", fore_period, count_handed_over_us}, choice,
                      answer_is_right(s, choice), count, choice_seen_us);
 }
 

@@ -3,21 +3,32 @@
 #include "platform/platform.h"
 
 uint64_t count_onset_us = 0;
+uint64_t count_handed_over_us = 0;
 uint64_t choice_seen_us = 0;
 uint64_t left_seen_us = 0;
 uint64_t right_seen_us = 0;
 
 // The stimulus was drawn or started just before the call: show it, so the
-// count runs from its onset: for a tone, when it is heard. Returns that
-// onset on the clock of delay; the count's steps end every millisecond after
-// it.
+// count runs from its onset: for a picture, when the display showed its
+// frame (or just before the frame was handed over, where the display reports
+// no time), so a count never starts after the stimulus could be seen; for a
+// tone, when it is heard. Returns that onset on the clock of delay; the
+// count's steps end every millisecond after it.
 static uint64_t start_count() {
+    const uint64_t called_us = clock_us();
+    const uint64_t last_frame_us = frame_handed_over_us();
     flush_display();
-    uint64_t onset_us = clock_us();
+    uint64_t onset_us = called_us;  // nothing new to show
+    uint64_t handed_over_us = clock_us();
+    if (frame_handed_over_us() != last_frame_us) {
+        onset_us = frame_onset_us();
+        handed_over_us = frame_handed_over_us();
+    }
     uint64_t tone_onset_us = 0;
-    if (take_tone_onset(tone_onset_us)) onset_us = tone_onset_us;
+    if (take_tone_onset(tone_onset_us)) onset_us = handed_over_us = tone_onset_us;
     restart_delay_chain_at(onset_us);
     count_onset_us = onset_us;
+    count_handed_over_us = handed_over_us;
     return onset_us;
 }
 

@@ -17,7 +17,11 @@ void wait_both_hands(int32_t& left_count, int32_t& right_count);
 // When the last count started (its onset) and when its keys were seen down,
 // in monotonic microseconds: choice_seen_us for wait_choice and a true
 // poll_choice, left_seen_us and right_seen_us for wait_both_hands.
+// count_handed_over_us is when the stimulus frame's hand-off to the display
+// returned (the tone's onset for a tone): the onset that the trial log
+// keeps.
 extern uint64_t count_onset_us;
+extern uint64_t count_handed_over_us;
 extern uint64_t choice_seen_us;
 extern uint64_t left_seen_us;
 extern uint64_t right_seen_us;

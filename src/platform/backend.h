@@ -30,8 +30,32 @@ void backend_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_
 void backend_note_full_screen_fill(int colour);
 bool backend_open_display();  // false when no screen can be shown
 void backend_close_display();
-void backend_present();       // shows compose_frame's picture
+// When a presented frame was shown, as the display reports it: shown_us on
+// the clock of backend_now_us, with the display's refresh counter; shown_us
+// is 0 when the display reports no time (the front then takes the time just
+// before the hand-off).
+struct frame_shown {
+    uint64_t shown_us = 0;
+    uint64_t refresh = 0;
+};
+// Shows compose_frame's picture. At once: returns when it is handed over,
+// with its report where the display gives one at once. With frames on the
+// refresh it is shown at the first refresh it can make, and the present
+// returns without waiting for that; backend_frame_shown waits for its report.
+frame_shown backend_present();
+// The report of the last present with frames on the refresh: waits until
+// the display has shown it (a refresh or two at most); shown_us 0 when the
+// display reports no time.
+frame_shown backend_frame_shown();
+// The display's refresh interval (measured where frames go on the refresh).
 uint64_t backend_refresh_interval_us();
+// Whether every frame is presented on the display's refresh (PPTB_VSYNC=on).
+bool backend_frames_on_refresh();
+// How long before a refresh a present must begin to be shown at it.
+uint64_t backend_present_lead_us();
+// With frames on the refresh: the time of the first refresh at or after
+// after_us, as the display's reports predict it; 0 when unknown.
+uint64_t backend_next_refresh_us(uint64_t after_us);
 
 // The program's installed data (the font-3 file), first choice first.
 std::vector<std::string> backend_data_dirs();

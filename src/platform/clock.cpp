@@ -84,8 +84,12 @@ void delay(unsigned ms) {
 }
 
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+    get_time_at(backend_now_us(), hour, minute, second, hundredths);
+}
+
+void get_time_at(uint64_t at_us, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
     constexpr uint64_t day_us = 24ULL * 3600 * 1000000;
-    uint64_t t = (backend_time_of_day_at_zero_us() + backend_now_us()) % day_us;
+    uint64_t t = (backend_time_of_day_at_zero_us() + at_us) % day_us;
     uint64_t h = t / 10000;  // hundredths since midnight
     hour = static_cast<uint16_t>(h / 360000);
     minute = static_cast<uint16_t>(h / 6000 % 60);

@@ -20,6 +20,8 @@ uint64_t clock_us();
 int32_t count_caught_up(int32_t count, uint64_t onset_us);
 // Time of day from a monotonic clock (it never jumps back).
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+// The same at an earlier moment of clock_us (the start of a timed sequence).
+void get_time_at(uint64_t at_us, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 void get_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_week);
 void randomize();
 int random(int n);  // uniform 0..n-1; 0 when n <= 0

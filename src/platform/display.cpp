@@ -1,6 +1,8 @@
 // Showing the frame: palette conversion and the mouse pointer on top.
 #include "platform/display.h"
 
+#include "platform/backend.h"
+
 #include "platform/clock.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll.h"
@@ -9,6 +11,62 @@
 void flush_display() {
     present_if_pending();
     restart_delay_chain();
+}
+
+namespace {
+struct shown_frame {
+    uint64_t before_us = 0;
+    uint64_t onset_us = 0;
+    uint64_t handed_over_us = 0;
+    uint64_t refresh = 0;
+    uint64_t target_refresh_us = 0;
+    bool reported = false;
+    bool report_pending = false;  // on the refresh: asked for when needed
+};
+shown_frame last_frame;
+
+// A reported time before the hand-off began, or long after it (a display
+// clock other than ours), is no time of this frame.
+void take_report(const frame_shown& shown) {
+    const bool reported = shown.shown_us != 0 && shown.shown_us >= last_frame.before_us &&
+                          shown.shown_us <= last_frame.before_us + 1000000;
+    last_frame.onset_us = reported ? shown.shown_us : last_frame.before_us;
+    last_frame.refresh = reported ? shown.refresh : 0;
+    last_frame.reported = reported;
+}
+}  // namespace
+
+void note_frame_presented(uint64_t before_us, uint64_t shown_us, uint64_t refresh, uint64_t returned_us) {
+    last_frame = {};
+    last_frame.before_us = before_us;
+    last_frame.handed_over_us = returned_us;
+    take_report({shown_us, refresh});
+    last_frame.report_pending = shown_us == 0 && backend_frames_on_refresh();
+}
+
+void note_frame_target_refresh(uint64_t refresh_us) { last_frame.target_refresh_us = refresh_us; }
+uint64_t frame_target_refresh_us() { return last_frame.target_refresh_us; }
+
+void frame_record_reset() { last_frame = {}; }
+
+static void settle_report() {
+    if (!last_frame.report_pending) return;
+    last_frame.report_pending = false;
+    take_report(backend_frame_shown());
+}
+
+uint64_t frame_onset_us() {
+    settle_report();
+    return last_frame.onset_us;
+}
+uint64_t frame_handed_over_us() { return last_frame.handed_over_us; }
+uint64_t frame_refresh_count() {
+    settle_report();
+    return last_frame.refresh;
+}
+bool frame_onset_reported() {
+    settle_report();
+    return last_frame.reported;
 }
 
 // The pointer: an arrow, 'X' black outline, 'o' white inside; its hot spot

@@ -15,6 +15,11 @@ struct display_state {
     bool fit = false;          // PPTB_SCALE=fit asked for filling the screen
     bool full_screen = true;
     picture_place place;       // where the 640x480 picture lies on it
+    // Frames: with PPTB_VSYNC=on every frame is presented on the display's
+    // refresh; flip_times when the display reports when each was shown.
+    bool on_refresh = false;
+    bool flip_times = false;
+    int refresh_millihertz = 0; // the refresh rate measured, 0 when unknown
 };
 
 struct sound_state {

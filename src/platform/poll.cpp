@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/mouse_driver.h"
 #include "platform/screen.h"
 
@@ -41,19 +42,44 @@ static bool display_pending() {
 
 void present_now() {
     if (!graph.open) return;
-    backend_present();
+    // Taken before the hand-off: the frame cannot be seen any earlier, so a
+    // count from here is never short, even when the program is held up
+    // after the frame is shown and before the hand-off returns.
+    const uint64_t before_us = backend_now_us();
+    const frame_shown shown = backend_present();
     graph.dirty = false;
     pointer_was_visible = mouse_pointer_visible();
     pointer_moved = false;
     last_present_us = backend_now_us();
+    note_frame_presented(before_us, shown.shown_us, shown.refresh, last_present_us);
+    if (backend_frames_on_refresh()) note_frame_target_refresh(backend_next_refresh_us(before_us));
 }
 
 void present_if_pending() {
     if (graph.open && display_pending()) present_now();
 }
 
+// With frames on the refresh a present is shown at the first refresh it
+// can make; it is begun its lead before that refresh, so drawing made until
+// then (a growing square's steps) is shown at it, and one frame goes to each
+// refresh.
+static uint64_t refresh_present_start_us(uint64_t now) {
+    const uint64_t interval = backend_refresh_interval_us();
+    const uint64_t lead = std::min(backend_present_lead_us(), interval / 2);
+    uint64_t refresh = backend_next_refresh_us(now);
+    if (refresh == 0) {
+        // No refresh times: after the last present, which waited for its refresh.
+        return std::max(now, last_present_us + interval - lead);
+    }
+    const uint64_t last_target = frame_target_refresh_us();
+    if (last_target != 0 && refresh <= last_target) refresh = backend_next_refresh_us(last_target + interval / 2);
+    // Begun late for it, a present goes at once (to that refresh or the next).
+    return std::max(now, refresh - std::min(lead, refresh));
+}
+
 uint64_t present_due_us() {
     if (!graph.open || !display_pending()) return UINT64_MAX;
+    if (backend_frames_on_refresh()) return refresh_present_start_us(backend_now_us());
     return last_present_us + backend_refresh_interval_us();
 }
 
@@ -119,6 +145,7 @@ bool take_idle_break() {
 }
 
 void poll_reset() {
+    frame_record_reset();
     news = false;
     last_news_us = 0;
     last_present_us = 0;

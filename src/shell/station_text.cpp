@@ -122,6 +122,23 @@ std::string display_report() {
     return line + picture + (d.fit ? " (PPTB_SCALE=fit)" : "") + ", uneven pixels - warning";
 }
 
+// "60.0 Hz" from thousandths of a hertz.
+std::string refresh_text(int millihertz) {
+    const int tenths = (millihertz + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " Hz";
+}
+
+std::string frames_report() {
+    const display_state& d = station.display;
+    if (!d.available) return "frames: none";
+    if (!d.on_refresh) return "frames: shown at once, counts from just before each hand-off (PPTB_VSYNC=on: on the refresh)";
+    const std::string rate = d.refresh_millihertz > 0 ? refresh_text(d.refresh_millihertz) + " measured"
+                                                      : "refresh rate unknown";
+    if (d.flip_times) return "frames: on the refresh (PPTB_VSYNC=on), " + rate + ", counts from the flips the display reports";
+    return "frames: on the refresh (PPTB_VSYNC=on), " + rate +
+           ", no flip times: counts from just before each hand-off - warning";
+}
+
 std::string sound_report() {
     const sound_state& s = station.sound;
     if (!s.present) {
@@ -190,6 +207,10 @@ std::string station_info_line_1(int max_width) {
     std::vector<line_part> parts;
     parts.push_back({std::string("pptb ") + PPTB_VERSION, "", always});
     if (const std::string d = display_problem(); !d.empty()) parts.push_back({d, d.substr(9), problem});
+    if (station.display.on_refresh) {
+        const int mhz = station.display.refresh_millihertz;
+        parts.push_back({"vsync " + (mhz > 0 ? refresh_text(mhz) : std::string("on")), "", all_well});
+    }
     if (station.sound.present) parts.push_back({"sound ok", "", all_well});
     else parts.push_back({"sound: none, tones are silent", "no sound", problem});
     if (station.trigger.access == port_access::ok) parts.push_back({trigger_text(), "", all_well});
@@ -221,6 +242,7 @@ std::vector<std::string> station_report() {
     lines.push_back(std::string("pptb ") + PPTB_VERSION + ", station check of the lab " +
                     (error ? std::string("in the current directory") : lab));
     lines.push_back(display_report());
+    lines.push_back(frames_report());
     lines.push_back(sound_report());
     lines.push_back(trigger_report());
     lines.push_back(realtime_report());

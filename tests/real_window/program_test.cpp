@@ -31,6 +31,7 @@
 #include "register/results_table.h"
 #include "lab/trial_columns.h"
 #include "robot/listener.h"
+#include "robot/participant.h"
 #include "robot/robot.h"
 #include "shell/main_menu.h"
 #include "shell/system_reset.h"
@@ -86,6 +87,13 @@ sim_options real_station(int& code) {
             const size_t size = line.find(", ") + 2;
             std::sscanf(line.c_str() + size, "%dx%d", &o.screen_width, &o.screen_height);
             o.scale_fit = line.find("PPTB_SCALE=fit") != std::string::npos;
+        }
+        if (starts("frames: on the refresh")) {
+            o.on_refresh = true;
+            double hz = 0;
+            const size_t rate = line.find("), ");
+            if (rate != std::string::npos && std::sscanf(line.c_str() + rate + 3, "%lf Hz", &hz) == 1 && hz > 0)
+                o.refresh_interval_us = static_cast<uint64_t>(1e6 / hz + 0.5);
         }
         if (starts("sound: none")) o.sound = false;
         if (starts("trigger: ")) {
@@ -449,6 +457,91 @@ void visit() {
 
     check_visit_files(robot_means, table);
 }
+// ---- reaction times trial by trial ----
+
+// The colour reaction-time test answered by the robot, each press's count
+// in trials.csv against the robot's own delay. "rt_busy": the robot at
+// real-time priority with its memory locked, the X server at real-time
+// priority (the test's script starts it so, beside a load on every core),
+// and the program at normal priority: no count may be below the robot's
+// delay by more than the robot's own look at the screen (1 ms). "rt_vsync":
+// the program with PPTB_VSYNC=on; each signal is seen at a refresh (-3 to
+// +4 ms: the server's simulated refresh and the robot's look on a shared,
+// loaded machine), and the stored means are the robot's within -1 to +3 ms.
+// PROGRAM_TEST_SETTINGS (1 to 3, default 1) says how many settings are run.
+void colour_rt_timing(bool busy) {
+    const char* settings_env = std::getenv("PROGRAM_TEST_SETTINGS");
+    const int settings = settings_env ? std::clamp(std::atoi(settings_env), 1, 3) : 1;
+    uint8_t colours[9];
+    for (int s = 0; s < 3; ++s)
+        for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
+    write_lab_file("color.dat", colours, sizeof colours);
+    const bool realtime = robot_take_realtime(22);
+    if (busy && !realtime) robot_give_up("the robot cannot take real-time priority");
+    uint64_t refresh = 0, interval = 0;
+    if (!busy && !robot_refresh_grid(refresh, interval)) robot_give_up("the X server gives no refresh times");
+    if (!busy) std::printf("refresh interval %.3f ms\n", static_cast<double>(interval) / 1000.0);
+
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+    register_person();
+    robot_click(320, 210);  // Testing
+    robot_sleep_ms(300);
+    robot_click(320, 255);  // RT colour
+    std::vector<robot_rt_trial> trials;
+    double means[3][2] = {};
+    for (int s = 0; s < settings; ++s) {
+        robot_sleep_ms(500);
+        robot_tap_sym(XK_Return);  // start prompt
+        const std::vector<robot_rt_trial> setting = robot_answer_colour_rt_setting(s, signal_rgb[s], interval);
+        for (const auto& r : setting) {
+            means[s][0] += static_cast<double>(r.left_sent_us - r.seen_us) / 12000.0;
+            means[s][1] += static_cast<double>(r.right_sent_us - r.seen_us) / 12000.0;
+        }
+        trials.insert(trials.end(), setting.begin(), setting.end());
+        robot_sleep_ms(500);
+        robot_tap_sym(s + 1 < settings ? XK_Return : XK_Escape);  // continue prompt
+    }
+    if (!robot_wait_pixel(5, 5, light_grey, 5000)) robot_give_up("no TESTING screen after the test");
+    robot_sleep_ms(300);
+    robot_click(320, 420);  // Table: the visit is stored
+    robot_sleep_ms(500);
+    robot_click(320, 322);  // Back
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+    end_program();
+
+    const std::vector<int> counts = robot_logged_colour_rt_counts(lab + "/trials.csv");
+    robot_check(counts.size() == 2 * trials.size(), "trials.csv holds " + std::to_string(counts.size()) +
+                                                         " counts for " + std::to_string(2 * trials.size()) + " presses");
+    const std::vector<double> errors = robot_count_errors(trials, counts);
+    std::printf("count - robot's delay, %s: %s\n", realtime ? "robot at real-time priority" : "robot at normal priority",
+                robot_figures(errors).c_str());
+    int short_counts = 0;
+    for (double e : errors) short_counts += e < -1.0;
+    robot_check(short_counts == 0, std::to_string(short_counts) + " presses counted short by more than 1 ms");
+    if (busy) return;
+
+    std::vector<double> after_refresh;
+    for (const auto& r : trials) after_refresh.push_back(static_cast<double>(r.seen_after_refresh_us) / 1000.0);
+    std::printf("signal seen after the last refresh: %s\n", robot_figures(after_refresh).c_str());
+    for (double a : after_refresh)
+        robot_check(a >= -3.0 && a <= 4.0, "a signal seen " + std::to_string(a) + " ms after a refresh");
+    const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
+    if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
+    person_record stored;
+    std::memcpy(&stored, people.data(), sizeof stored);
+    for (int s = 0; s < settings; ++s) {
+        const double left = from_real6(stored.rt_colour_results[s].left_time) * 1000.0;
+        const double right = from_real6(stored.rt_colour_results[s].right_time) * 1000.0;
+        std::printf("setting %d: left %.0f ms (robot %.1f ms), right %.0f ms (robot %.1f ms)\n", s + 1, left,
+                    means[s][0], right, means[s][1]);
+        robot_check(left >= means[s][0] - 1 && left <= means[s][0] + 3, "left mean of setting " + std::to_string(s + 1));
+        robot_check(right >= means[s][1] - 1 && right <= means[s][1] + 3, "right mean of setting " + std::to_string(s + 1));
+    }
+}
+
 // ---- a settings editor ----
 
 // The RT colour editor left with Esc in each of its three settings rewrites
@@ -724,6 +817,8 @@ int main(int argc, char** argv) {
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
     else if (scenario == "sound_rt" || scenario == "sound_rt_48k") sound_rt();
+    else if (scenario == "rt_busy") colour_rt_timing(true);
+    else if (scenario == "rt_vsync") colour_rt_timing(false);
     else if (scenario == "installed") installed();
     else robot_give_up("no scenario " + scenario);
     robot_disconnect();

@@ -24,6 +24,28 @@ else
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio
     audio=()
 fi
+# The busy station: the X server at real-time priority (the robot takes its
+# own), the program at normal priority beside a load on every core for at
+# most PROGRAM_TEST_LOAD_SECONDS.
+load_pid=
+# Frames on the refresh: the X server's refreshes on time, where allowed.
+if [[ $scenario == rt_vsync ]] && chrt -f 21 true 2>/dev/null; then
+    export WITH_XVFB_PRIORITY=21
+fi
+if [[ $scenario == rt_busy ]]; then
+    if ! chrt -f 21 true 2>/dev/null; then
+        echo "real-time priority is not allowed here: skipped"
+        exit 77
+    fi
+    if ! command -v stress-ng >/dev/null 2>&1; then
+        echo "stress-ng is not installed (tools/setup.sh test installs it): skipped"
+        exit 77
+    fi
+    export WITH_XVFB_PRIORITY=21
+    stress-ng --cpu "$(nproc)" --timeout "${PROGRAM_TEST_LOAD_SECONDS:-60}s" --quiet &
+    load_pid=$!
+    trap 'rm -rf "$work"; [[ -n "$load_pid" ]] && kill "$load_pid" 2>/dev/null' EXIT
+fi
 # As in the smoke test: libraries that SDL loads at run time keep memory.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 WITH_XVFB_TIMEOUT=${PROGRAM_TEST_TIMEOUT:-120} "$here/../../tools/with_xvfb.sh" "${audio[@]}" \

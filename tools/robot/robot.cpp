@@ -7,6 +7,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -26,6 +30,7 @@ static pid_t program = -1;
 static int program_out = -1;
 static std::string pending;  // output read but not yet split into lines
 static std::vector<std::string> seen;
+static bool program_at_normal_priority = false;
 
 long robot_now_ms() { return static_cast<long>(robot_now_us() / 1000); }
 
@@ -82,6 +87,29 @@ void robot_disconnect() {
     display = nullptr;
 }
 
+bool robot_take_realtime(int level, int max_busy_ms) {
+    // The CPU time a real-time task may use without blocking: SIGXCPU at
+    // the soft limit, SIGKILL at the hard one.
+    rlimit busy{static_cast<rlim_t>(max_busy_ms) * 1000u, static_cast<rlim_t>(max_busy_ms) * 2000u};
+    if (setrlimit(RLIMIT_RTTIME, &busy) != 0) {
+        std::perror("robot: RLIMIT_RTTIME");
+        return false;
+    }
+    sched_param param{};
+    param.sched_priority = level;
+    // Children start at normal priority.
+    if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0) {
+        std::perror("robot: SCHED_FIFO");
+        return false;
+    }
+    if (mlockall(MCL_CURRENT | MCL_FUTURE) != 0) {
+        std::perror("robot: mlockall");
+        return false;
+    }
+    program_at_normal_priority = true;
+    return true;
+}
+
 void robot_start(const std::string& program_path, const std::vector<std::string>& args, const std::string& dir) {
     // The program is found from the robot's directory, whatever `dir` is.
     char* absolute = realpath(program_path.c_str(), nullptr);
@@ -99,6 +127,14 @@ void robot_start(const std::string& program_path, const std::vector<std::string>
         close(fds[0]);
         close(fds[1]);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        if (program_at_normal_priority) {
+            // As a lab user without limits.d entry: no way to real-time priority.
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_RTPRIO, &none);
+            prctl(PR_CAPBSET_DROP, 23 /* CAP_SYS_NICE */, 0, 0, 0);
+            const rlimit unbounded{RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_RTTIME, &unbounded);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(path.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -30,6 +30,15 @@ void robot_check(bool ok, const std::string& what);
 bool robot_connect();
 void robot_disconnect();
 
+// ---- priority ----
+// Puts the robot at real-time priority (SCHED_FIFO `level`) with its memory
+// locked, bounded in time: the kernel ends it (SIGKILL past the hard limit)
+// if it ever runs max_busy_ms of CPU without blocking. Programs it starts
+// run at normal priority, and cannot take real-time priority themselves
+// (no CAP_SYS_NICE, no RLIMIT_RTPRIO), as at a station without a limits.d
+// entry. False with a line when the system refuses.
+bool robot_take_realtime(int level, int max_busy_ms = 2000);
+
 // ---- the program ----
 // Starts `path` with the arguments in `dir` (empty: the robot's own
 // directory); its standard output comes to the robot line by line.

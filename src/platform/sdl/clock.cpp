@@ -37,6 +37,8 @@ uint64_t epoch_us() {
 
 }  // namespace
 
+uint64_t sdl_clock_epoch_us() { return epoch_us(); }
+
 void sdl_sleep_until_us(uint64_t wake_us) {
     static const bool slack_set = [] {
         // The default timer slack (50 us) would be added to every sleep.

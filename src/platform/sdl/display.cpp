@@ -25,6 +25,17 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 uint64_t refresh_interval_us = 1000000 / 60;
+// PPTB_VSYNC=on: frames on the refresh, through the X server's Present
+// (with its flip times) or else through SDL's vsync (without).
+enum class frame_pacing { at_once, x11_present, sdl_vsync };
+frame_pacing pacing = frame_pacing::at_once;
+uint64_t present_lead_us = 2000;
+std::vector<uint32_t> scaled;  // the window's pixels for the Present path
+
+bool vsync_asked() {
+    const char* vsync = std::getenv("PPTB_VSYNC");
+    return vsync != nullptr && std::strcmp(vsync, "on") == 0;
+}
 picture_place place;  // in the renderer's output pixels
 std::vector<uint32_t> frame(static_cast<size_t>(screen_width) * screen_height);
 
@@ -45,6 +56,8 @@ void forget_uploaded_frame();
 
 void destroy() {
     sdl_events_window_closed();
+    sdl_x11_present_close();
+    pacing = frame_pacing::at_once;
     forget_uploaded_frame();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -97,6 +110,15 @@ bool backend_open_display() {
     refresh_interval_us = 1000000 / 60;
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         refresh_interval_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
+    pacing = frame_pacing::at_once;
+    if (vsync_asked()) {
+        if (sdl_x11_present_open(window)) {
+            pacing = frame_pacing::x11_present;
+            refresh_interval_us = sdl_x11_refresh_interval_us();
+        } else if (SDL_RenderSetVSync(renderer, 1) == 0) {
+            pacing = frame_pacing::sdl_vsync;
+        }
+    }
 
     // The front draws the pointer into the shown frame.
     SDL_ShowCursor(SDL_DISABLE);
@@ -193,8 +215,46 @@ void upload_rows(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_top,
 
 }  // namespace
 
-void backend_present() {
-    if (!renderer) return;
+namespace {
+
+// The picture scaled into the window's pixels, black around it, by nearest
+// neighbour as the renderer scales it.
+void scale_into_window(int out_w, int out_h) {
+    scaled.assign(static_cast<size_t>(out_w) * static_cast<size_t>(out_h), 0);
+    compose_frame(frame.data(), true);
+    std::vector<int> source_x(static_cast<size_t>(std::max(place.width, 0)));
+    for (int x = 0; x < place.width; ++x) source_x[static_cast<size_t>(x)] = x * screen_width / place.width;
+    for (int y = 0; y < place.height; ++y) {
+        const int oy = place.y + y;
+        if (oy < 0 || oy >= out_h) continue;
+        const uint32_t* row = frame.data() + static_cast<size_t>(y * screen_height / place.height) * screen_width;
+        uint32_t* out = scaled.data() + static_cast<size_t>(oy) * static_cast<size_t>(out_w);
+        for (int x = 0; x < place.width; ++x) {
+            const int ox = place.x + x;
+            if (ox >= 0 && ox < out_w) out[ox] = row[source_x[static_cast<size_t>(x)]];
+        }
+    }
+}
+
+void present_through_x11() {
+    int out_w = 0, out_h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return;
+    const uint64_t begun = backend_now_us();
+    scale_into_window(out_w, out_h);
+    sdl_x11_present_show(scaled.data(), out_w, out_h);
+    // Begun this long before a refresh, the next frame is shown at it: the
+    // drawing and upload, with room to spare.
+    present_lead_us = std::clamp<uint64_t>(2 * (backend_now_us() - begun) + 1000, 1000, refresh_interval_us / 2);
+}
+
+}  // namespace
+
+frame_shown backend_present() {
+    if (!renderer) return {};
+    if (pacing == frame_pacing::x11_present) {
+        present_through_x11();
+        return {};
+    }
     uint32_t entry_rgb[16];
     palette_rgb(entry_rgb);
     int pointer_top = 0, pointer_end = 0;
@@ -223,9 +283,22 @@ void backend_present() {
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer);
+    return {};
 }
 
 uint64_t backend_refresh_interval_us() { return refresh_interval_us; }
+bool backend_frames_on_refresh() { return pacing != frame_pacing::at_once; }
+
+frame_shown backend_frame_shown() {
+    frame_shown shown;
+    if (pacing == frame_pacing::x11_present && !sdl_x11_frame_shown(shown.shown_us, shown.refresh)) return {};
+    return shown;
+}
+
+uint64_t backend_next_refresh_us(uint64_t after_us) {
+    return pacing == frame_pacing::x11_present ? sdl_x11_next_refresh_us(after_us) : 0;
+}
+uint64_t backend_present_lead_us() { return present_lead_us; }
 
 // ---- the window, the renderer and the place of the picture ----
 
@@ -338,6 +411,18 @@ display_state backend_display_state() {
         d.height = bounds.h;
     }
     d.place = place_picture(d.width, d.height, d.fit);
+    if (renderer) {
+        d.on_refresh = pacing != frame_pacing::at_once;
+        d.flip_times = pacing == frame_pacing::x11_present;
+        if (d.on_refresh && refresh_interval_us > 0)
+            d.refresh_millihertz = static_cast<int>((1000000000ull + refresh_interval_us / 2) / refresh_interval_us);
+    } else if (d.available && vsync_asked()) {
+        // What opening the screen would give: Present's refresh times on
+        // X11, SDL's vsync elsewhere.
+        d.on_refresh = true;
+        if (d.driver == "x11") d.refresh_millihertz = sdl_x11_measure_refresh_millihertz();
+        d.flip_times = d.refresh_millihertz > 0;
+    }
     if (!was_open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return d;
 }

@@ -10,6 +10,8 @@
 
 // Sleeps until the clock (backend_now_us) reaches wake_us (clock.cpp).
 void sdl_sleep_until_us(uint64_t wake_us);
+// Where the clock's 0 lies on CLOCK_MONOTONIC, in microseconds.
+uint64_t sdl_clock_epoch_us();
 
 // The display (display.cpp).
 bool sdl_display_is_open();
@@ -22,6 +24,26 @@ bool sdl_create_window();
 void sdl_place_picture();
 // The program pixel under a point of the window, in its coordinates.
 void sdl_window_to_picture(int window_x, int window_y, int& x, int& y);
+
+// Frames on the refresh through the X server's Present extension
+// (present_x11.cpp), for PPTB_VSYNC=on on X11. Opening measures the refresh
+// rate; false when the server has no Present.
+bool sdl_x11_present_open(SDL_Window* window);
+void sdl_x11_present_close();
+bool sdl_x11_present_on();
+uint64_t sdl_x11_refresh_interval_us();
+// Hands width x height pixels (0x00RRGGBB, the window's size) over to be
+// shown at the next refresh; returns without waiting for it.
+void sdl_x11_present_show(const uint32_t* pixels, int width, int height);
+// Waits until the server reports the last frame shown: when (on the clock
+// of backend_now_us) and at which refresh. False when no report came.
+bool sdl_x11_frame_shown(uint64_t& shown_us, uint64_t& refresh);
+// The first refresh at or after after_us (the clock of backend_now_us),
+// from the server's last report.
+uint64_t sdl_x11_next_refresh_us(uint64_t after_us);
+// The refresh rate in thousandths of a hertz (of the open window, or of the
+// screen without one); 0 when the server gives no refresh times.
+int sdl_x11_measure_refresh_millihertz();
 
 // Hands one SDL event to the front's keyboard and mouse (events.cpp).
 void sdl_take_event(const SDL_Event& event);

@@ -34,6 +34,8 @@ struct machine {
     std::vector<sim_tone_record> tones;
     std::vector<sim_port_record> port_writes;
     std::vector<sim_fill_record> fills;
+    std::vector<sim_present_record> present_log;
+    std::function<void(const sim_present_record&)> on_shown;
     std::vector<std::string> console_output;
     std::vector<std::function<void()>> looks;
     unsigned current_hz = 0;
@@ -88,11 +90,11 @@ bool apply_due(uint64_t until_us) {
     return any;
 }
 
-// A present takes its time, longer when the machine freezes during it; the
-// input due meanwhile waits for the next poll.
-void present_takes(uint64_t present_us) {
-    uint64_t until_us = sim.clock_us + present_us;
-    for (auto it = sim.timed.begin(); it != sim.timed.end() && it->first <= until_us;) {
+// Freezes that begin by until_us (or before it, when `before`) hold the
+// clock; the input due meanwhile waits for the next poll. Returns the time
+// the machine runs again.
+uint64_t hold_for_freezes(uint64_t until_us, bool before) {
+    for (auto it = sim.timed.begin(); it != sim.timed.end() && (before ? it->first < until_us : it->first <= until_us);) {
         if (it->second.kind != sim_input::freeze) {
             ++it;
             continue;
@@ -102,6 +104,41 @@ void present_takes(uint64_t present_us) {
         it = sim.timed.erase(it);
     }
     sim.clock_us = std::max(sim.clock_us, until_us);
+    return sim.clock_us;
+}
+
+uint64_t next_refresh_us(uint64_t after_us) {
+    const uint64_t interval = sim.options.refresh_interval_us;
+    return interval == 0 ? 0 : (after_us + interval - 1) / interval * interval;
+}
+
+// A present does its work (present_us; a freeze during it shows the frame
+// late), then the frame is shown. At once: then, and a freeze from that
+// moment holds the program up before the present returns. On the refresh:
+// at the first refresh at or after the work's end, while the program goes
+// on; backend_frame_shown waits for it.
+frame_shown present_takes(uint64_t present_us) {
+    sim_present_record r{};
+    r.started_us = sim.clock_us;
+    uint64_t shown = hold_for_freezes(sim.clock_us + present_us, true);
+    const uint64_t interval = sim.options.refresh_interval_us;
+    if (sim.options.on_refresh && interval > 0) {
+        shown = next_refresh_us(shown);
+        r.refresh = shown / interval;
+    }
+    r.shown_us = shown;
+    if (sim.on_shown) sim.on_shown(r);  // the frame as handed over
+    frame_shown f;
+    if (sim.options.on_refresh) {
+        r.returned_us = sim.clock_us;
+        sim.present_log.push_back(r);
+        return f;  // reported when the program asks for it
+    }
+    sim.clock_us = std::max(sim.clock_us, shown);
+    r.returned_us = hold_for_freezes(sim.clock_us, false);
+    sim.present_log.push_back(r);
+    if (sim.options.reports_shown) f.shown_us = r.shown_us;
+    return f;
 }
 
 bool nothing_scripted() {
@@ -180,11 +217,22 @@ bool backend_open_display() {
 }
 
 void backend_close_display() { sim.display_open = false; }
-void backend_present() {
+frame_shown backend_present() {
     ++sim.presents;
-    present_takes(sim.options.present_us);
+    return present_takes(sim.options.present_us);
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
+bool backend_frames_on_refresh() { return sim.options.on_refresh; }
+uint64_t backend_present_lead_us() { return sim.options.present_us + 1000; }
+uint64_t backend_next_refresh_us(uint64_t after_us) { return sim.options.on_refresh ? next_refresh_us(after_us) : 0; }
+
+frame_shown backend_frame_shown() {
+    if (!sim.options.on_refresh || sim.present_log.empty()) return {};
+    const sim_present_record& r = sim.present_log.back();
+    if (r.shown_us > sim.clock_us) apply_due(r.shown_us);
+    check_stall();
+    return {r.shown_us, r.refresh};
+}
 
 bool backend_registration_works(const char* image_name) {
     const auto& f = sim.options.failing_images;
@@ -218,6 +266,7 @@ void backend_port_write(uint8_t value) {
         sim.trigger_groups.pop_front();
         start_group(g);
     }
+    hold_for_freezes(sim.clock_us, false);  // held up after the lines changed
 }
 
 void backend_console_write(const std::string& utf8_line) { sim.console_output.push_back(utf8_line); }
@@ -251,6 +300,11 @@ display_state backend_display_state() {
     d.height = sim.options.screen_height;
     d.fit = sim.options.scale_fit;
     d.place = place_picture(d.width, d.height, d.fit);
+    d.on_refresh = sim.options.on_refresh;
+    d.flip_times = sim.options.on_refresh || sim.options.reports_shown;
+    if (d.on_refresh && sim.options.refresh_interval_us > 0)
+        d.refresh_millihertz = static_cast<int>((1000000000ull + sim.options.refresh_interval_us / 2) /
+                                                sim.options.refresh_interval_us);
     return d;
 }
 
@@ -359,6 +413,8 @@ const std::vector<sim_port_record>& sim_port_writes() { return sim.port_writes; 
 const std::vector<sim_fill_record>& sim_fills() { return sim.fills; }
 const std::vector<std::string>& sim_console_output() { return sim.console_output; }
 int sim_presents() { return sim.presents; }
+const std::vector<sim_present_record>& sim_present_log() { return sim.present_log; }
+void sim_on_shown(std::function<void(const sim_present_record&)> look) { sim.on_shown = std::move(look); }
 int sim_polls() { return sim.polls; }
 int sim_display_opens() { return sim.opens; }
 bool sim_display_is_open() { return sim.display_open; }

@@ -39,7 +39,9 @@ struct sim_options {
     uint64_t stall_after_ms = 60000;          // idle with an empty script
     uint64_t time_limit_ms = 3600000;         // virtual time of one run
     uint64_t refresh_interval_us = 16667;
-    uint64_t present_us = 0;                  // virtual time one present takes
+    uint64_t present_us = 0;                  // virtual time one present takes before its frame is shown
+    bool reports_shown = false;               // the display reports when each frame was shown
+    bool on_refresh = false;                  // as PPTB_VSYNC=on: frames shown at the refreshes, reported
     long lock_wait_ms = -1;                   // real time a lock waits at most; -1: as the program asks
     // What the station state finds (machine_state.h).
     int screen_width = 640, screen_height = 480;  // the screen the picture is scaled to
@@ -79,7 +81,10 @@ sim_event sim_button_down(uint16_t bit);
 sim_event sim_button_up(uint16_t bit);
 // A busy machine: from the event's time the program does not run for
 // length_ms. The poll, wait or present it is in (or next makes) returns no
-// earlier than then; input that arrives meanwhile is seen at the end.
+// earlier than then; input that arrives meanwhile is seen at the end. A
+// freeze that falls on the moment a frame is shown, or on a write to the
+// port, holds the program up after the frame was shown (the lines rose) and
+// before the hand-off (the write) returns.
 sim_event sim_freeze(uint64_t length_ms);
 
 struct sim_step {
@@ -124,12 +129,23 @@ struct sim_fill_record {
     uint64_t time_us;
     int colour;
 };
+struct sim_present_record {
+    uint64_t started_us;   // the hand-off begins
+    uint64_t shown_us;     // the frame is on the display
+    uint64_t returned_us;  // the hand-off returns (on the refresh: before it is shown)
+    uint64_t refresh;      // the refresh it was shown at (0: not on the refresh)
+};
 
 const std::vector<sim_tone_record>& sim_tones();
 const std::vector<sim_port_record>& sim_port_writes();
 const std::vector<sim_fill_record>& sim_fills();
 const std::vector<std::string>& sim_console_output();  // UTF-8 lines
 int sim_presents();
+const std::vector<sim_present_record>& sim_present_log();
+// Runs `look` for each frame as it is handed over (the frame is then what
+// the display will show at r.shown_us), until replaced; an empty function
+// stops it.
+void sim_on_shown(std::function<void(const sim_present_record&)> look);
 int sim_polls();          // looks for input (pumps and input waits)
 int sim_display_opens();  // attempts to open the screen
 bool sim_display_is_open();

@@ -1,0 +1,91 @@
+// Reaction times of the real program, trial by trial, on a busy station:
+// the robot (at real-time priority with its memory locked, where allowed)
+// answers the whole colour reaction-time test of the real pptb, which runs
+// at normal priority; bench/run.sh runs it beside a load on every core with
+// the X server at real-time priority too, and with PPTB_VSYNC=on. Printed:
+// each press's count in trials.csv minus the robot's own delay from the
+// signal it saw to the press it sent (a negative value is an undercount).
+//
+//   bench_rt_program PPTB [SETTINGS]   (under tools/with_xvfb.sh; 3 by default)
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "robot/participant.h"
+#include "robot/robot.h"
+
+namespace {
+constexpr uint32_t light_grey = 0xAAAAAA;
+constexpr uint32_t signal_rgb[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+
+std::string make_lab(const std::string& pptb) {
+    std::string dir = (std::filesystem::temp_directory_path() / "pptb-bench-rt-XXXXXX").string();
+    if (!mkdtemp(dir.data())) robot_give_up("mkdtemp");
+    std::filesystem::copy_file(std::filesystem::path(pptb).parent_path() / "sans.jhf", dir + "/sans.jhf");
+    const char colours[9] = {63, 0, 0, 0, 63, 0, 0, 0, 63};
+    std::ofstream(dir + "/color.dat", std::ios::binary).write(colours, sizeof colours);
+    return dir;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_rt_program PPTB [SETTINGS]\n");
+        return 2;
+    }
+    const std::string pptb = argv[1];
+    const int settings = argc > 2 ? std::max(1, std::min(3, std::atoi(argv[2]))) : 3;
+    if (!robot_connect()) return 0;
+    const bool realtime = robot_take_realtime(22);
+    const char* vsync = std::getenv("PPTB_VSYNC");
+    std::printf("real program's colour RT test, count - robot's delay per press (goal: never below -1 ms)\n");
+    std::printf("  (robot at %s, pptb at normal priority, PPTB_VSYNC=%s)\n",
+                realtime ? "real-time priority" : "normal priority: real-time refused", vsync ? vsync : "off");
+    const std::string lab = make_lab(pptb);
+    robot_start(pptb, {}, lab);
+    if (!robot_wait_pixel(5, 5, light_grey, 15000)) robot_give_up("no first frame");
+    robot_sleep_ms(300);
+    robot_tap_sym(XK_Return);  // the Info window
+    robot_sleep_ms(300);
+    robot_click(320, 90);  // Person
+    robot_sleep_ms(300);
+    robot_type("Robot\rBench\r30");
+    robot_click(365, 201);
+    robot_sleep_ms(200);
+    robot_click(390, 230);  // OK
+    robot_sleep_ms(300);
+    robot_click(320, 210);  // Testing
+    robot_sleep_ms(300);
+    robot_click(320, 255);  // RT colour
+    std::vector<robot_rt_trial> trials;
+    for (int s = 0; s < settings; ++s) {
+        robot_sleep_ms(500);
+        robot_tap_sym(XK_Return);
+        const auto setting = robot_answer_colour_rt_setting(s, signal_rgb[s]);
+        trials.insert(trials.end(), setting.begin(), setting.end());
+        robot_sleep_ms(500);
+        robot_tap_sym(s + 1 < settings ? XK_Return : XK_Escape);
+    }
+    const std::vector<double> errors = robot_count_errors(trials, robot_logged_colour_rt_counts(lab + "/trials.csv"));
+    int short_counts = 0;
+    for (double e : errors) short_counts += e < -1.0;
+    std::printf("  count - robot's delay:              %s\n", robot_figures(errors).c_str());
+    std::printf("  %d of %zu presses counted short by more than 1 ms\n", short_counts, errors.size());
+    robot_sleep_ms(500);
+    robot_click(320, 420);  // Table: only it leaves the TESTING screen
+    robot_sleep_ms(500);
+    robot_click(320, 322);  // Back
+    robot_sleep_ms(500);
+    robot_tap_sym(XK_Escape);
+    robot_sleep_ms(100);
+    robot_type("j");
+    robot_wait_exit(5000);
+    std::filesystem::remove_all(lab);
+    return 0;
+}
