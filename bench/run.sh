@@ -7,6 +7,8 @@
 #                   normal priority
 #   load-realtime   the same load, with real-time priority for the benchmark
 #                   and for the X server (where the station allows it)
+#   sound           the sound onset error against the outside listener
+#                   alone, on every kind of sink (part of quiet)
 # The windowed ones run on a virtual X server (tools/with_xvfb.sh).
 set -u
 build=${1:?usage: bench/run.sh BUILD_DIR [quiet] [load] [load-realtime]}
@@ -46,6 +48,23 @@ timing_benchmarks() {
     WITH_XVFB_TIMEOUT=300 "$with_xvfb" "$bin/bench_rt_robot" "$1"
 }
 
+# The sound onset error against the outside listener on every kind of sink:
+# 44100 and 48000 Hz, the monitor read in 1 and 10 ms, and with a second
+# client asking for 1 ms; $1 trials per routine.
+sound_onsets() {
+    local rate read second
+    for rate in 44100 48000; do
+        for read in 1 10; do
+            for second in "" 1; do
+                echo "--- sink $rate Hz, listener reads of $read ms${second:+, a second client at 1 ms}"
+                WITH_PULSE_RATE=$rate LISTENER_READ_MS=$read WITH_PULSE_SECOND_CLIENT=$second WITH_XVFB_TIMEOUT=200 \
+                    "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard "$1" onsets |
+                    grep -E "listener:|heard - played|onset error:|library - reports:|wait_both_hands|wait_choice|ran empty"
+            done
+        done
+    done
+}
+
 start_load() {
     if ! command -v stress-ng >/dev/null 2>&1; then
         echo "(stress-ng is not installed: tools/setup.sh test installs it; skipped)"
@@ -83,10 +102,12 @@ for mode in "${modes[@]}"; do
         echo
         WITH_XVFB_TIMEOUT=60 "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_idle_cpu" "with a PulseAudio stream"
         echo
-        # Sound onsets: heard through a PulseAudio server of its own (the
-        # program's default output where a server runs), and on SDL's dummy
-        # driver.
+        # Sound onsets: heard by the outside listener through a PulseAudio
+        # server of its own (the program's default output where a server
+        # runs), then on SDL's dummy driver.
         WITH_XVFB_TIMEOUT=400 "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard
+        echo
+        sound_onsets 30
         echo
         WITH_XVFB_TIMEOUT=400 "$with_xvfb" "$bin/bench_sound_onset" rendered
         echo
@@ -95,6 +116,11 @@ for mode in "${modes[@]}"; do
         "$bin/bench_data_tool" "$build/pptb-data"
         echo
         WITH_XVFB_TIMEOUT=120 "$with_xvfb" "$bin/bench_program" "$build/pptb"
+        ;;
+    sound)
+        echo "=== sound onsets against the outside listener, quiet machine, normal priority"
+        echo
+        sound_onsets "${SOUND_TRIALS:-30}"
         ;;
     load)
         echo "=== under load (stress-ng --cpu $(nproc)), normal priority"
@@ -114,6 +140,10 @@ for mode in "${modes[@]}"; do
         fi
         start_load || continue
         PPTB_BENCH_PRIORITY=realtime WITH_XVFB_PRIORITY=21 timing_benchmarks 30
+        echo
+        # The sound servers at real-time priority too (PulseAudio's own
+        # level when it is given one).
+        PPTB_BENCH_PRIORITY=realtime WITH_XVFB_PRIORITY=21 WITH_PULSE_PRIORITY=5 sound_onsets 20
         stop_load
         ;;
     *)

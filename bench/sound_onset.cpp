@@ -8,8 +8,14 @@
 // Then the real pitch test plays its demonstration (twelve tones of 2000 ms,
 // each followed by 1500 ms of silence) and the robot times what it hears.
 //
-//   bench_sound_onset heard     the robot listens to the PulseAudio sink's
-//                               monitor (under tools/with_pulse.sh)
+//   bench_sound_onset heard [TRIALS] [onsets]
+//                               the outside listener (robot/listener.h)
+//                               hears the PulseAudio sink's monitor, under
+//                               tools/with_pulse.sh, calibrated by clicks of
+//                               its own that the server's reports time;
+//                               LISTENER_READ_MS sets its reads (1 or 10 ms).
+//                               "onsets": the reaction times only, not the
+//                               pitch test's demonstration
 //   bench_sound_onset rendered  no sound leaves the machine (SDL's dummy
 //                               driver): a sample is heard when the audio
 //                               callback renders it, as the output reports
@@ -17,7 +23,9 @@
 // Run by bench/run.sh under tools/with_xvfb.sh.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -29,12 +37,15 @@
 #include "platform/posix/pulse_output.h"
 #include "platform/sdl/sdl_machine.h"
 #include "robot/hearing.h"
+#include "robot/listener.h"
 #include "robot/robot.h"
 #include "settings/settings_tables.h"
 
 namespace {
 
-constexpr int trials = 60;
+constexpr int max_trials = 60;
+int trials = max_trials;
+bool demonstration = true;
 constexpr int demo_tones = 12;
 
 bool listening = false;  // heard, not rendered
@@ -47,12 +58,14 @@ struct trial_record {
     int32_t right_count = 0;
 };
 
-trial_record records[2][trials];
+trial_record records[2][max_trials];
+uint64_t program_onsets[2][max_trials] = {};  // the count's onset, on the robot's clock
 std::atomic<bool> robot_ready{false};
 std::atomic<bool> robot_failed{false};
 uint64_t demo_onsets[demo_tones] = {};
 uint64_t demo_ends[demo_tones] = {};
 hearing_check self_check;
+listener_calibration calibration;
 
 // Changes of the tone so far (a start and an end per tone); the rendered
 // mode reads their times from the output's schedule.
@@ -63,6 +76,11 @@ int64_t program_to_robot_us = 0;
 
 // The next onset (or end) and its time, heard or rendered.
 bool next_event(bool want_onset, uint64_t& time_us, int limit_ms) {
+    if (listening && want_onset && listener_rate_hz()) {
+        time_us = listener_next_onset(limit_ms);
+        return time_us != 0;
+    }
+    if (listening && !want_onset && listener_rate_hz()) return true;  // the listener hears onsets only
     if (listening) {
         heard_event e;
         while (hearing_next(e, limit_ms)) {
@@ -89,7 +107,10 @@ bool next_event(bool want_onset, uint64_t& time_us, int limit_ms) {
 
 void robot_participant() {
     if (!robot_connect()) std::exit(1);
-    if (listening) self_check = hearing_self_check(20);
+    if (listening) {
+        calibration = listener_calibrate(30);
+        listener_take_realtime();  // the hands at the ears' priority (where allowed)
+    }
     robot_ready = true;
     for (int mode = 0; mode < 2; ++mode) {
         for (int i = 0; i < trials; ++i) {
@@ -99,25 +120,37 @@ void robot_participant() {
                 robot_failed = true;
                 return;
             }
-            const uint64_t left_ms = 150 + static_cast<uint64_t>((i * 37) % 200);
-            const uint64_t right_ms = left_ms + static_cast<uint64_t>((i * 13) % 60);
+            // A fraction of a millisecond that differs from trial to trial:
+            // the count's steps are whole milliseconds from the onset.
+            const uint64_t left_us = (150 + static_cast<uint64_t>((i * 37) % 200)) * 1000 + static_cast<uint64_t>(i * 377 % 1000);
+            const uint64_t right_us = left_us + static_cast<uint64_t>((i * 13) % 60) * 1000 + 500;
             if (mode == 0) {
-                robot_sleep_until_us(r.onset_us + left_ms * 1000);
+                robot_sleep_until_us(r.onset_us + left_us);
                 robot_key(robot_left_shift(), true);
                 r.left_sent_us = robot_now_us();
             }
-            robot_sleep_until_us(r.onset_us + right_ms * 1000);
+            robot_sleep_until_us(r.onset_us + right_us);
             robot_key(robot_right_shift(), true);
             r.right_sent_us = robot_now_us();
             robot_sleep_ms(60);
             if (mode == 0) robot_key(robot_left_shift(), false);
             robot_key(robot_right_shift(), false);
+            if (listening && listener_rate_hz()) listener_clear();
             uint64_t end = 0;
             next_event(false, end, 5000);
         }
     }
+    if (!demonstration) {
+        robot_disconnect();
+        return;
+    }
     // The pitch test: Enter starts the demonstration; Esc at the start
-    // prompt after it leaves the test.
+    // prompt after it leaves the test. Its tones' ends are heard by the
+    // robot's own ears (the listener hears onsets only).
+    if (listening) {
+        listener_stop();
+        if (!hearing_start()) std::exit(1);
+    }
     robot_sleep_ms(500);
     robot_tap_sym(XK_Return);
     for (int k = 0; k < demo_tones; ++k) {
@@ -144,6 +177,13 @@ double ms_between(uint64_t from_us, uint64_t to_us) {
 
 int main(int argc, char** argv) {
     listening = argc > 1 && std::strcmp(argv[1], "heard") == 0;
+    if (argc > 2) trials = std::max(1, std::min(max_trials, std::atoi(argv[2])));
+    demonstration = !(argc > 3 && std::strcmp(argv[3], "onsets") == 0);
+    take_priority();
+    listener_setup setup;
+    if (const char* v = std::getenv("LISTENER_READ_MS")) setup.read_ms = static_cast<unsigned>(std::atoi(v));
+    // The listener first: its reads set how far ahead the sink renders.
+    if (listening && !listener_start(setup)) return 1;
     std::printf("sound onsets %s (goal: error median within 1 ms, p99 within 3 ms; tones 2000 ms, silences 1500 ms, "
                 "each +-1 ms)\n", listening ? "heard on the sink's monitor" : "as the audio output renders them");
     if (!open_screen()) return 0;
@@ -163,14 +203,21 @@ int main(int argc, char** argv) {
     std::printf("  output: %s; a change is heard %.1f ms after it is asked for; stream latency %.1f ms\n",
                 sdl_sound_device_description().c_str(), static_cast<double>(sdl_audio_lead_us()) / 1000.0,
                 static_cast<double>(pulse_output_latency_us()) / 1000.0);
-    if (listening && !hearing_start()) return 1;
+    pulse_output_library_gaps_us();
     std::thread robot(robot_participant);
     while (!robot_ready) delay(10);
     if (listening) {
-        std::printf("  robot's own tones: %d of %d heard, heard - planned onset median %+.2f ms (min %+.2f, max %+.2f); "
-                    "known %+.2f ms after the onset (median; max %+.2f)\n",
-                    self_check.heard, self_check.played, self_check.error_median_ms, self_check.error_min_ms,
-                    self_check.error_max_ms, self_check.notice_median_ms, self_check.notice_max_ms);
+        std::printf("  listener: %u Hz, reads of %u ms, %s; sink %s; its own clicks (at %u Hz, 50 ms buffer): %d of %d "
+                    "heard\n",
+                    listener_rate_hz(), setup.read_ms, listener_realtime() ? "real-time" : "normal priority",
+                    std::getenv("WITH_PULSE_SECOND_CLIENT") && *std::getenv("WITH_PULSE_SECOND_CLIENT") ? "with a second client asking for 1 ms" : "alone",
+                    calibration.click_rate_hz, calibration.heard, calibration.played);
+        std::printf("    heard - played by the server's reports:       median %+.2f ms, p99 %+.2f, min %+.2f, max %+.2f "
+                    "(the listener's delay, taken off)\n",
+                    calibration.median_ms, calibration.p99_ms, calibration.min_ms, calibration.max_ms);
+        std::printf("    heard - played by the library's latency:      median %+.2f ms, p99 %+.2f, min %+.2f, max %+.2f\n",
+                    calibration.interpolated_median_ms, calibration.interpolated_p99_ms, calibration.interpolated_min_ms,
+                    calibration.interpolated_max_ms);
     }
     randomize();
     uint64_t sound_called[2][trials] = {};
@@ -187,6 +234,7 @@ int main(int argc, char** argv) {
                 uint8_t choice = 0;
                 r.right_count = wait_choice(choice);
             }
+            program_onsets[mode][i] = static_cast<uint64_t>(static_cast<int64_t>(count_onset_us) + program_to_robot_us);
             lateness_ms.push_back(static_cast<double>(tone_schedule_last_lateness_us()) / 1000.0);
             no_sound();
         }
@@ -195,23 +243,37 @@ int main(int argc, char** argv) {
         robot.join();
         return 1;
     }
-    for (int s = 1; s <= 3; ++s) pitch_settings[s] = {{400, 600, 800, 1000}};
-    clear_device();
-    pitch_test();
+    const std::vector<int64_t> gaps = pulse_output_library_gaps_us();
+    if (demonstration) {
+        for (int s = 1; s <= 3; ++s) pitch_settings[s] = {{400, 600, 800, 1000}};
+        clear_device();
+        pitch_test();
+    }
     robot.join();
 
-    std::vector<double> left_error, right_error, choice_error, onset_after_call;
+    std::vector<double> left_error, right_error, choice_error, onset_after_call, onset_error;
     for (int mode = 0; mode < 2; ++mode) {
         for (int i = 0; i < trials; ++i) {
             const trial_record& r = records[mode][i];
             const double right = r.right_count - ms_between(r.onset_us, r.right_sent_us);
             onset_after_call.push_back(ms_between(sound_called[mode][i], r.onset_us));
+            onset_error.push_back(ms_between(r.onset_us, program_onsets[mode][i]));
             if (mode == 0) {
                 left_error.push_back(r.left_count - ms_between(r.onset_us, r.left_sent_us));
                 right_error.push_back(right);
             } else {
                 choice_error.push_back(right);
             }
+        }
+    }
+    if (listening) {
+        std::printf("  sound onset error, the program's onset - the listener's (goal: median within 1 ms, p99 within 2 ms):\n");
+        report("onset error:", onset_error);
+        std::vector<double> gap_ms;
+        for (const int64_t g : gaps) gap_ms.push_back(static_cast<double>(g) / 1000.0);
+        if (!gap_ms.empty()) {
+            std::printf("  the stream's origin by the library's interpolated latency - by the server's reports, at each write:\n");
+            report("library - reports:", gap_ms);
         }
     }
     std::printf("  (error = the program's count - the time from the tone's onset to the robot's press)\n");
@@ -229,7 +291,10 @@ int main(int argc, char** argv) {
     report("pitch demonstration, tones:", lengths);
     report("pitch demonstration, silences:", silences);
     if (pulse_output_is_open()) std::printf("  the stream ran empty %d times\n", pulse_output_underruns());
-    if (listening) hearing_stop();
+    if (listening) {
+        listener_stop();
+        hearing_stop();
+    }
     close_graph();
     return 0;
 }

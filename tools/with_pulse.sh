@@ -8,6 +8,13 @@
 #
 #   tools/with_pulse.sh COMMAND [ARG...]
 #
+# WITH_PULSE_RATE sets the sink's rate (44100 by default; 48000 is what most
+# sound cards run at). WITH_PULSE_PRIORITY=N runs the server's threads at
+# SCHED_FIFO N (chrt), as a lab's server runs when it is given real-time
+# priority; where that is refused it runs as it is. WITH_PULSE_SECOND_CLIENT=1
+# adds a second client on the sink that asks for 1 ms of latency (pacat
+# playing silence), as a busy station's other sound may.
+#
 # Exit code: the command's; 77 when pulseaudio is not installed or does not
 # start here.
 set -u
@@ -19,7 +26,12 @@ fi
 
 work=$(mktemp -d)
 server_pid=
+second_pid=
 stop() {
+    if [[ -n "$second_pid" ]]; then
+        kill "$second_pid" 2>/dev/null
+        wait "$second_pid" 2>/dev/null
+    fi
     if [[ -n "$server_pid" ]]; then
         kill "$server_pid" 2>/dev/null
         wait "$server_pid" 2>/dev/null
@@ -35,13 +47,15 @@ export XDG_RUNTIME_DIR=$work/run HOME=$work/home PULSE_RUNTIME_PATH=$work/run/pu
 export PULSE_SERVER=unix:$work/run/pulse/native
 unset SDL_AUDIODRIVER
 
-# No configuration file, no autospawn, no idle exit, no suspend: the two
-# modules are all the server has. The sink runs at 44100 Hz mono, as the
-# program's tone does, so nothing is resampled.
+# No configuration file, no autospawn, no idle exit, no suspend, no CPU
+# limiter (it ends a busy server, more so at real-time priority): the two
+# modules are all the server has. The sink runs at 44100 Hz mono unless
+# WITH_PULSE_RATE says otherwise.
+rate=${WITH_PULSE_RATE:-44100}
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-    --realtime=no --high-priority=no --log-target=stderr --log-level=error \
+    --realtime=no --high-priority=no --no-cpu-limit --log-target=stderr --log-level=error \
     -L "module-native-protocol-unix auth-anonymous=1" \
-    -L "module-null-sink sink_name=pptb_out rate=44100 channels=1 format=s16le" \
+    -L "module-null-sink sink_name=pptb_out rate=$rate channels=1 format=s16le" \
     >"$work/log" 2>&1 &
 server_pid=$!
 
@@ -59,6 +73,15 @@ if ! pactl set-default-sink pptb_out >/dev/null 2>&1; then
     echo "with_pulse: the PulseAudio server does not answer:" >&2
     cat "$work/log" >&2
     exit 77
+fi
+
+if [[ -n "${WITH_PULSE_PRIORITY:-}" ]]; then
+    chrt -a -f -p "$WITH_PULSE_PRIORITY" "$server_pid" >/dev/null 2>&1 ||
+        echo "with_pulse: real-time priority refused; the server runs at normal priority" >&2
+fi
+if [[ -n "${WITH_PULSE_SECOND_CLIENT:-}" ]]; then
+    pacat --playback --latency-msec=1 --rate="$rate" --channels=1 --format=s16le </dev/zero &
+    second_pid=$!
 fi
 
 "$@"

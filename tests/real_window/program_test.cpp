@@ -31,7 +31,8 @@
 #include "platform/sim/sim.h"
 #include "register/current_person.h"
 #include "register/results_table.h"
-#include "robot/hearing.h"
+#include "lab/trial_columns.h"
+#include "robot/listener.h"
 #include "robot/participant.h"
 #include "robot/robot.h"
 #include "shell/main_menu.h"
@@ -700,45 +701,96 @@ void fast_click() {
 // onset. The stored means are the robot's own, from the tone as heard (a
 // count that ran from the call to sound() would be the output's latency
 // longer).
+// The lines of trials.csv as cells; its names hold no comma here.
+std::vector<std::vector<std::string>> read_trial_log() {
+    const std::vector<uint8_t> bytes = robot_read_file(lab + "/trials.csv");
+    std::vector<std::vector<std::string>> rows;
+    std::string cell;
+    std::vector<std::string> row;
+    for (const uint8_t b : bytes) {
+        if (b == '\r') continue;
+        if (b == ',' || b == '\n') {
+            row.push_back(cell);
+            cell.clear();
+            if (b == '\n') rows.push_back(std::move(row)), row.clear();
+        } else {
+            cell += static_cast<char>(b);
+        }
+    }
+    return rows;
+}
+
+int env_number(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The sound reaction-time test answered by the outside listener
+// (robot/listener.h): it hears the sink's monitor, calibrated by clicks of
+// its own that the server's latency report times, and presses each SHIFT
+// key a fixed delay after it hears a tone. The program's counts must agree
+// with those delays: each trial's onset_to_seen_us in trials.csv (the key's
+// way through the X server on top), and the stored means.
+// LISTENER_READ_MS sets the listener's reads (1 ms by default).
 void sound_rt() {
-    if (!hearing_start()) robot_give_up("cannot listen to the PulseAudio sink");
-    const hearing_check ears = hearing_self_check(10);
-    std::printf("the robot's own tones: %d of %d heard, heard %+.2f ms from the server's time (median; %+.2f to %+.2f), "
-                "known %+.2f ms after the onset (median; max %+.2f)\n",
-                ears.heard, ears.played, ears.error_median_ms, ears.error_min_ms, ears.error_max_ms, ears.notice_median_ms,
-                ears.notice_max_ms);
-    // Its own tones are timed twice, when played and when heard, each to a
-    // millisecond or so, a few on a loaded machine: the median must hold.
-    robot_check(ears.heard >= ears.played - 1 && ears.error_median_ms > -3 && ears.error_median_ms < 3,
-                "the robot cannot time its own tones");
+    listener_setup setup;
+    setup.read_ms = static_cast<unsigned>(env_number("LISTENER_READ_MS", 1));
+    setup.limit_s = 150;
+    if (!listener_start(setup)) robot_give_up("cannot listen to the PulseAudio sink");
+    // The hands at the ears' priority: a press sent late on a busy machine
+    // would count against the program. The test's time limit bounds it.
+    const bool realtime_hands = listener_take_realtime();
     const uint16_t tones[3] = {1000, 700, 1500};
     write_lab_file("sound.dat", tones, sizeof tones);
 
     start_program();
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
+    // The listener calibrates itself with the program's stream open: what
+    // the monitor gets ahead of the play depends on the buffers of every
+    // stream on the sink.
+    const listener_calibration ears = listener_calibrate(20);
+    std::printf("listener: %u Hz, reads of %u ms, %s%s; its own clicks: %d of %d heard, heard - played median %+.2f ms "
+                "(%+.2f to %+.2f)\n",
+                listener_rate_hz(), setup.read_ms, listener_realtime() ? "real-time" : "normal priority",
+                realtime_hands ? " (and the hands)" : "", ears.heard,
+                ears.played, ears.median_ms, ears.min_ms, ears.max_ms);
+    // A listener that does not hear its own clicks near where the server
+    // put them is no judge of the program's.
+    robot_check(ears.heard >= ears.played - 2 && ears.median_ms > -3 && ears.median_ms < setup.read_ms + 3.0,
+                "the listener cannot time its own clicks");
     register_person();  // a visit without a name is not stored
     robot_click(320, 210);  // Testing
     robot_sleep_ms(300);
-    hearing_clear();
     robot_click(320, 310);  // RT sound
     robot_sleep_ms(500);
+    listener_clear();
     robot_tap_sym(XK_Return);  // start prompt
-    double left_sum = 0, right_sum = 0;
+    double delay_ms[12][2] = {};  // from the heard onset to the press sent
     for (int trial = 0; trial < 12; ++trial) {
-        const uint64_t onset = hearing_wait_onset(10000);
+        const uint64_t onset = listener_next_onset(10000);
         if (!onset) robot_give_up("no tone heard in trial " + std::to_string(trial + 1));
-        const int left_ms = 200 + 10 * trial;
-        const int right_ms = 450 + 5 * trial;
-        robot_sleep_until_us(onset + static_cast<uint64_t>(left_ms) * 1000u);
+        // Delays with a fraction of a millisecond that differs from trial
+        // to trial: the count's steps are whole milliseconds from the onset,
+        // and whole delays would put every press at the same place in a step.
+        const uint64_t fraction_us = static_cast<uint64_t>(trial) * 377 % 1000;
+        const uint64_t left_us = (200 + 10 * static_cast<uint64_t>(trial)) * 1000 + fraction_us;
+        const uint64_t right_us = (450 + 5 * static_cast<uint64_t>(trial)) * 1000 + (fraction_us + 500) % 1000;
+        robot_sleep_until_us(onset + left_us);
+        delay_ms[trial][0] = static_cast<double>(robot_now_us() - onset) / 1000.0;
         robot_key(robot_left_shift(), true);
-        left_sum += static_cast<double>(robot_now_us() - onset) / 1000.0;
-        robot_sleep_until_us(onset + static_cast<uint64_t>(right_ms) * 1000u);
+        robot_sleep_until_us(onset + right_us);
+        delay_ms[trial][1] = static_cast<double>(robot_now_us() - onset) / 1000.0;
         robot_key(robot_right_shift(), true);
-        right_sum += static_cast<double>(robot_now_us() - onset) / 1000.0;
         robot_sleep_ms(80);
         robot_key(robot_left_shift(), false);
         robot_key(robot_right_shift(), false);
+        listener_clear();
     }
     robot_sleep_ms(500);
     robot_tap_sym(XK_Escape);  // continue prompt: the test ends
@@ -753,23 +805,40 @@ void sound_rt() {
     robot_move(rest_x, rest_y);
     expect_screen("main_menu");
     end_program();
-    hearing_stop();
+    listener_stop();
 
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
     if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
     person_record stored;
     std::memcpy(&stored, people.data(), sizeof stored);
-    const double left = from_real6(stored.rt_sound_results[0].left_time) * 1000.0;
-    const double right = from_real6(stored.rt_sound_results[0].right_time) * 1000.0;
-    const double robot_left = left_sum / 12, robot_right = right_sum / 12;
-    std::printf("setting 1: left %.0f ms (robot %.1f ms), right %.0f ms (robot %.1f ms)\n", left, robot_left, right,
-                robot_right);
-    // The count rounds each press up to a whole step and the mean is cut to
-    // whole ms; the X server's delivery of the key adds a little, more on a
-    // loaded machine. An output latency of its own (5 ms and more) does not
-    // fit in.
-    robot_check(left > robot_left - 2 && left < robot_left + 5, "left time of setting 1");
-    robot_check(right > robot_right - 2 && right < robot_right + 5, "right time of setting 1");
+    std::vector<double> errors[2];
+    for (const auto& row : read_trial_log()) {
+        if (row.size() <= column_onset_to_seen_us || row[column_test] != "rt_sound" || row[column_setting] != "1") continue;
+        const int trial = std::atoi(row[column_trial].c_str());
+        const int hand = row[column_response] == "left" ? 0 : 1;
+        if (trial < 1 || trial > 12) continue;
+        errors[hand].push_back(std::atof(row[column_onset_to_seen_us].c_str()) / 1000.0 - delay_ms[trial - 1][hand]);
+    }
+    const char* hand_names[2] = {"left", "right"};
+    for (int hand = 0; hand < 2; ++hand) {
+        double sum = 0;
+        for (const auto& d : delay_ms) sum += d[hand];
+        const double listener = sum / 12;
+        const double mean = from_real6(hand == 0 ? stored.rt_sound_results[0].left_time : stored.rt_sound_results[0].right_time) * 1000.0;
+        const std::vector<double>& e = errors[hand];
+        const double median = median_of(e);
+        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - delay median %+.2f ms (%+.2f to %+.2f, %zu)\n",
+                    hand_names[hand], mean, listener, median, e.empty() ? 0 : *std::min_element(e.begin(), e.end()),
+                    e.empty() ? 0 : *std::max_element(e.begin(), e.end()), e.size());
+        // The mean is cut to whole ms, the count rounds each press up to a
+        // whole step, and the key passes the X server: -1 to +3 ms. Each
+        // trial's time from the onset to the key seen is the listener's
+        // delay, the key's way and the wait for the next step's look (half a
+        // step on average): within 1 ms at the median.
+        robot_check(mean > listener - 1 && mean < listener + 3, std::string(hand_names[hand]) + " mean of setting 1");
+        robot_check(e.size() == 12, std::string("12 ") + hand_names[hand] + " rows in trials.csv");
+        robot_check(median > -1 && median < 1, std::string(hand_names[hand]) + " onset_to_seen_us against the listener");
+    }
 }
 
 // ---- the installed program ----
@@ -812,7 +881,7 @@ int main(int argc, char** argv) {
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
-    else if (scenario == "sound_rt") sound_rt();
+    else if (scenario == "sound_rt" || scenario == "sound_rt_48k") sound_rt();
     else if (scenario == "rt_busy") colour_rt_timing(true);
     else if (scenario == "rt_vsync") colour_rt_timing(false);
     else if (scenario == "installed") installed();

@@ -18,7 +18,7 @@ cp "$(dirname "$pptb")/sans.jhf" "$work/lab/"
 
 # The sound scenario hears the program through a PulseAudio server of its
 # own; the others send the tone to a file.
-if [[ $scenario == sound_rt ]]; then
+if [[ $scenario == sound_rt* ]]; then
     audio=("$here/../../tools/with_pulse.sh")
 else
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio

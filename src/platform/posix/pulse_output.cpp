@@ -12,6 +12,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -38,32 +40,118 @@ uint64_t latency_us = 0;  // written ahead of what is played, at the last write
 int underruns = 0;        // the stream ran empty (a gap in what was heard)
 
 // The stream's sample clock: frame n of the stream is heard at
-// origin_us + n / rate. Each write gives an estimate of the origin (now plus
-// the server's latency, less the frames written so far); the median of the
-// recent ones is taken, so the jitter of a single reading is not. An
-// estimate far from the median (the stream paused after running empty)
-// starts the clock afresh.
-constexpr size_t origin_window = 31;
-constexpr int64_t origin_jump_us = 4000;
+// origin_us + n / rate. The origin comes from the server's own reports of
+// the stream's timing (pa_timing_info), asked for after every write: the
+// frame at `read_index` had `sink_usec` to go before it was heard, which
+// includes the sink's buffer and the stream's resampling on the way to it.
+// The server takes those two in its audio thread and its `timestamp` just
+// after, in its main thread: a report's origin is never early, and late by
+// however long the main thread took to run (tens of microseconds on a
+// quiet machine, milliseconds on a loaded one). So the earliest origin of
+// the last 15 reports (about 90 ms) is the stream's. Nothing of it is
+// estimated on the client: no transport time, no interpolation between
+// reports. After the stream ran empty it plays on from a later time, and
+// the clock starts afresh.
+constexpr size_t origin_window = 15;
 std::vector<int64_t> origins;
 size_t origin_next = 0;
+bool origin_known = false;
+int64_t origin_us = 0;
+bool timing_asked = false;
+// A frame whose time is asked for (a tone's onset) is timed by the report
+// in which the sink had taken it, with the clock as it was then: the
+// reports of the last second are kept. When the stream ran empty between
+// the report before and that one, the frame was taken before it ran empty
+// (on the clock from before), unless a report while it stood empty showed
+// the frame still waiting (then it plays on the new clock).
+struct report_mark {
+    int64_t read_frames;
+    int64_t origin_us;   // the clock after this report (0: none yet)
+    bool playing;
+    bool emptied_before; // the stream ran empty since the report before
+};
+std::vector<report_mark> marks(256);
+size_t marks_count = 0;  // ever made; the last min(count, size) are kept
+bool emptied_since_report = false;
+bool watching = false;
+bool watched_known = false;
+uint64_t watched_frame = 0;
+uint64_t watched_heard_us = 0;
 
-int64_t heard_origin_us(int64_t estimate_us) {
-    if (!origins.empty()) {
-        std::vector<int64_t> sorted = origins;
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-        const int64_t median = sorted[sorted.size() / 2];
-        if (estimate_us > median + origin_jump_us || estimate_us < median - origin_jump_us) origins.clear();
+int64_t frames_us(int64_t frames) { return frames * 1000000 / static_cast<int64_t>(rate_hz); }
+
+const report_mark& mark_at(size_t n) { return marks[n % marks.size()]; }
+
+// The clock of the last playing report before mark n, 0 when none is kept.
+int64_t clock_before(size_t n) {
+    const size_t first = marks_count > marks.size() ? marks_count - marks.size() : 0;
+    while (n > first) {
+        --n;
+        if (mark_at(n).playing && mark_at(n).origin_us) return mark_at(n).origin_us;
     }
+    return 0;
+}
+
+// Times the watched frame from the kept reports, when one shows it taken.
+void time_watched_frame() {
+    if (!watching) return;
+    const size_t first = marks_count > marks.size() ? marks_count - marks.size() : 0;
+    for (size_t n = first; n < marks_count; ++n) {
+        const report_mark& m = mark_at(n);
+        if (m.read_frames <= static_cast<int64_t>(watched_frame)) continue;
+        int64_t clock = m.origin_us;
+        const bool waited = n > first && !mark_at(n - 1).playing && mark_at(n - 1).read_frames <= static_cast<int64_t>(watched_frame);
+        if (!m.playing || (m.emptied_before && !waited)) clock = clock_before(n);
+        if (!clock) clock = origin_us;
+        watched_heard_us = static_cast<uint64_t>(std::max<int64_t>(clock + frames_us(static_cast<int64_t>(watched_frame)), 0));
+        watching = false;
+        watched_known = true;
+        return;
+    }
+}
+
+// For comparison: how far the origin that the library's latency gives
+// (pa_stream_get_latency at the write: the last report, interpolated, with
+// its estimate of the transport time) is from the server's reports.
+std::vector<int64_t> library_gaps(4096);
+size_t library_gap_next = 0;
+
+void add_origin(int64_t estimate_us) {
     if (origins.size() < origin_window) {
         origins.push_back(estimate_us);
     } else {
         origins[origin_next] = estimate_us;
         origin_next = (origin_next + 1) % origin_window;
     }
-    std::vector<int64_t> sorted = origins;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    return sorted[sorted.size() / 2];
+    origin_us = *std::min_element(origins.begin(), origins.end());
+    origin_known = true;
+}
+
+// The server's time (its reports are on the wall clock) on the program's
+// clock.
+int64_t wall_to_program_us() {
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const int64_t wall_us = static_cast<int64_t>(wall.tv_sec) * 1000000 + wall.tv_nsec / 1000;
+    return static_cast<int64_t>(backend_now_us()) - wall_us;
+}
+
+void on_timing(pa_stream* s, int success, void*) {
+    timing_asked = false;
+    const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+    if (!info || info->read_index_corrupt || !info->synchronized_clocks) return;
+    const int64_t read_frames = info->read_index / static_cast<int64_t>(sizeof(int16_t));
+    // While the stream does not play (it stands empty, to be filled again)
+    // its read index stands still: no clock in that.
+    if (info->playing) {
+        const int64_t at_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_program_us();
+        add_origin(at_us + static_cast<int64_t>(info->sink_usec) - frames_us(read_frames));
+    }
+    marks[marks_count % marks.size()] = {read_frames, info->playing && origin_known ? origin_us : 0, info->playing != 0,
+                                         emptied_since_report};
+    ++marks_count;
+    emptied_since_report = false;
+    time_watched_frame();
 }
 
 int64_t stream_latency_us() {
@@ -76,24 +164,37 @@ int64_t stream_latency_us() {
 void on_write(pa_stream* s, size_t bytes, void*) {
     const size_t frames = bytes / sizeof(int16_t);
     if (scratch.size() < frames) scratch.resize(frames);
-    // What is written now is played out when everything already written has
-    // been played: latency from now (nothing left after an underrun).
-    const int64_t ahead = std::max<int64_t>(stream_latency_us(), 0);
-    latency_us = static_cast<uint64_t>(ahead);
-    const auto written_us = static_cast<int64_t>(written_frames * 1000000u / rate_hz);
-    const int64_t origin = heard_origin_us(static_cast<int64_t>(backend_now_us()) + ahead - written_us);
+    const int64_t written_us = frames_us(static_cast<int64_t>(written_frames));
+    // Before the server's first report: what is written now is played when
+    // everything written before has been, the library's latency from now.
+    const int64_t ahead = stream_latency_us();
+    latency_us = static_cast<uint64_t>(std::max<int64_t>(ahead, 0));
+    const int64_t by_library = static_cast<int64_t>(backend_now_us()) + std::max<int64_t>(ahead, 0) - written_us;
+    const int64_t origin = origin_known ? origin_us : by_library;
+    if (origin_known) {
+        library_gaps[library_gap_next % library_gaps.size()] = by_library - origin_us;
+        ++library_gap_next;
+    }
     const auto first_heard = static_cast<uint64_t>(std::max<int64_t>(origin + written_us, 0));
-    tone_schedule_render(scratch.data(), static_cast<int>(frames), rate_hz, first_heard);
+    tone_schedule_render(scratch.data(), static_cast<int>(frames), rate_hz, first_heard, written_frames);
     pa_stream_write(s, scratch.data(), frames * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
     written_frames += frames;
+    if (!timing_asked) {
+        if (pa_operation* op = pa_stream_update_timing_info(s, on_timing, nullptr)) {
+            timing_asked = true;
+            pa_operation_unref(op);
+        }
+    }
 }
 
 // After running empty the stream plays on from a later time: its sample
-// clock starts afresh.
+// clock starts afresh with the next report.
 void on_underflow(pa_stream*, void*) {
     ++underruns;
+    emptied_since_report = true;
     origins.clear();
     origin_next = 0;
+    origin_known = false;
 }
 
 void on_context_state(pa_context*, void*) { pa_threaded_mainloop_signal(loop, 0); }
@@ -207,6 +308,11 @@ void pulse_output_close() {
     written_frames = 0;
     origins.clear();
     origin_next = 0;
+    origin_known = false;
+    timing_asked = false;
+    watching = watched_known = false;
+    marks_count = 0;
+    emptied_since_report = false;
     latency_us = 0;
     underruns = 0;
     sink_name.clear();
@@ -231,6 +337,36 @@ int pulse_output_underruns() {
     const int n = underruns;
     pa_threaded_mainloop_unlock(loop);
     return n;
+}
+
+void pulse_output_watch_frame(uint64_t frame) {
+    if (!loop) return;
+    pa_threaded_mainloop_lock(loop);
+    watching = true;
+    watched_known = false;
+    watched_frame = frame;
+    time_watched_frame();
+    pa_threaded_mainloop_unlock(loop);
+}
+
+bool pulse_output_watched_heard(uint64_t& heard_us) {
+    if (!loop) return false;
+    pa_threaded_mainloop_lock(loop);
+    const bool known = watched_known;
+    heard_us = watched_heard_us;
+    pa_threaded_mainloop_unlock(loop);
+    return known;
+}
+
+std::vector<int64_t> pulse_output_library_gaps_us() {
+    std::vector<int64_t> gaps;
+    if (!loop) return gaps;
+    pa_threaded_mainloop_lock(loop);
+    const size_t n = std::min(library_gap_next, library_gaps.size());
+    gaps.assign(library_gaps.begin(), library_gaps.begin() + static_cast<long>(n));
+    library_gap_next = 0;
+    pa_threaded_mainloop_unlock(loop);
+    return gaps;
 }
 
 std::string pulse_output_sink() { return loop ? sink_name : ""; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 bool pulse_output_open();  // false when no server answers
 void pulse_output_close();
@@ -15,4 +16,13 @@ uint64_t pulse_output_latency_us();
 // How often the stream has run empty since it was opened.
 int pulse_output_underruns();
 std::string pulse_output_description();
+// When the stream's frame `frame` (a tone's onset) is heard, from the
+// server's first report after the sink took it: watch it, then ask until
+// it is known.
+void pulse_output_watch_frame(uint64_t frame);
+bool pulse_output_watched_heard(uint64_t& heard_us);
+// For each write since the last call (at most 4096): the origin of the
+// stream's sample clock as the library's interpolated latency gives it,
+// less the one from the server's reports that the stream uses (µs).
+std::vector<int64_t> pulse_output_library_gaps_us();
 std::string pulse_output_sink();  // the sink's name

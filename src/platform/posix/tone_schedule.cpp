@@ -31,6 +31,7 @@ std::atomic<unsigned> queue_tail{0};  // next to read
 std::atomic<uint64_t> asked_changes{0};
 std::atomic<uint64_t> made_changes{0};
 std::atomic<uint64_t> heard_at_us[queue_size];  // when change n is heard, at n % queue_size
+std::atomic<uint64_t> heard_at_frame[queue_size];  // and at which frame of the output
 std::atomic<int64_t> last_lateness_us{0};
 
 // Owned by the audio thread.
@@ -54,9 +55,16 @@ bool tone_schedule_heard(uint64_t number, uint64_t& heard_us) {
     return true;
 }
 
+bool tone_schedule_heard_frame(uint64_t number, uint64_t& frame) {
+    const uint64_t made = made_changes.load(std::memory_order_acquire);
+    if (made < number || made - number >= queue_size) return false;
+    frame = heard_at_frame[number % queue_size].load(std::memory_order_relaxed);
+    return true;
+}
+
 int64_t tone_schedule_last_lateness_us() { return last_lateness_us.load(std::memory_order_relaxed); }
 
-void tone_schedule_render(int16_t* out, int frames, int rate_hz, uint64_t first_heard_us) {
+void tone_schedule_render(int16_t* out, int frames, int rate_hz, uint64_t first_heard_us, uint64_t first_frame) {
     unsigned tail = queue_tail.load(std::memory_order_relaxed);
     const unsigned head = queue_head.load(std::memory_order_acquire);
     uint32_t step = playing_hz ? static_cast<uint32_t>((static_cast<uint64_t>(playing_hz) << 32) / static_cast<uint64_t>(rate_hz)) : 0;
@@ -73,6 +81,7 @@ void tone_schedule_render(int16_t* out, int frames, int rate_hz, uint64_t first_
             last_lateness_us.store(static_cast<int64_t>(heard_us - c.at_us), std::memory_order_relaxed);
             const uint64_t number = made_changes.load(std::memory_order_relaxed) + 1;
             heard_at_us[number % queue_size].store(heard_us, std::memory_order_relaxed);
+            heard_at_frame[number % queue_size].store(first_frame + static_cast<uint64_t>(i), std::memory_order_relaxed);
             made_changes.store(number, std::memory_order_release);
             ++tail;
         }

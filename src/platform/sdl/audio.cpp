@@ -126,11 +126,25 @@ uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
 }
 
 uint64_t backend_tone_heard_us(uint64_t planned_us) {
+    uint64_t heard = 0;
     for (;;) {
-        uint64_t heard = 0;
-        if (tone_schedule_heard(last_change, heard)) return heard;
+        if (tone_schedule_heard(last_change, heard)) break;
         const uint64_t now = backend_now_us();
         if (now > planned_us + heard_wait_us) return planned_us;
+        backend_wait_until(now + 200);
+    }
+    if (!pulse_output_is_open()) return heard;
+    // On the server, the time the change was rendered for is made sure of by
+    // the server's report after the sink took its frame (shortly before it
+    // is heard): the stream may have run empty in between.
+    uint64_t frame = 0;
+    if (!tone_schedule_heard_frame(last_change, frame)) return heard;
+    pulse_output_watch_frame(frame);
+    for (;;) {
+        uint64_t confirmed = 0;
+        if (pulse_output_watched_heard(confirmed)) return confirmed;
+        const uint64_t now = backend_now_us();
+        if (now > heard + heard_wait_us) return heard;
         backend_wait_until(now + 200);
     }
 }
