@@ -58,7 +58,10 @@ void robot_give_up(const std::string& why) {
         kill(program, SIGKILL);
         waitpid(program, nullptr, 0);
     }
-    std::exit(1);
+    // Out at once: the ears' sound threads may still be running, and the
+    // globals they use must not be destroyed under them.
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 void robot_check(bool ok, const std::string& what) {
