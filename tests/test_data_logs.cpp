@@ -14,20 +14,10 @@
 #include "lab/person_record.h"
 #include "register/trial_log.h"
 #include "report_fixture.h"
+#include "lab_file_support.h"
 #include "sim_fixture.h"
 
 namespace {
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-std::string bytes_of(const std::vector<person_record>& records) {
-    return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(person_record));
-}
 
 struct result {
     int code;

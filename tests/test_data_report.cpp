@@ -14,16 +14,10 @@
 #include "lab/person_record.h"
 #include "lab/result_cells.h"
 #include "report_fixture.h"
+#include "lab_file_support.h"
 #include "sim_fixture.h"
 
 namespace {
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-std::string bytes_of(const std::vector<person_record>& records) {
-    return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(person_record));
-}
 
 // A visit with only RT colour setting 1's left hand timed (and a right
 // hand, which the standing of the left hand does not use).

@@ -24,20 +24,10 @@
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
+#include "lab_file_support.h"
 #include "sim_fixture.h"
 
 namespace {
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-std::string bytes_of(const std::vector<person_record>& records) {
-    return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(person_record));
-}
 
 // A stored visit: name, group and date, a colour RT setting 1 of the given
 // means and a shade setting 2 of score 4, 0.5 s.

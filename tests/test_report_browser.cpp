@@ -20,17 +20,10 @@
 #include "png_read.h"
 #include "lab/person_record.h"
 #include "report_fixture.h"
+#include "lab_file_support.h"
 #include "sim_fixture.h"
 
 namespace {
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 bool have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
