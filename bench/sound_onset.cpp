@@ -66,6 +66,7 @@ uint64_t demo_onsets[demo_tones] = {};
 uint64_t demo_ends[demo_tones] = {};
 hearing_check self_check;
 listener_calibration calibration;
+listener_calibration calibration_after;  // the same clicks after the trials
 
 // Changes of the tone so far (a start and an end per tone); the rendered
 // mode reads their times from the output's schedule.
@@ -140,6 +141,9 @@ void robot_participant() {
             next_event(false, end, 5000);
         }
     }
+    // The listener's delay again: it is taken off every onset, so it must
+    // not have moved while the program played.
+    if (listening && listener_rate_hz()) calibration_after = listener_calibrate(20);
     if (!demonstration) {
         robot_disconnect();
         return;
@@ -182,6 +186,9 @@ int main(int argc, char** argv) {
     take_priority();
     listener_setup setup;
     if (const char* v = std::getenv("LISTENER_READ_MS")) setup.read_ms = static_cast<unsigned>(std::atoi(v));
+    // LISTENER_CLICKS=closed: the clicks' stream leaves the sink after the
+    // calibration, as the listener once did (half a millisecond of bias).
+    if (const char* v = std::getenv("LISTENER_CLICKS")) setup.keep_clicks = std::strcmp(v, "closed") != 0;
     // The listener first: its reads set how far ahead the sink renders.
     if (listening && !listener_start(setup)) return 1;
     std::printf("sound onsets %s (goal: error median within 1 ms, p99 within 3 ms; tones 2000 ms, silences 1500 ms, "
@@ -269,6 +276,10 @@ int main(int argc, char** argv) {
     if (listening) {
         std::printf("  sound onset error, the program's onset - the listener's (goal: median within 1 ms, p99 within 2 ms):\n");
         report("onset error:", onset_error);
+        std::printf("    the listener's clicks after the trials: heard - played median %+.2f ms (before: %+.2f; %d of %d "
+                    "heard; its stream %s)\n",
+                    calibration_after.median_ms, calibration.median_ms, calibration_after.heard, calibration_after.played,
+                    setup.keep_clicks ? "on the sink throughout" : "closed after each calibration");
         std::vector<double> gap_ms;
         for (const int64_t g : gaps) gap_ms.push_back(static_cast<double>(g) / 1000.0);
         if (!gap_ms.empty()) {

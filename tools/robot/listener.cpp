@@ -373,20 +373,24 @@ void figures(std::vector<double> v, double& median, double& min, double& p99, do
 listener_calibration listener_calibrate(int count, unsigned rate_hz) {
     listener_calibration result;
     if (!reading) return result;
-    clicks = {};
-    clicks.rate = rate_hz ? rate_hz : rate;
-    result.click_rate_hz = clicks.rate;
-    clicks.loop = pa_threaded_mainloop_new();
-    clicks.context = pa_context_new(pa_threaded_mainloop_get_api(clicks.loop), "pptb listener clicks");
-    pa_context_set_state_callback(clicks.context, on_click_state, nullptr);
-    pa_threaded_mainloop_lock(clicks.loop);
-    const bool ok = pa_threaded_mainloop_start(clicks.loop) >= 0 &&
-                    pa_context_connect(clicks.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && clicks_ready();
-    pa_threaded_mainloop_unlock(clicks.loop);
-    if (!ok) {
-        std::fprintf(stderr, "listener: cannot play clicks\n");
-        clicks_close();
-        return result;
+    const unsigned wanted = rate_hz ? rate_hz : rate;
+    if (clicks.loop && clicks.rate != wanted) clicks_close();
+    result.click_rate_hz = wanted;
+    if (!clicks.loop) {
+        clicks = {};
+        clicks.rate = wanted;
+        clicks.loop = pa_threaded_mainloop_new();
+        clicks.context = pa_context_new(pa_threaded_mainloop_get_api(clicks.loop), "pptb listener clicks");
+        pa_context_set_state_callback(clicks.context, on_click_state, nullptr);
+        pa_threaded_mainloop_lock(clicks.loop);
+        const bool ok = pa_threaded_mainloop_start(clicks.loop) >= 0 &&
+                        pa_context_connect(clicks.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && clicks_ready();
+        pa_threaded_mainloop_unlock(clicks.loop);
+        if (!ok) {
+            std::fprintf(stderr, "listener: cannot play clicks\n");
+            clicks_close();
+            return result;
+        }
     }
     timespec settle{0, 500000000};  // the stream's timing settles
     nanosleep(&settle, nullptr);
@@ -417,7 +421,11 @@ listener_calibration listener_calibrate(int count, unsigned rate_hz) {
         errors.push_back(e);
         if (by_library) interpolated.push_back((static_cast<double>(heard) - static_cast<double>(by_library)) / 1000.0);
     }
-    clicks_close();
+    // The clicks' stream stays on the sink, silent, until listener_stop():
+    // what the sink's monitor gets ahead of the play depends on every
+    // stream on the sink, so the listener hears with the streams it was
+    // calibrated with.
+    if (!setup_in_use.keep_clicks) clicks_close();
     result.heard = static_cast<int>(errors.size());
     if (!errors.empty()) {
         figures(errors, result.median_ms, result.min_ms, result.p99_ms, result.max_ms);

@@ -12,7 +12,12 @@
 //   its own, each played when the server's reports of that stream's timing
 //   say (at the report's time, its read index had the reported sink latency
 //   to go). The median of heard − played is the listener's own delay, taken
-//   off every onset it reports afterwards.
+//   off every onset it reports afterwards. The clicks' stream then stays
+//   on the sink, silent: how far ahead of the play the monitor gets a
+//   sample depends on every stream on the sink (−0.1 ms with the clicks
+//   alone, +0.6 ms beside a stream like the program's, +1.4 ms beside a
+//   client asking for 1 ms), so the listener hears the program with the
+//   streams it was calibrated with.
 //
 // Its reading thread runs at real-time priority (SCHED_FIFO 30) with the
 // process's memory locked, where the machine allows it, and ends with
@@ -27,6 +32,11 @@ struct listener_setup {
     std::string sink;          // where the clicks go; empty: the default sink
     unsigned read_ms = 1;      // the length of one read: 1 or 10
     int limit_s = 300;         // the reading thread stops after this
+    // The clicks' stream stays on the sink after a calibration, silent,
+    // until listener_stop(). Without it the listener hears the program with
+    // one stream fewer on the sink than it was calibrated with, and that
+    // moves what the monitor gets by about half a millisecond.
+    bool keep_clicks = true;
 };
 
 // Connects and starts reading; false with a line when it cannot.
@@ -52,7 +62,8 @@ struct listener_calibration {
     double interpolated_median_ms = 0, interpolated_min_ms = 0, interpolated_p99_ms = 0, interpolated_max_ms = 0;
 };
 // Plays `count` clicks at `rate_hz` (0: the source's rate) and sets the
-// listener's delay to the median of heard − played.
+// listener's delay to the median of heard − played. A second calibration
+// plays on the same stream.
 listener_calibration listener_calibrate(int count, unsigned rate_hz = 0);
 // The delay taken off each onset (ms).
 double listener_delay_ms();
