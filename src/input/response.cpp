@@ -32,6 +32,15 @@ static uint64_t start_count() {
     return onset_us;
 }
 
+// When a press that the look just made saw was taken in: when its key came
+// (the backend takes input in as it comes, also during the step's wait),
+// but not before the look before, which would have seen a key held since.
+static uint64_t seen_since(uint8_t flag, uint64_t last_look_us) {
+    const uint64_t now = clock_us();
+    const uint64_t pressed = shift_pressed_at_us(flag);
+    return pressed < last_look_us ? last_look_us : pressed > now ? now : pressed;
+}
+
 static void wait_release() {
     while (shift_flags() & (right_shift_flag | left_shift_flag)) {
     }
@@ -45,14 +54,16 @@ static void wait_release() {
 int32_t wait_choice(uint8_t& choice) {
     const uint64_t onset_us = start_count();
     int32_t count = 0;
+    uint64_t looked_us = onset_us;
     for (;;) {
         delay(1);
         const bool down = (shift_flags() & right_shift_flag) || (shift_flags() & left_shift_flag);
         count = count_caught_up(count, onset_us);
         if (down) break;
+        looked_us = clock_us();
     }
-    choice_seen_us = clock_us();
     choice = (shift_flags() & right_shift_flag) ? 0 : 1;
+    choice_seen_us = seen_since(choice == 0 ? right_shift_flag : left_shift_flag, looked_us);
     wait_release();
     return count;
 }
@@ -77,6 +88,7 @@ void wait_both_hands(int32_t& left_count, int32_t& right_count) {
     int32_t count = 0;
     bool left_seen = false;
     bool right_seen = false;
+    uint64_t looked_us = onset_us;
     do {
         delay(1);
         const bool left_down = !left_seen && (shift_flags() & left_shift_flag);
@@ -85,13 +97,14 @@ void wait_both_hands(int32_t& left_count, int32_t& right_count) {
         if (left_down) {
             left_count = count;
             left_seen = true;
-            left_seen_us = clock_us();
+            left_seen_us = seen_since(left_shift_flag, looked_us);
         }
         if (right_down) {
             right_count = count;
             right_seen = true;
-            right_seen_us = clock_us();
+            right_seen_us = seen_since(right_shift_flag, looked_us);
         }
+        looked_us = clock_us();
     } while (!(left_seen && right_seen));
     wait_release();
 }

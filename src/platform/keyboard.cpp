@@ -1,6 +1,7 @@
 // The type-ahead buffer and the SHIFT flags.
 #include "platform/keyboard.h"
 
+#include "platform/backend.h"
 #include "platform/poll.h"
 
 namespace {
@@ -15,6 +16,8 @@ bool scan_pending = false;  // the scan code of an extended key is next
 uint8_t pending_scan = 0;
 uint8_t shift_state = 0;
 uint8_t shift_latched = 0;  // pressed since the program last waited
+uint64_t pressed_at_us[8] = {};  // by the flag's bit
+int bit_of(uint8_t flag) { return __builtin_ctz(static_cast<unsigned>(flag) | 0x100u); }
 }  // namespace
 
 static void put(uint8_t character, uint8_t scan) {
@@ -30,6 +33,7 @@ void keyboard_put_extended(uint8_t scan) { put(0, scan); }
 void keyboard_set_shift(uint8_t flag, bool down) {
     note_input();
     if (down) {
+        if (!(shift_state & flag) && bit_of(flag) < 8) pressed_at_us[bit_of(flag)] = backend_now_us();
         shift_state |= flag;
         shift_latched |= flag;
     } else {
@@ -38,6 +42,8 @@ void keyboard_set_shift(uint8_t flag, bool down) {
 }
 
 void keyboard_clear_latches() { shift_latched = 0; }
+
+uint64_t shift_pressed_at_us(uint8_t flag) { return bit_of(flag) < 8 ? pressed_at_us[bit_of(flag)] : 0; }
 
 bool key_pressed() {
     poll_input();
@@ -71,4 +77,5 @@ void keyboard_reset() {
     scan_pending = false;
     pending_scan = 0;
     shift_state = shift_latched = 0;
+    for (uint64_t& t : pressed_at_us) t = 0;
 }

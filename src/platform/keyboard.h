@@ -26,6 +26,10 @@ constexpr uint8_t scan_delete = 83;
 bool key_pressed();      // a key is waiting (fresh input is taken first)
 uint8_t read_key();      // waits for a key and takes one byte of it
 uint8_t shift_flags();   // the SHIFT state now; a press is seen by one read at least
+// When the program took in the last press of that SHIFT key (the clock of
+// delay; 0 before the first): the backend takes input in as it comes, also
+// in the middle of a wait.
+uint64_t shift_pressed_at_us(uint8_t flag);
 
 // Fed by the backends.
 void keyboard_put_char(uint8_t cp437);

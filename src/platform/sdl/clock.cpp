@@ -114,7 +114,9 @@ void backend_wait_until(uint64_t deadline_us) {
         backend_pump();
         now = backend_now_us();
         if (now + spin_us >= deadline_us) break;
-        sdl_sleep_until_us(std::min(deadline_us - spin_us, now + sleep_step_us));
+        // Input that comes meanwhile ends the sleep and is taken in at once:
+        // a key's time is when it came, not the next look at the keys.
+        sdl_sleep_or_take_input_until_us(std::min(deadline_us - spin_us, now + sleep_step_us));
     }
     while (backend_now_us() < deadline_us) cpu_relax();
 }

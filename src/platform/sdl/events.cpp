@@ -192,32 +192,46 @@ void sdl_events_window_closed() {
     x11_connection = nullptr;
 }
 
-// Under X11 the wait is one poll of the server connection, to the
+namespace {
+
+// Under X11 a wait for input is one poll of the server connection, to the
 // microsecond: SDL_WaitEventTimeout would read the connection several times
 // per call (a few percent of a core at one wait per millisecond) and counts
-// only whole milliseconds. Other drivers use SDL's wait.
+// only whole milliseconds. What came is taken in. False on other drivers.
+bool x11_wait_input(uint64_t timeout_us) {
+    Display* display = x11_display();
+    if (!display) return false;
+    // Events already read from the connection (while a present waited for
+    // a reply, say) wait in the X library, not on the connection.
+    const events_queued_function events_queued = x11_events_queued();
+    const int queued = events_queued ? events_queued(display, QueuedAfterReading) : QLength(display);
+    if (queued == 0) {
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        const timespec timeout{static_cast<time_t>(timeout_us / 1000000), static_cast<long>(timeout_us % 1000000) * 1000};
+        if (ppoll(&connection, 1, &timeout, nullptr) == 0) {
+            sdl_take_queued_events();
+            return true;
+        }
+    }
+    backend_pump();
+    return true;
+}
+
+}  // namespace
+
+void sdl_sleep_or_take_input_until_us(uint64_t wake_us) {
+    const uint64_t now = backend_now_us();
+    if (wake_us <= now) return;
+    if (!sdl_display_is_open() || !x11_wait_input(wake_us - now)) sdl_sleep_until_us(wake_us);
+}
+
+// Other drivers than X11 use SDL's wait.
 void backend_wait_input(uint64_t timeout_us) {
     if (!sdl_display_is_open()) {
         sdl_sleep_until_us(backend_now_us() + timeout_us);
         return;
     }
-    if (Display* display = x11_display()) {
-        // Events already read from the connection (while a present waited
-        // for a reply, say) wait in the X library, not on the connection.
-        const events_queued_function events_queued = x11_events_queued();
-        const int queued = events_queued ? events_queued(display, QueuedAfterReading) : QLength(display);
-        if (queued == 0) {
-            pollfd connection{ConnectionNumber(display), POLLIN, 0};
-            const timespec timeout{static_cast<time_t>(timeout_us / 1000000),
-                                   static_cast<long>(timeout_us % 1000000) * 1000};
-            if (ppoll(&connection, 1, &timeout, nullptr) == 0) {
-                sdl_take_queued_events();
-                return;
-            }
-        }
-        backend_pump();
-        return;
-    }
+    if (x11_wait_input(timeout_us)) return;
     const int timeout_ms = static_cast<int>(std::clamp<uint64_t>(timeout_us / 1000, 1, 1000000));
     // The wait asks the system for events itself.
     SDL_Event event;

@@ -10,6 +10,9 @@
 
 // Sleeps until the clock (backend_now_us) reaches wake_us (clock.cpp).
 void sdl_sleep_until_us(uint64_t wake_us);
+// Sleeps until then; on X11 input that comes meanwhile ends the sleep early
+// and is taken in.
+void sdl_sleep_or_take_input_until_us(uint64_t wake_us);
 // Where the clock's 0 lies on CLOCK_MONOTONIC, in microseconds.
 uint64_t sdl_clock_epoch_us();
 

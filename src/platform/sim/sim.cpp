@@ -73,16 +73,19 @@ void apply(const sim_event& e) {
 
 uint64_t freeze_end_us(const sim_event& e) { return sim.clock_us + static_cast<uint64_t>(e.a) * 1000; }
 
-// Applies every event due by `until_us`, moving the clock to each in turn.
+// Applies every event due by `until_us`, moving the clock to each in turn;
+// what comes during a freeze is taken in when the program runs again.
 bool apply_due(uint64_t until_us) {
     bool any = false;
+    uint64_t frozen_until_us = 0;
     while (!sim.timed.empty() && sim.timed.begin()->first <= until_us) {
         auto it = sim.timed.begin();
-        sim.clock_us = std::max(sim.clock_us, it->first);
+        sim.clock_us = std::max({sim.clock_us, it->first, frozen_until_us});
         sim_event e = it->second;
         sim.timed.erase(it);
         if (e.kind == sim_input::freeze) {
-            until_us = std::max(until_us, freeze_end_us(e));
+            frozen_until_us = std::max(frozen_until_us, freeze_end_us(e));
+            until_us = std::max(until_us, frozen_until_us);
             continue;
         }
         apply(e);
