@@ -59,9 +59,22 @@ sound_onsets() {
                 echo "--- sink $rate Hz, listener reads of $read ms${second:+, a second client at 1 ms}"
                 WITH_PULSE_RATE=$rate LISTENER_READ_MS=$read WITH_PULSE_SECOND_CLIENT=$second WITH_XVFB_TIMEOUT=200 \
                     "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard "$1" onsets |
-                    grep -E "listener:|heard - played|onset error:|library - reports:|wait_both_hands|wait_choice|ran empty"
+                    grep -E "listener:|heard - played|onset error:|library - reports:|second timing|wait_both_hands|wait_choice|ran empty"
             done
         done
+    done
+}
+
+# The same when the program's stream runs empty in every trial: its thread
+# held for 40 ms at 0 to 70 ms after sound(), so the tone's first frame is
+# written late, or taken and then followed by a gap.
+held_onsets() {
+    local rate
+    for rate in 44100 48000; do
+        echo "--- sink $rate Hz, listener reads of 1 ms, the stream's thread held in every trial"
+        WITH_PULSE_RATE=$rate LISTENER_READ_MS=1 WITH_XVFB_TIMEOUT=200 \
+            "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard "$1" held |
+            grep -E "heard - played|onset error:|held from|second timing|ran empty"
     done
 }
 
@@ -109,6 +122,8 @@ for mode in "${modes[@]}"; do
         echo
         sound_onsets 30
         echo
+        held_onsets 24
+        echo
         WITH_XVFB_TIMEOUT=400 "$with_xvfb" "$bin/bench_sound_onset" rendered
         echo
         "$bin/bench_append_visit"
@@ -121,6 +136,8 @@ for mode in "${modes[@]}"; do
         echo "=== sound onsets against the outside listener, quiet machine, normal priority"
         echo
         sound_onsets "${SOUND_TRIALS:-30}"
+        echo
+        held_onsets 24
         ;;
     load)
         echo "=== under load (stress-ng --cpu $(nproc)), normal priority"
@@ -129,6 +146,13 @@ for mode in "${modes[@]}"; do
         timing_benchmarks 30
         echo
         busy_program
+        echo
+        # The program's stream at normal priority beside the load (the
+        # listener above it), and held on top of that.
+        echo "--- sink 44100 Hz, listener reads of 1 ms, the program and the sound server at normal priority"
+        WITH_XVFB_TIMEOUT=200 "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard 20 onsets |
+            grep -E "heard - played|onset error:|second timing|ran empty"
+        held_onsets 16
         stop_load
         ;;
     load-realtime)

@@ -15,7 +15,12 @@
 //                               its own that the server's reports time;
 //                               LISTENER_READ_MS sets its reads (1 or 10 ms).
 //                               "onsets": the reaction times only, not the
-//                               pitch test's demonstration
+//                               pitch test's demonstration; "held": the
+//                               same, and in each trial the program's
+//                               stream thread is held for 40 ms from 0 to
+//                               70 ms after sound() (the tone is heard
+//                               about 50 ms after it), so the stream runs
+//                               empty before, at or after the onset
 //   bench_sound_onset rendered  no sound leaves the machine (SDL's dummy
 //                               driver): a sample is heard when the audio
 //                               callback renders it, as the output reports
@@ -46,6 +51,7 @@ namespace {
 constexpr int max_trials = 60;
 int trials = max_trials;
 bool demonstration = true;
+bool held = false;  // the stream's thread held in each trial
 constexpr int demo_tones = 12;
 
 bool listening = false;  // heard, not rendered
@@ -182,7 +188,8 @@ double ms_between(uint64_t from_us, uint64_t to_us) {
 int main(int argc, char** argv) {
     listening = argc > 1 && std::strcmp(argv[1], "heard") == 0;
     if (argc > 2) trials = std::max(1, std::min(max_trials, std::atoi(argv[2])));
-    demonstration = !(argc > 3 && std::strcmp(argv[3], "onsets") == 0);
+    held = argc > 3 && std::strcmp(argv[3], "held") == 0;
+    demonstration = !(argc > 3 && (std::strcmp(argv[3], "onsets") == 0 || held));
     take_priority();
     listener_setup setup;
     if (const char* v = std::getenv("LISTENER_READ_MS")) setup.read_ms = static_cast<unsigned>(std::atoi(v));
@@ -229,11 +236,20 @@ int main(int argc, char** argv) {
     randomize();
     uint64_t sound_called[2][trials] = {};
     std::vector<double> lateness_ms;  // of the onsets, as the output made them
+    std::vector<double> retiming_ms;  // by the report after the sink took the onset's frame
     for (int mode = 0; mode < 2 && !robot_failed; ++mode) {
         for (int i = 0; i < trials && !robot_failed; ++i) {
             trial_record& r = records[mode][i];
             delay(static_cast<unsigned>(400 + random(600)));
             sound_called[mode][i] = robot_now_us();
+            std::thread holder;
+            if (held) {
+                const uint64_t from_us = sound_called[mode][i] + static_cast<uint64_t>(i % 8) * 10000;
+                holder = std::thread([from_us] {
+                    robot_sleep_until_us(from_us);
+                    pulse_output_hold_us(40000);
+                });
+            }
             sound(1000);
             if (mode == 0) {
                 wait_both_hands(r.left_count, r.right_count);
@@ -242,7 +258,9 @@ int main(int argc, char** argv) {
                 r.right_count = wait_choice(choice);
             }
             program_onsets[mode][i] = static_cast<uint64_t>(static_cast<int64_t>(count_onset_us) + program_to_robot_us);
+            if (holder.joinable()) holder.join();
             lateness_ms.push_back(static_cast<double>(tone_schedule_last_lateness_us()) / 1000.0);
+            retiming_ms.push_back(static_cast<double>(sdl_audio_last_retiming_us()) / 1000.0);
             no_sound();
         }
     }
@@ -276,6 +294,16 @@ int main(int argc, char** argv) {
     if (listening) {
         std::printf("  sound onset error, the program's onset - the listener's (goal: median within 1 ms, p99 within 2 ms):\n");
         report("onset error:", onset_error);
+        if (held) {
+            // By when the stream's thread was held, after sound().
+            for (int k = 0; k < 8; ++k) {
+                std::vector<double> group;
+                for (size_t n = 0; n < onset_error.size(); ++n)
+                    if (static_cast<int>(n) % trials % 8 == k) group.push_back(onset_error[n]);
+                const std::string what = "  held from +" + std::to_string(k * 10) + " ms:";
+                report(what.c_str(), group);
+            }
+        }
         std::printf("    the listener's clicks after the trials: heard - played median %+.2f ms (before: %+.2f; %d of %d "
                     "heard; its stream %s)\n",
                     calibration_after.median_ms, calibration.median_ms, calibration_after.heard, calibration_after.played,
@@ -293,6 +321,7 @@ int main(int argc, char** argv) {
     report("wait_choice:", choice_error);
     report("onset after sound():", onset_after_call);
     report("onset later than planned:", lateness_ms);
+    if (pulse_output_is_open()) report("onset moved by its second timing:", retiming_ms);
     std::vector<double> lengths, silences;
     for (int k = 0; k < demo_tones; ++k) {
         if (!demo_onsets[k] || !demo_ends[k]) continue;

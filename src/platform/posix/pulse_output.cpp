@@ -371,6 +371,15 @@ std::vector<int64_t> pulse_output_library_gaps_us() {
 
 std::string pulse_output_sink() { return loop ? sink_name : ""; }
 
+void pulse_output_hold_us(uint64_t us) {
+    if (!loop) return;
+    pa_threaded_mainloop_lock(loop);  // its callbacks run with the lock held
+    const uint64_t end = backend_now_us() + us;
+    timespec pause{0, 100000};
+    while (backend_now_us() < end) nanosleep(&pause, nullptr);
+    pa_threaded_mainloop_unlock(loop);
+}
+
 std::string pulse_output_description() {
     if (!loop) return "";
     char text[200];

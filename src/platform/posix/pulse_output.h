@@ -26,3 +26,6 @@ bool pulse_output_watched_heard(uint64_t& heard_us);
 // less the one from the server's reports that the stream uses (µs).
 std::vector<int64_t> pulse_output_library_gaps_us();
 std::string pulse_output_sink();  // the sink's name
+// For the benchmarks: the stream's thread does not run for `us` from now
+// (a busy machine that leaves it off its core), so the stream runs empty.
+void pulse_output_hold_us(uint64_t us);

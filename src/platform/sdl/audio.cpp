@@ -35,6 +35,7 @@ constexpr uint64_t pulse_lead_us = 50000;
 constexpr uint64_t heard_wait_us = 200000;
 
 bool tried = false;
+int64_t last_retimed_us = 0;
 SDL_AudioDeviceID device = 0;
 int rate_hz = 0;
 int samples = 0;
@@ -138,17 +139,22 @@ uint64_t backend_tone_heard_us(uint64_t planned_us) {
     // the server's report after the sink took its frame (shortly before it
     // is heard): the stream may have run empty in between.
     uint64_t frame = 0;
+    last_retimed_us = 0;
     if (!tone_schedule_heard_frame(last_change, frame)) return heard;
     pulse_output_watch_frame(frame);
     for (;;) {
         uint64_t confirmed = 0;
-        if (pulse_output_watched_heard(confirmed)) return confirmed;
+        if (pulse_output_watched_heard(confirmed)) {
+            last_retimed_us = static_cast<int64_t>(confirmed) - static_cast<int64_t>(heard);
+            return confirmed;
+        }
         const uint64_t now = backend_now_us();
         if (now > heard + heard_wait_us) return heard;
         backend_wait_until(now + 200);
     }
 }
 
+int64_t sdl_audio_last_retiming_us() { return last_retimed_us; }
 int sdl_audio_rate_hz() { return rate_hz; }
 int sdl_audio_buffer_samples() { return samples; }
 uint64_t sdl_audio_lead_us() { return lead_us; }

@@ -65,5 +65,8 @@ int sdl_audio_rate_hz();
 int sdl_audio_buffer_samples();
 // How long after the asked time a tone's change is heard.
 uint64_t sdl_audio_lead_us();
+// How far the last onset on a PulseAudio stream was moved when the server's
+// report after the sink took its frame timed it again (µs; 0 elsewhere).
+int64_t sdl_audio_last_retiming_us();
 // The output in a few words ("" when there is none), for the station state.
 std::string sdl_sound_device_description();
