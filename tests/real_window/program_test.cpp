@@ -794,9 +794,14 @@ void sound_rt() {
     }
     robot_sleep_ms(500);
     robot_tap_sym(XK_Escape);  // continue prompt: the test ends
-    if (!robot_wait_pixel(5, 5, light_grey, 5000)) {
+    // A loaded machine may take its time over the last trial's rows and the
+    // prompt; the Esc waits in the key buffer meanwhile.
+    if (!robot_wait_pixel(5, 5, light_grey, 15000)) {
         robot_write_frame(lab + "/after_test.seen.rgb", robot_screenshot());  // for PROGRAM_TEST_KEEP
-        robot_give_up("no TESTING screen after the test");
+        size_t logged = 0;
+        for (const auto& row : read_trial_log())
+            if (row.size() > column_test && row[column_test] == "rt_sound") ++logged;
+        robot_give_up("no TESTING screen after the test (" + std::to_string(logged) + " of 24 rows in trials.csv)");
     }
     robot_sleep_ms(300);
     robot_click(320, 420);  // Table: the visit is stored
