@@ -59,7 +59,7 @@ sound_onsets() {
                 echo "--- sink $rate Hz, listener reads of $read ms${second:+, a second client at 1 ms}"
                 WITH_PULSE_RATE=$rate LISTENER_READ_MS=$read WITH_PULSE_SECOND_CLIENT=$second WITH_XVFB_TIMEOUT=200 \
                     "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard "$1" onsets |
-                    grep -E "listener:|heard - played|onset error:|library - reports:|second timing|wait_both_hands|wait_choice|ran empty"
+                    grep -E "listener:|heard - played|onset error:|library - reports:|second timing|onset_to_seen|wait_both_hands|wait_choice|ran empty"
             done
         done
     done
@@ -74,7 +74,7 @@ held_onsets() {
         echo "--- sink $rate Hz, listener reads of 1 ms, the stream's thread held in every trial"
         WITH_PULSE_RATE=$rate LISTENER_READ_MS=1 WITH_XVFB_TIMEOUT=200 \
             "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard "$1" held |
-            grep -E "heard - played|onset error:|held from|second timing|ran empty"
+            grep -E "heard - played|onset error:|onset_to_seen|held from|second timing|ran empty"
     done
 }
 
@@ -151,7 +151,7 @@ for mode in "${modes[@]}"; do
         # listener above it), and held on top of that.
         echo "--- sink 44100 Hz, listener reads of 1 ms, the program and the sound server at normal priority"
         WITH_XVFB_TIMEOUT=200 "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard 20 onsets |
-            grep -E "heard - played|onset error:|second timing|ran empty"
+            grep -E "heard - played|onset error:|onset_to_seen|second timing|ran empty"
         held_onsets 16
         stop_load
         ;;

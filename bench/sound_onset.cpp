@@ -62,6 +62,8 @@ struct trial_record {
     uint64_t right_sent_us = 0;
     int32_t left_count = 0;      // the program's counts
     int32_t right_count = 0;
+    uint64_t left_seen_us = 0;   // and when it saw each key, from its onset
+    uint64_t right_seen_us = 0;
 };
 
 trial_record records[2][max_trials];
@@ -253,9 +255,12 @@ int main(int argc, char** argv) {
             sound(1000);
             if (mode == 0) {
                 wait_both_hands(r.left_count, r.right_count);
+                r.left_seen_us = left_seen_us - count_onset_us;
+                r.right_seen_us = right_seen_us - count_onset_us;
             } else {
                 uint8_t choice = 0;
                 r.right_count = wait_choice(choice);
+                r.right_seen_us = choice_seen_us - count_onset_us;
             }
             program_onsets[mode][i] = static_cast<uint64_t>(static_cast<int64_t>(count_onset_us) + program_to_robot_us);
             if (holder.joinable()) holder.join();
@@ -277,12 +282,16 @@ int main(int argc, char** argv) {
     robot.join();
 
     std::vector<double> left_error, right_error, choice_error, onset_after_call, onset_error;
+    std::vector<double> seen_error;  // onset_to_seen_us of the trial log − the listener's delay
     for (int mode = 0; mode < 2; ++mode) {
         for (int i = 0; i < trials; ++i) {
             const trial_record& r = records[mode][i];
             const double right = r.right_count - ms_between(r.onset_us, r.right_sent_us);
             onset_after_call.push_back(ms_between(sound_called[mode][i], r.onset_us));
             onset_error.push_back(ms_between(r.onset_us, program_onsets[mode][i]));
+            seen_error.push_back(static_cast<double>(r.right_seen_us) / 1000.0 - ms_between(r.onset_us, r.right_sent_us));
+            if (mode == 0)
+                seen_error.push_back(static_cast<double>(r.left_seen_us) / 1000.0 - ms_between(r.onset_us, r.left_sent_us));
             if (mode == 0) {
                 left_error.push_back(r.left_count - ms_between(r.onset_us, r.left_sent_us));
                 right_error.push_back(right);
@@ -314,6 +323,10 @@ int main(int argc, char** argv) {
             std::printf("  the stream's origin by the library's interpolated latency - by the server's reports, at each write:\n");
             report("library - reports:", gap_ms);
         }
+    }
+    if (listening) {
+        std::printf("  each key seen, from the program's onset (onset_to_seen_us), less the listener's delay to the press:\n");
+        report("onset_to_seen - delay:", seen_error);
     }
     std::printf("  (error = the program's count - the time from the tone's onset to the robot's press)\n");
     report("wait_both_hands, left hand:", left_error);
