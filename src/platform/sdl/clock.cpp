@@ -39,13 +39,17 @@ uint64_t epoch_us() {
 
 uint64_t sdl_clock_epoch_us() { return epoch_us(); }
 
-void sdl_sleep_until_us(uint64_t wake_us) {
+void sdl_fine_timer_slack() {
     static const bool slack_set = [] {
         // The default timer slack (50 us) would be added to every sleep.
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         return true;
     }();
     (void)slack_set;
+}
+
+void sdl_sleep_until_us(uint64_t wake_us) {
+    sdl_fine_timer_slack();
     const uint64_t raw = wake_us + epoch_us();
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(raw / us_per_s);

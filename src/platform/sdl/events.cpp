@@ -206,6 +206,7 @@ bool x11_wait_input(uint64_t timeout_us) {
     const events_queued_function events_queued = x11_events_queued();
     const int queued = events_queued ? events_queued(display, QueuedAfterReading) : QLength(display);
     if (queued == 0) {
+        sdl_fine_timer_slack();
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
         const timespec timeout{static_cast<time_t>(timeout_us / 1000000), static_cast<long>(timeout_us % 1000000) * 1000};
         if (ppoll(&connection, 1, &timeout, nullptr) == 0) {

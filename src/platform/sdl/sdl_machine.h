@@ -10,6 +10,8 @@
 
 // Sleeps until the clock (backend_now_us) reaches wake_us (clock.cpp).
 void sdl_sleep_until_us(uint64_t wake_us);
+// Sleeps and polls of this thread end within a microsecond of their time.
+void sdl_fine_timer_slack();
 // Sleeps until then; on X11 input that comes meanwhile ends the sleep early
 // and is taken in.
 void sdl_sleep_or_take_input_until_us(uint64_t wake_us);
