@@ -110,54 +110,58 @@ TEST_F(response_test, a_tone_is_counted_from_when_it_is_heard) {
 // a step into its step. A key held since before the onset is seen at the
 // onset; one that came while the program did not run, when it ran again.
 TEST_F(response_test, a_press_is_seen_when_it_came_within_the_step_that_counts_it) {
-    sim_options o;
-    o.tone_latency_us = 61500;
-    start(o);
-    init_graphics();
-    delay(100);
-    sim_at(400, sim_shift_down(left_shift_flag));
-    sim_at(640, sim_shift_down(right_shift_flag));
-    sim_at(800, sim_shift_up(left_shift_flag));
-    sim_at(800, sim_shift_up(right_shift_flag));
-    sound(1000);  // heard at 161.5 ms
-    int32_t left = 0, right = 0;
-    wait_both_hands(left, right);
-    no_sound();
-    EXPECT_EQ(count_onset_us, 161500u);
-    EXPECT_EQ(left, 239);  // 238.5 ms: counted by the step that ends at 239
-    EXPECT_EQ(right, 479);
-    EXPECT_EQ(left_seen_us - count_onset_us, 238500u);
-    EXPECT_EQ(right_seen_us - count_onset_us, 478500u);
+    for (bool realtime : {false, true}) {
+        SCOPED_TRACE(realtime ? "real-time priority" : "normal priority");
+        sim_options o;
+        o.tone_latency_us = 61500;
+        o.realtime_on = realtime;
+        start(o);
+        init_graphics();
+        delay(100);
+        sim_at(400, sim_shift_down(left_shift_flag));
+        sim_at(640, sim_shift_down(right_shift_flag));
+        sim_at(800, sim_shift_up(left_shift_flag));
+        sim_at(800, sim_shift_up(right_shift_flag));
+        sound(1000);  // heard at 161.5 ms
+        int32_t left = 0, right = 0;
+        wait_both_hands(left, right);
+        no_sound();
+        EXPECT_EQ(count_onset_us, 161500u);
+        EXPECT_EQ(left, 239);  // 238.5 ms: counted by the step that ends at 239
+        EXPECT_EQ(right, 479);
+        EXPECT_EQ(left_seen_us - count_onset_us, 238500u);
+        EXPECT_EQ(right_seen_us - count_onset_us, 478500u);
 
-    sim_at(1000, sim_shift_down(right_shift_flag));
-    sim_at(1300, sim_shift_up(right_shift_flag));
-    delay(100);  // to 900 ms
-    sound(700);  // heard at 961.5 ms
-    uint8_t choice = 2;
-    EXPECT_EQ(wait_choice(choice), 39);
-    EXPECT_EQ(choice_seen_us - count_onset_us, 38500u);
-    no_sound();
+        sim_at(1000, sim_shift_down(right_shift_flag));
+        sim_at(1300, sim_shift_up(right_shift_flag));
+        delay(100);  // to 900 ms
+        sound(700);  // heard at 961.5 ms
+        uint8_t choice = 2;
+        EXPECT_EQ(wait_choice(choice), 39);
+        EXPECT_EQ(choice_seen_us - count_onset_us, 38500u);
+        no_sound();
 
-    // Held since before the onset: seen at once.
-    sim_at(1400, sim_shift_down(left_shift_flag));
-    sim_at(1700, sim_shift_up(left_shift_flag));
-    delay(150);  // to 1450 ms
-    sound(1500);
-    EXPECT_EQ(wait_choice(choice), 1);
-    EXPECT_EQ(choice, 1);
-    EXPECT_EQ(choice_seen_us, count_onset_us);
-    no_sound();
+        // Held since before the onset: seen at once.
+        sim_at(1400, sim_shift_down(left_shift_flag));
+        sim_at(1700, sim_shift_up(left_shift_flag));
+        delay(150);  // to 1450 ms
+        sound(1500);
+        EXPECT_EQ(wait_choice(choice), 1);
+        EXPECT_EQ(choice, 1);
+        EXPECT_EQ(choice_seen_us, count_onset_us);
+        no_sound();
 
-    // Pressed at 2100.5 ms while the program stood still from 2090 to 2120.
-    delay(200);  // to 1900 ms (or later: the wait for the release)
-    const uint64_t from_ms = sim_now_ms();
-    sim_at(from_ms + 190, sim_freeze(30));
-    sim_at(from_ms + 200, sim_shift_down(right_shift_flag));
-    sim_at(from_ms + 300, sim_shift_up(right_shift_flag));
-    sound(1000);
-    EXPECT_EQ(wait_choice(choice), 159);  // counted until it could be seen
-    EXPECT_EQ(choice_seen_us, (from_ms + 220) * 1000);
-    no_sound();
+        // Pressed while the program stood still: taken in when it ran again.
+        delay(200);
+        const uint64_t from_ms = sim_now_ms();
+        sim_at(from_ms + 190, sim_freeze(30));
+        sim_at(from_ms + 200, sim_shift_down(right_shift_flag));
+        sim_at(from_ms + 300, sim_shift_up(right_shift_flag));
+        sound(1000);
+        EXPECT_EQ(wait_choice(choice), 159);  // counted until it could be seen
+        EXPECT_EQ(choice_seen_us, (from_ms + 220) * 1000);
+        no_sound();
+    }
 }
 
 TEST_F(response_test, poll_choice_looks_once) {
