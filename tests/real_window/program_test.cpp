@@ -462,6 +462,18 @@ void check_visit_files(const hand_times (&robot_means)[3], const std::vector<uin
     robot_check(robot_read_file(lab + "/export.txt") == sim_export, "export.txt differs from the simulated machine's");
 }
 
+// From the TESTING screen after a test: Table stores the visit, Back to the
+// main menu, and the program ends.
+void store_visit_and_end() {
+    robot_sleep_ms(300);
+    robot_click(320, 420);  // Table: the visit is stored
+    robot_sleep_ms(500);
+    robot_click(320, 322);  // Back
+    robot_move(rest_x, rest_y);
+    expect_screen("main_menu");
+    end_program();
+}
+
 // Person: name, group and age typed, each ended with Enter; Female clicked;
 // the window as the simulated machine draws it; OK.
 void register_person() {
@@ -566,13 +578,7 @@ void colour_rt_timing(bool busy) {
         robot_tap_sym(s + 1 < settings ? XK_Return : XK_Escape);  // continue prompt
     }
     if (!robot_wait_pixel(5, 5, light_grey, 5000)) robot_give_up("no TESTING screen after the test");
-    robot_sleep_ms(300);
-    robot_click(320, 420);  // Table: the visit is stored
-    robot_sleep_ms(500);
-    robot_click(320, 322);  // Back
-    robot_move(rest_x, rest_y);
-    expect_screen("main_menu");
-    end_program();
+    store_visit_and_end();
 
     const std::vector<int> counts = robot_logged_colour_rt_counts(lab + "/trials.csv");
     robot_check(counts.size() == 2 * trials.size(), "trials.csv holds " + std::to_string(counts.size()) +
@@ -803,13 +809,7 @@ void sound_rt() {
             if (row.size() > column_test && row[column_test] == "rt_sound") ++logged;
         robot_give_up("no TESTING screen after the test (" + std::to_string(logged) + " of 24 rows in trials.csv)");
     }
-    robot_sleep_ms(300);
-    robot_click(320, 420);  // Table: the visit is stored
-    robot_sleep_ms(500);
-    robot_click(320, 322);  // Back
-    robot_move(rest_x, rest_y);
-    expect_screen("main_menu");
-    end_program();
+    store_visit_and_end();
     listener_stop();
 
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
