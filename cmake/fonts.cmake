@@ -25,7 +25,7 @@ foreach(font_file IN ITEMS ${triplex_font_source} ${small_font_source} ${sans_se
     endif()
 endforeach()
 
-add_executable(bitmap_font tools/font_gen/bitmap_font.cpp src/lab/cp437.cpp)
+add_executable(bitmap_font tools/font_gen/bitmap_font.cpp src/base/cp437.cpp)
 target_include_directories(bitmap_font PRIVATE src)
 add_executable(stroked_font tools/font_gen/stroked_font.cpp src/platform/hershey.cpp)
 target_include_directories(stroked_font PRIVATE src)

@@ -54,7 +54,7 @@ add_custom_command(OUTPUT ${example_settings_files}
 
 # The icon, drawn on the simulated machine.
 add_executable(pptb_icon tools/make_icon.cpp)
-target_link_libraries(pptb_icon PRIVATE pptb_system pptb_front pptb_lab pptb_sim)
+target_link_libraries(pptb_icon PRIVATE pptb_system pptb_front pptb_lab pptb_base pptb_sim)
 set(icon_file ${install_staging_dir}/pptb.png)
 add_custom_command(OUTPUT ${icon_file}
     COMMAND pptb_icon ${icon_file}

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "lab/cp437.h"
+#include "base/cp437.h"
 #include "sim_fixture.h"
 #include "ui/graphics_start.h"
 

@@ -1,7 +1,7 @@
 // Numbers to text and text to integers.
 #include <gtest/gtest.h>
 
-#include "platform/convert.h"
+#include "base/convert.h"
 
 TEST(convert, integers_in_a_field) {
     EXPECT_EQ(int_to_text(8, 2), " 8");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/lab_files.h"
-#include "platform/files.h"
+#include "base/files.h"
 
 struct csv_stream {
     data_file file;         // the file, or fd -1: `text`

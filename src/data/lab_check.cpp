@@ -15,7 +15,7 @@
 #include "lab/settings_records.h"
 #include "lab/trial_columns.h"
 #include "lab/unsaved_visit.h"
-#include "platform/directories.h"
+#include "base/directories.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "data/lab_files.h"
 
-#include "platform/directories.h"
-#include "platform/files.h"
+#include "base/directories.h"
+#include "base/files.h"
 
 std::string io_error_text(int error) {
     switch (error) {

@@ -1,5 +1,5 @@
 // The files of a lab as the register tool reads and writes them, through
-// the file layer (platform/files.h): whole, only when they are regular
+// the file layer (base/files.h): whole, only when they are regular
 // files, never waiting on a pipe or a device.
 #pragma once
 

@@ -13,8 +13,8 @@
 #include "data/trials_merge.h"
 #include "lab/register_records.h"
 #include "lab/trial_columns.h"
-#include "platform/files.h"
-#include "platform/io_errors.h"
+#include "base/files.h"
+#include "base/io_errors.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "lab/cp437.h"
+#include "base/cp437.h"
 
 bool is_discrimination_test(int test) { return test <= 2; }
 

@@ -25,7 +25,7 @@
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "data/trials_join.h"
-#include "lab/cp437.h"
+#include "base/cp437.h"
 #include "lab/csv_text.h"
 #include "lab/register_records.h"
 #include "lab/trial_columns.h"

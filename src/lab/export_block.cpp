@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/convert.h"
+#include "base/convert.h"
 
 namespace {
 

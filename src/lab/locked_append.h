@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/files.h"
+#include "base/files.h"
 
 struct locked_append {
     data_file file;

@@ -1,6 +1,6 @@
 #include "lab/result_cells.h"
 
-#include "platform/convert.h"
+#include "base/convert.h"
 
 namespace {
 

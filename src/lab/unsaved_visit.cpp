@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/directories.h"
-#include "platform/files.h"
+#include "base/directories.h"
+#include "base/files.h"
 
 namespace {
 

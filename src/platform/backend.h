@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_files.h"
+#include "base/backend_files.h"
 #include "platform/machine_state.h"
 
 // Time. Monotonic microseconds since an arbitrary start.

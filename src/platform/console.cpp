@@ -1,7 +1,7 @@
 #include "platform/console.h"
 
 #include "platform/backend.h"
-#include "lab/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 constexpr size_t max_typed_bytes = 4095;  // the longest path Linux takes

@@ -6,7 +6,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/graph.h"
 #include "platform/keyboard.h"
 

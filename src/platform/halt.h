@@ -1,7 +1,7 @@
 // Program end and the run-time error report.
 #pragma once
 
-#include "platform/io_errors.h"
+#include "base/io_errors.h"
 
 #include <string>
 

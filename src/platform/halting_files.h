@@ -3,7 +3,7 @@
 // number that the file layer's form (files.h) returns.
 #pragma once
 
-#include "platform/files.h"
+#include "base/files.h"
 
 // Creates the file anew (an existing one is cut to 0 bytes).
 void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place);

@@ -2,8 +2,8 @@
 
 #include "platform/backend.h"
 #include "platform/font_places.h"
-#include "platform/directories.h"
-#include "platform/files.h"
+#include "base/directories.h"
+#include "base/files.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 

@@ -3,9 +3,9 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/convert.h"
+#include "base/convert.h"
 #include "platform/display.h"
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/halting_files.h"
 #include "platform/graph.h"
 #include "platform/halt.h"

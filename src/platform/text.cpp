@@ -36,7 +36,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/font_data.h"
 #include "platform/font_places.h"
 #include "platform/graph.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "lab/register_records.h"
-#include "platform/files.h"
+#include "base/files.h"
 
 constexpr int page_records_count = 10;  // records to a page of the browser
 

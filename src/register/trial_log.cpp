@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "lab/cp437.h"
+#include "base/cp437.h"
 #include "lab/csv_text.h"
 #include "lab/locked_append.h"
 #include "lab/trial_columns.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/directories.h"
+#include "base/directories.h"
 #include "platform/platform.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"

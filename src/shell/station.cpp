@@ -10,7 +10,7 @@
 #include "lab/trial_columns.h"
 #include "platform/platform.h"
 #include "lab/unsaved_visit.h"
-#include "platform/directories.h"
+#include "base/directories.h"
 #include "register/export.h"
 #include "register/people_file.h"
 #include "register/trial_log.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/graph.h"
-#include "lab/cp437.h"
+#include "base/cp437.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <SDL_syswm.h>

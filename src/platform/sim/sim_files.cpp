@@ -16,7 +16,7 @@
 #include <set>
 
 #include "platform/backend.h"
-#include "platform/record_lock.h"
+#include "base/record_lock.h"
 #include "platform/sim/sim.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lab/cp437.h"
+#include "base/cp437.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/io_errors.h"
+#include "base/io_errors.h"
 
 struct data_file {
     int fd = -1;

@@ -1,5 +1,5 @@
 // The file system calls of the real machine: the POSIX calls themselves.
-#include "platform/backend_files.h"
+#include "base/backend_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/record_lock.h"
+#include "base/record_lock.h"
 
 int backend_file_open(const char* path, int flags, unsigned mode) { return ::open(path, flags, mode); }
 int backend_file_close(int fd) { return ::close(fd); }

@@ -1,4 +1,4 @@
-#include "platform/convert.h"
+#include "base/convert.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Record and byte files on POSIX descriptors, with the I/O error numbers of
 // the run-time error report. Every file system call goes through the
 // machine's file system calls (the sim can make any one of them fail).
-#include "platform/files.h"
+#include "base/files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/backend_files.h"
+#include "base/backend_files.h"
 
 namespace {
 

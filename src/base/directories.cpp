@@ -1,4 +1,4 @@
-#include "platform/directories.h"
+#include "base/directories.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/backend_files.h"
-#include "platform/io_errors.h"
+#include "base/backend_files.h"
+#include "base/io_errors.h"
 
 int directory_create(const char* name, unsigned mode) {
     if (backend_directory_create(name, mode) == 0) return 0;
