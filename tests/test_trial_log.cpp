@@ -17,6 +17,7 @@
 #include "register/people_file.h"
 #include "lab/trial_columns.h"
 #include "register/trial_log.h"
+#include "register/visit_log.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "shell/main_menu.h"
@@ -503,8 +504,11 @@ TEST_F(trial_log_test, each_file_operation_of_the_log_failing_in_turn_leaves_who
             const bool hit = sim_file_fault_hit();
             EXPECT_TRUE(sim_script_done()) << "the twelve trials ran";
             EXPECT_TRUE(same(current_person.rt_colour_results[0].left_time, 0.2));
-            EXPECT_EQ(trial_log_problem() != nullptr, hit);
-            EXPECT_EQ(sim_console_output().size(), hit ? 1u : 0u);
+            // A fault in visits.csv (the visit's first row) is the log's too;
+            // each file says so once (a short write fills the disk for both).
+            const int problems = (trial_log_problem() != nullptr) + (visit_log_problem() != nullptr);
+            EXPECT_EQ(problems > 0, hit);
+            EXPECT_EQ(sim_console_output().size(), size_t(problems));
             // The old log and whole trials of two rows after it.
             const std::string after = file_text(trial_log_file);
             ASSERT_EQ(after.compare(0, before.size(), before), 0);
@@ -524,6 +528,7 @@ TEST_F(trial_log_test, a_failed_write_is_in_the_station_state) {
     station_reset();
     station_refresh();
     EXPECT_FALSE(station.trial_log_failed);
+    trial_log_visit_started();  // its row in visits.csv
     sim_fail_file_op(1, sim_file_error::disk_full, sim_file_op::write);
     one_rt_setting();
     ASSERT_NE(trial_log_problem(), nullptr);

@@ -89,6 +89,9 @@ bool backend_memory_lockable();
 // Whether the program's memory is locked (the raise locked it).
 bool backend_memory_locked();
 
+// Random bytes from the operating system's generator.
+void backend_random_bytes(void* bytes, size_t n);
+
 // Printer port data lines.
 bool backend_port_present();
 void backend_port_write(uint8_t value);

@@ -17,6 +17,8 @@ realtime_state machine_realtime() {
 
 void raise_priority() { backend_priority_raise(); }
 
+void machine_random_bytes(void* bytes, size_t n) { backend_random_bytes(bytes, n); }
+
 bool machine_file_writable(const char* name) {
     if (backend_file_write_protected(name)) return false;
     data_file f;

@@ -4,6 +4,8 @@
 // file and font 3. Each answer is taken anew when asked.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/scaling.h"
@@ -28,6 +30,7 @@ struct sound_state {
     std::string device;        // the device's name as the system gives it
     int rate_hz = 0;
     int buffer_samples = 0;
+    uint64_t lead_us = 0;      // a change of tone is heard this long after it is asked for
 };
 
 enum class port_access { ok, absent, denied, busy };
@@ -60,5 +63,8 @@ bool machine_file_writable(const char* name);
 // Whether font 3 is (or would be) loaded, and from which directory ("."
 // for the lab's own copy).
 bool machine_font3_found(std::string& place);
+// Fills `bytes` with random bytes from the operating system's generator,
+// for ids that must not repeat between stations.
+void machine_random_bytes(void* bytes, size_t n);
 // The file of font 3 ("sans.jhf").
 extern const char* const sans_serif_font_file;

@@ -18,6 +18,7 @@
 #include "platform/halt.h"
 #include "platform/halting_files.h"
 #include "register/current_person.h"
+#include "register/visit_log.h"
 
 namespace {
 
@@ -156,6 +157,8 @@ void store_failed(int error, const char* place) {
     unstored_visit.error = error;
     unstored_visit.report = where;
     unstored_visit.saved_in = rescue_error == 0 ? rescued : "";
+    if (rescue_error == 0) visit_log_rescued(rescued);
+    else visit_log_end();
 }
 
 }  // namespace
@@ -193,6 +196,7 @@ bool store_visit() {
     if (!storing && a.busy) {
         current_person.visit_no = 0;
         append_close(a);
+        visit_log_end();
         return true;
     }
     if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
@@ -204,6 +208,9 @@ bool store_visit() {
         store_failed(error, place);
         return false;
     }
+    // The record is in people.dat and flushed (only the close may have failed).
+    if (storing) visit_log_stored(a.size / record_bytes + 1, current_person.visit_no);
+    else visit_log_end();
     if (error == 0) error = close_error;  // the record is stored and flushed
     if (error != 0) {
         unstored_visit = {error, place, storing ? people_file : ""};

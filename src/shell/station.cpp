@@ -8,12 +8,14 @@
 #include "lab/register_records.h"
 #include "lab/settings_records.h"
 #include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
 #include "platform/platform.h"
 #include "lab/unsaved_visit.h"
 #include "base/directories.h"
 #include "register/export.h"
 #include "register/people_file.h"
 #include "register/trial_log.h"
+#include "register/visit_log.h"
 
 station_record station;
 
@@ -75,14 +77,21 @@ void check_register() {
     else station.people = register_state::whole;
 }
 
-// The trial log fails once a write of it has failed (trial_log_problem), or
-// when trials.csv could not be written at all; a failure stays until the
-// state is reset.
+// The trial log (trials.csv and the visits of visits.csv) fails once a
+// write of it has failed, or when one of its files could not be written at
+// all; a failure stays until the state is reset.
 void check_trial_log() {
-    const bool write_failed = trial_log_problem() != nullptr;
-    if (!write_failed && machine_file_writable(trial_log_file)) return;
-    station.trial_log_failed = true;
-    station.trial_log_problem = write_failed ? "trials.csv write failed" : "trials.csv not writable";
+    struct log_file {
+        const char* name;
+        bool write_failed;
+    };
+    for (const log_file& f : {log_file{trial_log_file, trial_log_problem() != nullptr},
+                              log_file{visit_log_file, visit_log_problem() != nullptr}}) {
+        if (!f.write_failed && machine_file_writable(f.name)) continue;
+        station.trial_log_failed = true;
+        station.trial_log_problem = std::string(f.name) + (f.write_failed ? " write failed" : " not writable");
+        return;
+    }
 }
 
 // The lab's files that are symlinks of another user, and who may replace
@@ -91,7 +100,8 @@ void check_lab_directory() {
     station.refused_links.clear();
     std::vector<const char*> names;
     for (const auto& s : settings_file_layouts) names.push_back(s.name);
-    for (const char* n : {people_file, export_file, trial_log_file, sans_serif_font_file}) names.push_back(n);
+    for (const char* n : {people_file, export_file, trial_log_file, visit_log_file, sans_serif_font_file})
+        names.push_back(n);
     for (const char* n : names) {
         const std::string why = file_link_problem(n);
         if (!why.empty()) station.refused_links.push_back(std::string(n) + ": " + why);

@@ -175,6 +175,7 @@ sound_state backend_sound_state() {
     if (rate_hz == 0) return s;
     s.rate_hz = rate_hz;
     s.buffer_samples = samples;
+    s.lead_us = lead_us;
     if (pulse_output_is_open()) {
         s.driver = "pulseaudio (pptb's own stream, timed by the server)";
         s.device = pulse_output_sink();

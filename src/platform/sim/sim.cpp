@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <random>
 
 #include "platform/backend.h"
 #include "platform/display.h"
@@ -349,7 +350,15 @@ sound_state backend_sound_state() {
     s.device = "speaker";
     s.rate_hz = 44100;
     s.buffer_samples = 256;
+    s.lead_us = sim.options.tone_latency_us;
     return s;
+}
+
+// Random ids differ between the children of a test, as between stations.
+void backend_random_bytes(void* bytes, size_t n) {
+    std::random_device source;
+    auto* out = static_cast<uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(source());
 }
 
 port_state backend_port_state() {

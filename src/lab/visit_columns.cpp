@@ -1,0 +1,19 @@
+#include "lab/visit_columns.h"
+
+std::string visit_id_text(const uint8_t (&bytes)[visit_id_bytes]) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+bool is_visit_id(std::string_view text) {
+    if (text.size() != 2 * visit_id_bytes) return false;
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}

@@ -1,0 +1,95 @@
+// The append of the lab's CSV logs, with the torn row kept aside.
+#include "register/csv_log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "lab/locked_append.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Another station writes its rows in milliseconds; a longer wait would
+// only hold up the visit.
+constexpr unsigned lock_wait_ms = 30;
+
+constexpr long torn_window = 65536;  // bytes at the end looked at for the last row's end
+
+// The bytes of the file after its last whole row (which ends with LF; no
+// cell holds a CR or LF), at most torn_window of them: `torn` is empty when
+// the file ends with a whole row. False with the error number, or when no
+// row end was found in the window of a larger file.
+int torn_tail(data_file& f, long size, std::string& torn, bool& found) {
+    torn.clear();
+    found = true;
+    const long from = size > torn_window ? size - torn_window : 0;
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    size_t got = 0;
+    int error = file_try_seek(f, from);
+    if (error == 0) error = file_try_read(f, tail.data(), tail.size(), got);
+    if (error != 0) return error;
+    tail.resize(got);
+    const size_t lf = tail.rfind('\n');
+    if (lf == std::string::npos && from > 0) found = false;
+    torn = lf == std::string::npos ? tail : tail.substr(lf + 1);
+    return 0;
+}
+
+// Keeps the bytes of a torn row in a new file beside the log,
+// STEM-torn-YYYYMMDD-HHMMSS-XXXXXXXX.csv, flushed. 0 or the error number.
+int keep_torn_bytes(const std::string& torn, const char* log_stem, std::string& name) {
+    uint16_t year = 0, month = 0, day = 0, day_of_week = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
+    get_date(year, month, day, day_of_week);
+    get_time(hour, minute, second, hundredths);
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "%s-torn-%04u%02u%02u-%02u%02u%02u-", log_stem, unsigned(year),
+                  unsigned(month), unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
+    data_file k;
+    int error = file_create_unpredictable(k, stem, ".csv", 1, name);
+    if (error != 0) return error;
+    file_try_write(k, torn.data(), torn.size(), error);
+    if (error == 0) error = file_try_flush(k);
+    const int close_error = file_try_close(k);
+    if (error == 0) error = close_error;
+    if (error == 0) error = file_flush_directory(name.c_str());
+    if (error != 0) file_remove(name.c_str());
+    return error;
+}
+
+}  // namespace
+
+int csv_log_append(const char* file, const std::string& header, const std::string& rows, const char* stem) {
+    locked_append a;
+    int error = append_begin(a, file, 1, lock_wait_ms);
+    std::string mend;  // what ends a torn row that stays
+    if (error == 0 && a.size > 0) {
+        std::string torn, kept;
+        bool found = true;
+        error = torn_tail(a.file, a.size, torn, found);
+        if (error == 0 && !torn.empty() && torn.back() == '\r') {  // whole but for its LF
+            mend = "\n";
+        } else if (error == 0 && !torn.empty()) {
+            if (found && keep_torn_bytes(torn, stem, kept) == 0) {
+                // Cut off; put back by append_write if the rows fail (the
+                // side file then stays as a copy).
+                a.at = a.size - static_cast<long>(torn.size());
+                a.tail = torn;
+            } else {
+                const bool open_quote = std::count(torn.begin(), torn.end(), '"') % 2 == 1;
+                mend = open_quote ? "\"\r\n" : "\r\n";
+            }
+        }
+    }
+    if (error == 0) {
+        const std::string bytes = a.at == 0 ? header + rows : mend + rows;
+        error = append_write(a, bytes.data(), bytes.size());
+    }
+    const int close_error = append_close(a);
+    return error != 0 ? error : close_error;
+}
+
+std::string csv_log_problem(const char* file, int error) {
+    const char* refused = error == io_access_denied ? file_refusal() : nullptr;
+    if (refused != nullptr) return std::string(refused) + "; the tests go on without " + file;
+    return std::string(file) + " cannot be written (I/O error " + std::to_string(error) + "); the tests go on without it";
+}
