@@ -31,7 +31,9 @@
 #include "platform/sim/sim.h"
 #include "register/current_person.h"
 #include "register/results_table.h"
+#include "data/csv_read.h"
 #include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
 #include "robot/listener.h"
 #include "robot/participant.h"
 #include "robot/robot.h"
@@ -462,6 +464,64 @@ void check_visit_files(const hand_times (&robot_means)[3], const std::vector<uin
     robot_check(robot_read_file(lab + "/export.txt") == sim_export, "export.txt differs from the simulated machine's");
 }
 
+// The rows of a CSV file of the lab, its header first.
+csv_rows read_lab_csv(const char* name) {
+    const std::vector<uint8_t> bytes = robot_read_file(lab + "/" + name);
+    csv_rows rows;
+    bool ended = false;
+    std::string problem;
+    if (!read_csv(std::string(bytes.begin(), bytes.end()), rows, ended, problem) || !ended)
+        robot_give_up(std::string(name) + " is not whole CSV: " + problem);
+    return rows;
+}
+
+// The visit's id on every row of trials.csv, and visits.csv linking it to
+// record 1 with the station's state as pptb --check told it.
+void check_visit_log(size_t trial_rows) {
+    int code = 0;
+    real_station(code);  // the check's priority line
+    const csv_rows trials = read_lab_csv("trials.csv");
+    robot_check(trials.size() == 1 + trial_rows, "trials.csv holds " + std::to_string(trials.size() - 1) + " rows");
+    const csv_rows visits = read_lab_csv(visit_log_file);
+    robot_check(visits.size() == 3, "visits.csv holds " + std::to_string(visits.size()) + " lines, not 3");
+    if (visits.size() != 3 || trials.size() < 2) return;
+    for (const auto& row : visits)
+        if (row.size() != size_t(visit_column_count)) robot_give_up("a row of visits.csv has the wrong number of cells");
+    const std::vector<std::string>& begun = visits[1];
+    const std::vector<std::string>& stored = visits[2];
+    const std::string& id = begun[visit_column_id];
+    robot_check(is_visit_id(id), "visits.csv: no visit id: " + id);
+    for (size_t i = 1; i < trials.size(); ++i) {
+        if (trials[i].size() != size_t(trial_column_count) || trials[i][column_visit_id] != id)
+            robot_give_up("trials.csv row " + std::to_string(i) + " is not of the visit " + id);
+    }
+    robot_check(begun[visit_column_event] == "begun" && stored[visit_column_event] == "stored" &&
+                    stored[visit_column_id] == id,
+                "visits.csv: the visit's rows");
+    robot_check(begun[visit_column_name] == "Anna M\xc3\xbcller" && begun[visit_column_group] == "Group 1",
+                "visits.csv: the person as typed: " + begun[visit_column_name] + ", " + begun[visit_column_group]);
+    robot_check(stored[visit_column_record] == "1" && stored[visit_column_visit_no] == "1" &&
+                    stored[visit_column_trial_rows] == std::to_string(trial_rows),
+                "visits.csv: record 1, visit 1, every trial row");
+    const std::string& realtime = begun[visit_column_realtime];
+    const std::string want_realtime = realtime_line.rfind("real-time: on, memory locked", 0) == 0 ? "on-locked"
+                                      : realtime_line.rfind("real-time: on", 0) == 0          ? "on-unlocked"
+                                      : realtime_line.find("not allowed") != std::string::npos ? "off-not-allowed"
+                                      : realtime_line.find("PPTB_REALTIME=off") != std::string::npos
+                                          ? "off-by-PPTB_REALTIME"
+                                          : "on-locked or on-unlocked";
+    std::printf("visits.csv: realtime %s, frames %s, sound %s, display %s, scale %s\n", realtime.c_str(),
+                begun[visit_column_frames].c_str(), begun[visit_column_sound_driver].c_str(),
+                begun[visit_column_display].c_str(), begun[visit_column_scale].c_str());
+    // Allowed at the check: taken at start-up, with or without the memory locked.
+    robot_check(realtime == want_realtime || (want_realtime.find(" or ") != std::string::npos &&
+                                              (realtime == "on-locked" || realtime == "on-unlocked")),
+                "visits.csv: real-time " + realtime + " where the check said \"" + realtime_line + "\"");
+    robot_check(begun[visit_column_frames] == "at-once", "visits.csv: frames at once");
+    robot_check(begun[visit_column_display].rfind("x11 ", 0) == 0 && begun[visit_column_scale] == "1x",
+                "visits.csv: the display and its scale");
+}
+
 // From the TESTING screen after a test: Table stores the visit, Back to the
 // main menu, and the program ends.
 void store_visit_and_end() {
@@ -530,6 +590,7 @@ void visit() {
     end_program();
 
     check_visit_files(robot_means, table);
+    check_visit_log(72);
 }
 // ---- reaction times trial by trial ----
 
