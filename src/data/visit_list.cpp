@@ -1,0 +1,143 @@
+#include "data/visit_list.h"
+
+#include "data/csv_read.h"
+#include "data/csv_stream.h"
+#include "data/register_values.h"
+#include "lab/csv_text.h"
+#include "lab/visit_columns.h"
+
+namespace {
+
+bool to_number(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    long v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+const std::vector<std::string>& header_cells() {
+    static const std::vector<std::string> header(visit_columns, visit_columns + visit_column_count);
+    return header;
+}
+
+bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_list& list,
+               std::vector<std::string>& warnings, std::string& problem) {
+    list = {};
+    list.visit_of_record.assign(records.size(), -1);
+    std::vector<std::string> cells;
+    size_t line = 0;
+    csv_next got = next_csv_row(in, cells, line, problem);
+    if (got == csv_next::fault) return false;
+    if (got == csv_next::end) return true;
+    if (cells != header_cells()) {
+        problem = "the first line is not the header of visits.csv";
+        return false;
+    }
+    auto finding = [&](const std::string& what) { warnings.push_back("line " + std::to_string(line) + ": " + what); };
+    for (;;) {
+        got = next_csv_row(in, cells, line, problem);
+        if (got == csv_next::fault) return false;
+        if (got == csv_next::end) break;
+        if (cells == header_cells()) continue;  // two lists put one after the other
+        if (cells.size() != size_t(visit_column_count) || !is_visit_id(cells[visit_column_id])) {
+            finding(cells.size() != size_t(visit_column_count)
+                        ? std::to_string(cells.size()) + " cells instead of " + std::to_string(visit_column_count) +
+                              ", left out"
+                        : "no visit id, left out");
+            continue;
+        }
+        const std::string& id = cells[visit_column_id];
+        auto [at, added] = list.of_id.emplace(id, list.visits.size());
+        if (added) {
+            list.visits.emplace_back();
+            list.visits.back().id = id;
+            list.visits.back().line = line;
+        }
+        listed_visit& v = list.visits[at->second];
+        const std::string& event = cells[visit_column_event];
+        if (event == visit_begun) {
+            v.begun = csv_row(cells);
+            continue;
+        }
+        if (event != visit_stored && event != visit_rescued) {
+            finding("unknown event \"" + event + "\", left out");
+            continue;
+        }
+        if (v.trial_rows >= 0) {
+            finding("the visit " + id + " ended again, left out");
+            continue;
+        }
+        long rows = 0;
+        if (!to_number(cells[visit_column_trial_rows], rows)) {
+            finding("bad trial_rows, left out");
+            continue;
+        }
+        v.trial_rows = rows;
+        if (event == visit_rescued) {
+            v.rescued_in = cells[visit_column_rescued_in];
+            continue;
+        }
+        long record = 0, visit_no = 0;
+        if (!to_number(cells[visit_column_record], record) || record < 1 ||
+            !to_number(cells[visit_column_visit_no], visit_no)) {
+            finding("bad record or visit_no, left out");
+            continue;
+        }
+        // The record must be this visit's: there, of the visit number, and
+        // of the name typed at its beginning.
+        const std::vector<std::string> begun = begun_cells(v);
+        const person_record* r = size_t(record) <= records.size() ? &records[size_t(record - 1)] : nullptr;
+        const bool same = r != nullptr && r->visit_no == visit_no &&
+                          (v.begun.empty() || stored_person_text(begun[visit_column_name]) == counted_text(r->name)) &&
+                          list.visit_of_record[size_t(record - 1)] < 0;
+        if (!same) {
+            finding("the visit " + id + " is stored as people.dat record " + std::to_string(record) +
+                    (r == nullptr ? ", which is not there" : ", which is not this visit") + "; not joined by its id");
+            continue;
+        }
+        v.record = record - 1;
+        v.visit_no = int(visit_no);
+        list.visit_of_record[size_t(record - 1)] = long(at->second);
+    }
+    if (!in.last_line_ended) warnings.push_back("the last line has no line end (the list was cut short)");
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> begun_cells(const listed_visit& v) {
+    csv_rows rows;
+    bool ended = false;
+    std::string problem;
+    if (v.begun.empty() || !read_csv(v.begun, rows, ended, problem) || rows.size() != 1 ||
+        rows[0].size() != size_t(visit_column_count)) {
+        return std::vector<std::string>(visit_column_count);
+    }
+    return rows[0];
+}
+
+bool visit_list_of_text(const std::string& text, const std::vector<person_record>& records, visit_list& list,
+                        std::vector<std::string>& warnings, std::string& problem) {
+    csv_stream in;
+    csv_stream_of_text(in, text);
+    return read_rows(in, records, list, warnings, problem);
+}
+
+bool read_visit_list(const std::string& lab_dir, const std::vector<person_record>& records, visit_list& list,
+                     std::vector<std::string>& warnings, std::string& problem) {
+    csv_stream in;
+    list = {};
+    list.visit_of_record.assign(records.size(), -1);
+    switch (csv_stream_of_file(in, lab_path(lab_dir, visit_log_file), problem)) {
+    case read_outcome::missing: return true;
+    case read_outcome::unreadable: return false;
+    case read_outcome::read: break;
+    }
+    const bool ok = read_rows(in, records, list, warnings, problem);
+    csv_stream_close(in);
+    return ok;
+}

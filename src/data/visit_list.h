@@ -1,0 +1,41 @@
+// visits.csv as the register tool reads it: each visit of the lab by its
+// id, with the person and station of its beginning and the record that
+// Table stored it as.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "data/lab_files.h"
+#include "lab/person_record.h"
+
+struct listed_visit {
+    std::string id;
+    std::string begun;          // its begun row as CSV text; empty when the log lacks it
+    long record = -1;           // the stored record, from 0; -1: none (or not this visit's)
+    int visit_no = 0;
+    long trial_rows = -1;       // trial rows written before Table; -1: not ended
+    std::string rescued_in;     // the file it was rescued into
+    size_t line = 0;            // the line of its first row in visits.csv
+};
+
+struct visit_list {
+    std::vector<listed_visit> visits;  // in the order they begin
+    std::unordered_map<std::string, size_t> of_id;
+    std::vector<long> visit_of_record; // per record: its visit, -1 none
+};
+
+// The cells of a begun row again (visit_columns.h), all empty when there is none.
+std::vector<std::string> begun_cells(const listed_visit& v);
+
+// visits.csv from `lab_dir` (missing: an empty list), its stored rows
+// checked against `records`: a row that names a record that is not there,
+// or one of another name or visit number, is not used. Its findings (rows
+// cut or damaged, links not used) in `warnings`. False with `problem` when
+// the file cannot be read or is not visits.csv.
+bool read_visit_list(const std::string& lab_dir, const std::vector<person_record>& records, visit_list& list,
+                     std::vector<std::string>& warnings, std::string& problem);
+// The same on the file's bytes.
+bool visit_list_of_text(const std::string& text, const std::vector<person_record>& records, visit_list& list,
+                        std::vector<std::string>& warnings, std::string& problem);
