@@ -49,10 +49,6 @@ void file_truncate_bytes(data_file& f, long length, const char* place) {
     if (const int error = file_try_truncate(f, length)) runtime_error_report(error, place);
 }
 
-void file_flush(data_file& f, const char* place) {
-    if (const int error = file_try_flush(f)) runtime_error_report(error, place);
-}
-
 void file_close(data_file& f, const char* place) {
     if (const int error = file_try_close(f)) runtime_error_report(error, place);
 }

@@ -156,7 +156,6 @@ uint64_t backend_tone_heard_us(uint64_t planned_us) {
 
 int64_t sdl_audio_last_retiming_us() { return last_retimed_us; }
 int sdl_audio_rate_hz() { return rate_hz; }
-int sdl_audio_buffer_samples() { return samples; }
 uint64_t sdl_audio_lead_us() { return lead_us; }
 
 std::string sdl_sound_device_description() {

@@ -217,8 +217,6 @@ bool sdl_x11_present_open(SDL_Window* window) {
 
 void sdl_x11_present_close() { close_link(); }
 
-bool sdl_x11_present_on() { return link.connection != nullptr; }
-
 uint64_t sdl_x11_refresh_interval_us() { return link.interval_us; }
 
 void sdl_x11_present_show(const uint32_t* pixels, int width, int height) {

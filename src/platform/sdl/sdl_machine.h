@@ -35,7 +35,6 @@ void sdl_window_to_picture(int window_x, int window_y, int& x, int& y);
 // rate; false when the server has no Present.
 bool sdl_x11_present_open(SDL_Window* window);
 void sdl_x11_present_close();
-bool sdl_x11_present_on();
 uint64_t sdl_x11_refresh_interval_us();
 // Hands width x height pixels (0x00RRGGBB, the window's size) over to be
 // shown at the next refresh; returns without waiting for it.
@@ -62,9 +61,8 @@ void sdl_events_window_closed();
 // output every tone is silent.
 void sdl_audio_open();
 void sdl_audio_close();
-// Sample rate and buffer length of the open output, 0 when there is none.
+// Sample rate of the open output, 0 when there is none.
 int sdl_audio_rate_hz();
-int sdl_audio_buffer_samples();
 // How long after the asked time a tone's change is heard.
 uint64_t sdl_audio_lead_us();
 // How far the last onset on a PulseAudio stream was moved when the server's
