@@ -3,11 +3,6 @@
 
 #include "platform/halt.h"
 
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place) {
-    if (const int error = file_open_or_create(f, name, record_size)) runtime_error_report(error, place);
-    file_truncate_bytes(f, 0, place);
-}
-
 long file_size_bytes(data_file& f, const char* place) {
     long size = 0;
     if (const int error = file_try_size(f, size)) runtime_error_report(error, place);

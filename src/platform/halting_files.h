@@ -5,9 +5,6 @@
 
 #include "base/files.h"
 
-// Creates the file anew (an existing one is cut to 0 bytes).
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place);
-
 long file_size_bytes(data_file& f, const char* place);
 long file_position_bytes(data_file& f, const char* place);
 bool file_at_end(data_file& f, const char* place);
