@@ -371,6 +371,7 @@ std::vector<int64_t> pulse_output_library_gaps_us() {
 
 std::string pulse_output_sink() { return loop ? sink_name : ""; }
 
+#ifdef PPTB_BENCH_HOOKS
 void pulse_output_hold_us(uint64_t us) {
     if (!loop) return;
     pa_threaded_mainloop_lock(loop);  // its callbacks run with the lock held
@@ -379,6 +380,7 @@ void pulse_output_hold_us(uint64_t us) {
     while (backend_now_us() < end) nanosleep(&pause, nullptr);
     pa_threaded_mainloop_unlock(loop);
 }
+#endif
 
 std::string pulse_output_description() {
     if (!loop) return "";
