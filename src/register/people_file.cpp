@@ -218,7 +218,7 @@ void append_visit() {
     if (!store_visit()) report_unstored_visit();
 }
 
-void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
+void read_people_page(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
     const char* place = "people.dat (loe_lehekylg)";
     data_file f;
     if (file_open_existing(f, people_file, record_bytes, file_access::read_only) != 0) {
