@@ -36,8 +36,7 @@ void file_read_record(data_file& f, void* record, const char* place) {
 }
 
 void file_write_bytes(data_file& f, const void* data, size_t n, const char* place) {
-    int error = 0;
-    if (!file_try_write(f, data, n, error)) runtime_error_report(error, place);
+    if (const int error = file_try_write(f, data, n)) runtime_error_report(error, place);
 }
 
 void file_truncate_bytes(data_file& f, long length, const char* place) {

@@ -87,7 +87,7 @@ int write_rescue_file(const std::string& stem, const std::string& suffix, const 
     data_file r;
     int error = file_create_unpredictable(r, stem, suffix, 1, name);
     if (error != 0) return error;
-    file_try_write(r, bytes, n, error);
+    error = file_try_write(r, bytes, n);
     if (error == 0) error = file_try_flush(r);
     const int close_error = file_try_close(r);
     if (error == 0) error = close_error;
@@ -125,8 +125,7 @@ int rescue_outside(std::string& name) {
     const std::string lab_name = dat.substr(0, dat.size() - std::string(unsaved_visit_suffix).size()) +
                                  unsaved_visit_lab_suffix;
     if (file_create_new(l, lab_name.c_str(), 1) == 0) {  // the visit is safe even when its lab is not named
-        int lab_error = 0;
-        file_try_write(l, lab_line.data(), lab_line.size(), lab_error);
+        const int lab_error = file_try_write(l, lab_line.data(), lab_line.size());
         if (lab_error == 0) file_try_flush(l);
         file_try_close(l);
         if (lab_error == 0) file_flush_directory(lab_name.c_str());
