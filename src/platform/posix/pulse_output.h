@@ -9,6 +9,8 @@
 bool pulse_output_open();  // false when no server answers
 void pulse_output_close();
 bool pulse_output_is_open();
+// The open stream refused a write or broke: no tone is heard on it any more.
+bool pulse_output_failed();
 int pulse_output_rate_hz();
 int pulse_output_buffer_frames();
 // How far ahead of what the server plays the stream was at its last write.
