@@ -37,10 +37,12 @@ bool sdl_x11_present_open(SDL_Window* window);
 void sdl_x11_present_close();
 uint64_t sdl_x11_refresh_interval_us();
 // Hands width x height pixels (0x00RRGGBB, the window's size) over to be
-// shown at the next refresh; returns without waiting for it.
-void sdl_x11_present_show(const uint32_t* pixels, int width, int height);
+// shown at the next refresh; returns without waiting for it. False when the
+// link has failed (present_x11.cpp): the frame must be shown another way.
+bool sdl_x11_present_show(const uint32_t* pixels, int width, int height);
 // Waits until the server reports the last frame shown: when (on the clock
-// of backend_now_us) and at which refresh. False when no report came.
+// of backend_now_us) and at which refresh. False when no report came, or
+// the link has failed.
 bool sdl_x11_frame_shown(uint64_t& shown_us, uint64_t& refresh);
 // The first refresh at or after after_us (the clock of backend_now_us),
 // from the server's last report.
