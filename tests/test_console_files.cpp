@@ -42,12 +42,11 @@ TEST_F(console_files_test, a_full_disk_is_write_error_101_after_what_fitted) {
     sim_options o;
     o.disk_free_bytes = 10;
     start(o);
+    std::ofstream("out.dat");
     data_file f;
-    file_rewrite(f, "out.dat", 1, "rewrite");
+    ASSERT_EQ(file_open_existing(f, "out.dat", 1, file_access::read_write), 0);
     file_write_bytes(f, "0123456", 7, "first");
-    int error = 0;
-    EXPECT_FALSE(file_try_write(f, "789ab", 5, error));
-    EXPECT_EQ(error, 101);
+    EXPECT_EQ(file_try_write(f, "789ab", 5), 101);
     EXPECT_EQ(file_size_bytes(f, "size"), 10);
     file_truncate_bytes(f, 7, "cut");
     EXPECT_EQ(file_size_bytes(f, "size"), 7);

@@ -434,6 +434,71 @@ TEST_F(lab_safety_test, a_lab_that_cannot_take_the_visit_sends_it_to_the_state_d
                                                   "pptb-data check finds it"}));
 }
 
+TEST_F(lab_safety_test, a_rescue_outside_the_lab_says_when_the_labs_path_could_not_be_saved_beside_it) {
+    // A read-only lab sends the visit to the state directory; each file
+    // operation from the store on fails in turn.
+    fs::create_directory("lab");
+    fs::current_path("lab");
+    write_records({stored("ANNA")});
+    ::chmod(people_file, 0444);
+    fs::current_path("..");
+    ::chmod("lab", 0555);
+    fs::create_directories(state_home_);
+    ::chmod(state_home_.c_str(), 0777);
+    const std::string state = state_dir();
+    std::vector<std::string> findings;
+    const bool ran = settings_support::run_with_permissions(
+        [&] {
+            std::vector<std::string> lines;
+            if (::chdir("lab") != 0) return lines;
+            const std::string lab_line = fs::current_path().string() + "\n";
+            for (long n = 1; n < 200; ++n) {
+                std::error_code ec;
+                fs::remove_all(state, ec);
+                start({});
+                current_person = stored("dora");
+                sim_fail_file_op(n, sim_file_error::io_error);
+                store_visit();
+                if (!sim_file_fault_hit()) break;
+                std::vector<std::string> dats, labs;
+                for (const std::string& name : names_starting(state, "people-unsaved-")) {
+                    (name.size() > 4 && name.compare(name.size() - 4, 4, ".lab") == 0 ? labs : dats).push_back(name);
+                }
+                const std::string& report = unstored_visit.report;
+                const std::string dat = dats.size() == 1 ? state + "/" + dats[0] : "";
+                const std::string lab = dat.empty() ? "" : dat.substr(0, dat.size() - 4) + ".lab";
+                const std::string unnamed = ", but the lab's path could not be saved in " + lab + " (error ";
+                std::string outcome = "unexpected: " + report;
+                if (dats.size() == 1 && labs.size() == 1 && text_of(lab) == lab_line &&
+                    report.size() > dat.size() && report.compare(report.size() - dat.size(), dat.size(), dat) == 0) {
+                    outcome = "visit and lab's path saved";
+                } else if (dats.size() == 1 && labs.empty() && report.find(unnamed) != std::string::npos &&
+                           report.find(", so it is saved outside the lab in " + dat + unnamed) != std::string::npos &&
+                           unstored_visit.saved_in == dat) {
+                    outcome = "visit saved, its lab's path not, said";
+                } else if (dats.empty() && labs.empty() && report.find(" nor in ") != std::string::npos) {
+                    outcome = "visit not saved, said";
+                }
+                const sim_file_op op = sim_failed_file_op();
+                const char* kind = op == sim_file_op::open    ? "open"
+                                   : op == sim_file_op::write ? "write"
+                                   : op == sim_file_op::flush ? "flush"
+                                   : op == sim_file_op::close ? "close"
+                                                              : "other";
+                lines.push_back(std::string(kind) + ": " + outcome);
+            }
+            return lines;
+        },
+        findings);
+    ::chmod("lab", 0755);
+    if (!ran) GTEST_SKIP() << "running as root and unable to become another user";
+    for (const std::string& f : findings) EXPECT_EQ(f.find("unexpected"), std::string::npos) << f;
+    for (const char* kind : {"open", "write", "flush", "close"}) {
+        EXPECT_TRUE(contains(findings, std::string(kind) + ": visit saved, its lab's path not, said")) << kind;
+        EXPECT_TRUE(contains(findings, std::string(kind) + ": visit not saved, said")) << kind;
+    }
+}
+
 TEST_F(lab_safety_test, a_tmpfs_really_full_at_table_loses_no_visit) {
     fs::create_directory("lab");
     if (::geteuid() != 0 || ::mount("tmpfs", "lab", "tmpfs", 0, "size=1m") != 0) {

@@ -267,7 +267,7 @@ TEST_F(person_record_test, a_stored_length_byte_over_25_is_read_as_25_characters
 
     person_record page[page_records_count];
     uint8_t count = 0;
-    loe_lehekylg(1, count, page);
+    read_people_page(1, count, page);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(page[0].name.length, 25);
     EXPECT_EQ(counted_text(page[0].name), std::string(25, 'X'));
@@ -281,7 +281,7 @@ TEST_F(person_record_test, a_stored_length_byte_over_25_is_read_as_25_characters
     EXPECT_EQ(records[1].visit_no, 2);
 }
 
-// ---- loe_lehekylg ----
+// ---- read_people_page ----
 
 TEST_F(person_record_test, pages_hold_ten_records_and_empty_names_after_the_last) {
     for (int i = 1; i <= 23; ++i) store_visit("p" + std::to_string(100 + i));
@@ -291,7 +291,7 @@ TEST_F(person_record_test, pages_hold_ten_records_and_empty_names_after_the_last
         SCOPED_TRACE(p);
         std::memset(page, 0x55, sizeof page);
         uint8_t count = 99;
-        loe_lehekylg(p, count, page);
+        read_people_page(p, count, page);
         ASSERT_EQ(count, counts[p - 1]);
         for (int i = 0; i < page_records_count; ++i) {
             const std::string expected = i < count ? "P" + std::to_string(100 + 10 * (p - 1) + i + 1) : "";
@@ -312,16 +312,16 @@ TEST_F(person_record_test, pages_beyond_16_bits_are_read) {
 
     person_record page[page_records_count];
     uint8_t count = 0;
-    loe_lehekylg(static_cast<int32_t>(records / page_records_count), count, page);
+    read_people_page(static_cast<int32_t>(records / page_records_count), count, page);
     EXPECT_EQ(count, page_records_count);
     EXPECT_EQ(counted_text(page[9].name), "LAST");
 }
 
-TEST_F(person_record_test, a_missing_people_dat_ends_loe_lehekylg_with_its_message_and_code_0) {
+TEST_F(person_record_test, a_missing_people_dat_ends_read_people_page_with_its_message_and_code_0) {
     init_graphics();
     person_record page[page_records_count];
     uint8_t count = 0;
-    EXPECT_EQ(sim_run([&] { loe_lehekylg(1, count, page); }), 0);
+    EXPECT_EQ(sim_run([&] { read_people_page(1, count, page); }), 0);
     EXPECT_FALSE(sim_display_is_open());
     EXPECT_EQ(sim_console_output(),
               (std::vector<std::string>{"ERROR: Crash in function loe_lehekylg (probably missing file people.dat)"}));
@@ -336,8 +336,8 @@ TEST_F(person_record_test, a_file_that_is_not_whole_records_is_a_read_error) {
     uint8_t count = 0;
     const std::vector<failing_case> cases = {
         {"append_visit", [] { store_visit("anna"); }},
-        {"loe_lehekylg page 1", [&] { loe_lehekylg(1, count, page); }},
-        {"loe_lehekylg page 2, beyond the partial record", [&] { loe_lehekylg(2, count, page); }},
+        {"read_people_page page 1", [&] { read_people_page(1, count, page); }},
+        {"read_people_page page 2, beyond the partial record", [&] { read_people_page(2, count, page); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

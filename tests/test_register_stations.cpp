@@ -68,7 +68,7 @@ protected:
             person_record page[page_records_count];
             uint8_t count = 0;
             const int32_t last_page = std::max(1, (seen + page_records_count - 1) / page_records_count);
-            code = sim_run([&] { loe_lehekylg(last_page, count, page); });
+            code = sim_run([&] { read_people_page(last_page, count, page); });
             if (code != -1 && code != 0) return code;  // 0: no people.dat yet
             for (int i = 0; i < count; ++i) {
                 const std::string name = counted_text(page[i].name);
@@ -142,7 +142,7 @@ TEST_F(stations_test, a_record_being_written_elsewhere_is_not_read_yet_but_damag
         EXPECT_EQ(total, c.total);
         person_record page[page_records_count];
         uint8_t count = 0;
-        EXPECT_EQ(sim_run([&] { loe_lehekylg(1, count, page); }), c.code) << "the page reader alike";
+        EXPECT_EQ(sim_run([&] { read_people_page(1, count, page); }), c.code) << "the page reader alike";
         if (c.code == -1) {
             EXPECT_EQ(count, 2);
         }

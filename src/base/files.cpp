@@ -262,7 +262,7 @@ int write_fresh(const std::string& target, std::string& fresh, const void* data,
         }
         if (backend_file_chmod(fd, old->st_mode & 07777) != 0) error = write_error(errno);
     }
-    if (error == 0) file_try_write(f, data, n, error);
+    if (error == 0) error = file_try_write(f, data, n);
     if (error == 0) error = file_try_flush(f);
     const int close_error = file_try_close(f);
     return error != 0 ? error : close_error;
@@ -405,20 +405,16 @@ int file_try_read(data_file& f, void* data, size_t n, size_t& done) {
     return 0;
 }
 
-bool file_try_write(data_file& f, const void* data, size_t n, int& error) {
+int file_try_write(data_file& f, const void* data, size_t n) {
     const auto* p = static_cast<const char*>(data);
     while (n > 0) {
         const long written = backend_file_write(f.fd, p, n);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            error = written < 0 ? write_error(errno) : io_disk_write_error;
-            return false;
-        }
+        if (written <= 0) return written < 0 ? write_error(errno) : io_disk_write_error;
         p += written;
         n -= static_cast<size_t>(written);
     }
-    error = 0;
-    return true;
+    return 0;
 }
 
 int file_try_truncate(data_file& f, long length) {

@@ -90,9 +90,8 @@ int file_try_seek(data_file& f, long offset);
 int file_try_position(data_file& f, long& position);
 // Reads up to n bytes; `done` says how many were read.
 int file_try_read(data_file& f, void* data, size_t n, size_t& done);
-// Writes all n bytes: false and the error number on failure (some of the
-// bytes may have been written).
-bool file_try_write(data_file& f, const void* data, size_t n, int& error);
+// Writes all n bytes; on failure some of them may have been written.
+int file_try_write(data_file& f, const void* data, size_t n);
 int file_try_truncate(data_file& f, long length);
 int file_try_flush(data_file& f);
 int file_try_close(data_file& f);  // the descriptor is released even when this fails

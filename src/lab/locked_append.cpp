@@ -8,7 +8,7 @@ namespace {
 void put_back(locked_append& a) {
     int error = file_try_truncate(a.file, a.at);
     if (error == 0 && !a.tail.empty() && file_try_seek(a.file, a.at) == 0) {
-        file_try_write(a.file, a.tail.data(), a.tail.size(), error);
+        (void)file_try_write(a.file, a.tail.data(), a.tail.size());
     }
 }
 
@@ -33,7 +33,7 @@ int append_begin(locked_append& a, const char* name, unsigned record_size, unsig
 int append_write(locked_append& a, const void* data, size_t n) {
     int error = a.tail.empty() ? 0 : file_try_truncate(a.file, a.at);
     if (error == 0) error = file_try_seek(a.file, a.at);
-    if (error == 0) file_try_write(a.file, data, n, error);
+    if (error == 0) error = file_try_write(a.file, data, n);
     if (error == 0) error = file_try_flush(a.file);
     if (error == 0 && a.size == 0) error = file_flush_directory(a.name);
     if (error != 0) put_back(a);

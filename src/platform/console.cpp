@@ -11,15 +11,6 @@ void console_write_line(const std::string& cp437) { backend_console_write(cp437_
 
 void console_write_bytes_line(const std::string& utf8) { backend_console_write(utf8); }
 
-bool console_read_line(std::string& cp437) {
-    std::string utf8;
-    if (!backend_console_read(utf8)) return false;
-    if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
-    cp437 = utf8_to_cp437(utf8);
-    if (cp437.size() > 255) cp437.resize(255);
-    return true;
-}
-
 bool console_read_bytes_line(std::string& typed) {
     if (!backend_console_read(typed)) return false;
     if (!typed.empty() && typed.back() == '\r') typed.pop_back();

@@ -8,8 +8,6 @@ void console_write_line(const std::string& cp437);
 // Writes one line of bytes as they are (UTF-8, unconverted): a line that
 // names a path of the machine's file system.
 void console_write_bytes_line(const std::string& utf8);
-// Reads one line (without its end); false at the end of input.
-bool console_read_line(std::string& cp437);
 // Reads one line as the bytes that were typed (UTF-8, unconverted): for a
 // path of the machine's file system. False at the end of input.
 bool console_read_bytes_line(std::string& typed);

@@ -18,9 +18,7 @@ struct shown_frame {
     uint64_t before_us = 0;
     uint64_t onset_us = 0;
     uint64_t handed_over_us = 0;
-    uint64_t refresh = 0;
     uint64_t target_refresh_us = 0;
-    bool reported = false;
     bool report_pending = false;  // on the refresh: asked for when needed
 };
 shown_frame last_frame;
@@ -31,8 +29,6 @@ void take_report(const frame_shown& shown) {
     const bool reported = shown.shown_us != 0 && shown.shown_us >= last_frame.before_us &&
                           shown.shown_us <= last_frame.before_us + 1000000;
     last_frame.onset_us = reported ? shown.shown_us : last_frame.before_us;
-    last_frame.refresh = reported ? shown.refresh : 0;
-    last_frame.reported = reported;
 }
 }  // namespace
 
@@ -60,14 +56,6 @@ uint64_t frame_onset_us() {
     return last_frame.onset_us;
 }
 uint64_t frame_handed_over_us() { return last_frame.handed_over_us; }
-uint64_t frame_refresh_count() {
-    settle_report();
-    return last_frame.refresh;
-}
-bool frame_onset_reported() {
-    settle_report();
-    return last_frame.reported;
-}
 
 // The pointer: an arrow, 'X' black outline, 'o' white inside; its hot spot
 // is the top-left pixel.

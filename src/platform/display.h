@@ -12,15 +12,11 @@ void flush_display();
 // shown (the flip or copy), or where the display reports no time, the time
 // taken just before it was handed over: never later than the moment it could
 // be seen, however long the program was held up during the hand-off.
-// Until a frame has been presented, all three are 0. With frames on the
+// Until a frame has been presented, both are 0. With frames on the
 // refresh, asking for the onset waits until the display has shown the frame.
 uint64_t frame_onset_us();
 // When its hand-off to the display returned.
 uint64_t frame_handed_over_us();
-// The display's refresh counter at its onset; 0 when not reported.
-uint64_t frame_refresh_count();
-// Whether its onset is a time that the display reported.
-bool frame_onset_reported();
 // The front's present records the frame (poll.cpp); reset at start.
 void note_frame_presented(uint64_t before_us, uint64_t shown_us, uint64_t refresh, uint64_t returned_us);
 // The time of the refresh that the last present was meant for; 0 when it

@@ -3,11 +3,6 @@
 
 #include "platform/halt.h"
 
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place) {
-    if (const int error = file_open_or_create(f, name, record_size)) runtime_error_report(error, place);
-    file_truncate_bytes(f, 0, place);
-}
-
 long file_size_bytes(data_file& f, const char* place) {
     long size = 0;
     if (const int error = file_try_size(f, size)) runtime_error_report(error, place);
@@ -41,16 +36,11 @@ void file_read_record(data_file& f, void* record, const char* place) {
 }
 
 void file_write_bytes(data_file& f, const void* data, size_t n, const char* place) {
-    int error = 0;
-    if (!file_try_write(f, data, n, error)) runtime_error_report(error, place);
+    if (const int error = file_try_write(f, data, n)) runtime_error_report(error, place);
 }
 
 void file_truncate_bytes(data_file& f, long length, const char* place) {
     if (const int error = file_try_truncate(f, length)) runtime_error_report(error, place);
-}
-
-void file_flush(data_file& f, const char* place) {
-    if (const int error = file_try_flush(f)) runtime_error_report(error, place);
 }
 
 void file_close(data_file& f, const char* place) {

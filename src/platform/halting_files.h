@@ -5,9 +5,6 @@
 
 #include "base/files.h"
 
-// Creates the file anew (an existing one is cut to 0 bytes).
-void file_rewrite(data_file& f, const char* name, unsigned record_size, const char* place);
-
 long file_size_bytes(data_file& f, const char* place);
 long file_position_bytes(data_file& f, const char* place);
 bool file_at_end(data_file& f, const char* place);
@@ -19,5 +16,4 @@ size_t file_read_bytes(data_file& f, void* data, size_t n, const char* place);
 // Writes all n bytes or ends the program (error 101 on a full disk).
 void file_write_bytes(data_file& f, const void* data, size_t n, const char* place);
 void file_truncate_bytes(data_file& f, long length, const char* place);
-void file_flush(data_file& f, const char* place);  // to the disk
 void file_close(data_file& f, const char* place);

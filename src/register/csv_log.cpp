@@ -47,7 +47,7 @@ int keep_torn_bytes(const std::string& torn, const char* log_stem, std::string& 
     data_file k;
     int error = file_create_unpredictable(k, stem, ".csv", 1, name);
     if (error != 0) return error;
-    file_try_write(k, torn.data(), torn.size(), error);
+    error = file_try_write(k, torn.data(), torn.size());
     if (error == 0) error = file_try_flush(k);
     const int close_error = file_try_close(k);
     if (error == 0) error = close_error;

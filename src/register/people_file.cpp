@@ -81,20 +81,38 @@ std::string unsaved_stem(const std::string& dir) {
     return dir + unsaved_visit_stem(year, month, day, hour, minute, second);
 }
 
+// Writes `bytes` into `f`, a file just made new as `name`, and flushes it
+// with its directory; on failure the file is removed, so nothing is left
+// half written. 0 or the error number.
+int fill_new_file(data_file& f, const std::string& name, const void* bytes, size_t n) {
+    int error = file_try_write(f, bytes, n);
+    if (error == 0) error = file_try_flush(f);
+    const int close_error = file_try_close(f);
+    if (error == 0) error = close_error;
+    if (error == 0) error = file_flush_directory(name.c_str());
+    if (error != 0) file_remove(name.c_str());
+    return error;
+}
+
 // Writes `bytes` into a new file of an unpredictable name that starts with
 // `stem`, flushed with its directory; nothing is left behind on failure.
 int write_rescue_file(const std::string& stem, const std::string& suffix, const void* bytes, size_t n,
                       std::string& name) {
     data_file r;
-    int error = file_create_unpredictable(r, stem, suffix, 1, name);
-    if (error != 0) return error;
-    file_try_write(r, bytes, n, error);
-    if (error == 0) error = file_try_flush(r);
-    const int close_error = file_try_close(r);
-    if (error == 0) error = close_error;
-    if (error == 0) error = file_flush_directory(name.c_str());
-    if (error != 0) file_remove(name.c_str());  // never half a record
-    return error;
+    const int error = file_create_unpredictable(r, stem, suffix, 1, name);
+    return error != 0 ? error : fill_new_file(r, name, bytes, n);
+}
+
+// Names the lab beside the visit rescued outside it into `dat`: its
+// absolute path and a line end, in `lab_name`, dat's name ending in ".lab".
+// 0 or the error number; nothing is left behind on failure.
+int name_the_lab(const std::string& dat, std::string& lab_name) {
+    char lab[PATH_MAX];
+    const std::string lab_line = std::string(::realpath(".", lab) != nullptr ? lab : ".") + "\n";
+    lab_name = dat.substr(0, dat.size() - std::string(unsaved_visit_suffix).size()) + unsaved_visit_lab_suffix;
+    data_file l;
+    const int error = file_create_new(l, lab_name.c_str(), 1);
+    return error != 0 ? error : fill_new_file(l, lab_name, lab_line.data(), lab_line.size());
 }
 
 // The state directory of rescued visits, made (for this user only) when it
@@ -109,8 +127,10 @@ int make_state_dir(const std::string& dir) {
 }
 
 // Stores current_person alone in a new file outside the lab, in the state
-// directory, with the lab's path beside it. 0 or the error number.
-int rescue_outside(std::string& name) {
+// directory, with the lab's path beside it. 0 or the error number of the
+// visit's file; when only the lab's path could not be saved, lab_problem
+// says so.
+int rescue_outside(std::string& name, std::string& lab_problem) {
     const std::string dir = rescue_state_dir();
     name = dir.empty() ? std::string("the state directory") : dir;
     if (dir.empty()) return io_path_not_found;
@@ -120,17 +140,10 @@ int rescue_outside(std::string& name) {
                                         dat);
     if (error != 0) return error;
     name = dat;
-    char lab[PATH_MAX];
-    const std::string lab_line = std::string(::realpath(".", lab) != nullptr ? lab : ".") + "\n";
-    data_file l;
-    const std::string lab_name = dat.substr(0, dat.size() - std::string(unsaved_visit_suffix).size()) +
-                                 unsaved_visit_lab_suffix;
-    if (file_create_new(l, lab_name.c_str(), 1) == 0) {  // the visit is safe even when its lab is not named
-        int lab_error = 0;
-        file_try_write(l, lab_line.data(), lab_line.size(), lab_error);
-        if (lab_error == 0) file_try_flush(l);
-        file_try_close(l);
-        if (lab_error == 0) file_flush_directory(lab_name.c_str());
+    std::string lab_name;
+    if (const int lab_error = name_the_lab(dat, lab_name)) {  // the visit is safe even so
+        lab_problem = ", but the lab's path could not be saved in " + lab_name + " (error " +
+                      std::to_string(lab_error) + ")";
     }
     return 0;
 }
@@ -147,9 +160,10 @@ void store_failed(int error, const char* place) {
     } else {
         if (rescued.empty()) rescued = unsaved_stem("") + "*" + unsaved_visit_suffix;
         where += "; the visit could not be saved in " + rescued + " (error " + std::to_string(rescue_error) + ")";
-        rescue_error = rescue_outside(rescued);
+        std::string lab_problem;
+        rescue_error = rescue_outside(rescued, lab_problem);
         if (rescue_error == 0) {
-            where += ", so it is saved outside the lab in " + rescued;
+            where += ", so it is saved outside the lab in " + rescued + lab_problem;
         } else {
             where += " nor in " + rescued + " (error " + std::to_string(rescue_error) + ")";
         }
@@ -225,7 +239,7 @@ void append_visit() {
     if (!store_visit()) report_unstored_visit();
 }
 
-void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
+void read_people_page(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {
     const char* place = "people.dat (loe_lehekylg)";
     data_file f;
     if (file_open_existing(f, people_file, record_bytes, file_access::read_only) != 0) {

@@ -43,7 +43,7 @@ void append_visit();
 // empty (all zero). A missing people.dat ends the program with a message and
 // exit code 0. Length bytes over 25 come back as 25. A record that another
 // station is writing at this moment is not read yet.
-void loe_lehekylg(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]);
+void read_people_page(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]);
 
 // The number of whole records in an open people.dat. A partial last record
 // that nobody is writing is read, so a file that is not whole records ends

@@ -85,7 +85,7 @@ void follow_the_pointer() {
 // in their looks for that page.
 void turn_to_page() {
     b.selected = 0;
-    loe_lehekylg(b.page, b.count, b.page_records);
+    read_people_page(b.page, b.count, b.page_records);
     mouse_cursor(false);
     set_fill_style(solid_fill, 15);
     bar(181, 89, 399, 219);
@@ -148,7 +148,7 @@ void browse_persons(person_record& person) {
 
     set_color(0);
     set_text_justify(left_text, top_text);
-    loe_lehekylg(b.page, b.count, b.page_records);
+    read_people_page(b.page, b.count, b.page_records);
     mouse_cursor(false);
     draw_rows();
     draw_mark(0, 0);

@@ -51,7 +51,7 @@ int write_new_file(const std::string& path, const void* data, size_t n) {
     data_file f;
     int error = file_create_new(f, path.c_str(), 1);
     if (error != 0) return error;  // a file made before its check failed is gone again
-    if (!file_try_write(f, data, n, error) || (error = file_try_flush(f)) != 0) {
+    if ((error = file_try_write(f, data, n)) != 0 || (error = file_try_flush(f)) != 0) {
         file_try_close(f);
         file_remove(path.c_str());
         return error;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::run([page] {
             uint8_t count = 99;
             person_record records[page_records_count];
-            loe_lehekylg(page, count, records);
+            read_people_page(page, count, records);
             fuzz::require(count <= page_records_count, "at most a page of records");
             for (int i = 0; i < page_records_count; ++i) {
                 const person_record& r = records[i];

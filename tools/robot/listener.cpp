@@ -89,10 +89,19 @@ unsigned source_rate(const std::string& source) {
 // ---- real-time priority for the calling thread, memory locked ----
 
 bool take_realtime() {
+    int policy = 0;
+    sched_param old{};
+    if (pthread_getschedparam(pthread_self(), &policy, &old) != 0) return false;
     sched_param param{};
     param.sched_priority = realtime_level;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) return false;
-    mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT);
+    // Without the memory locked a page fault may hold the thread up at any
+    // moment: back to the priority it had, as false says.
+    if (mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) != 0) {
+        std::perror("listener: mlockall");
+        pthread_setschedparam(pthread_self(), policy, &old);
+        return false;
+    }
     return true;
 }
 

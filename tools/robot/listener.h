@@ -20,7 +20,7 @@
 //   streams it was calibrated with.
 //
 // Its reading thread runs at real-time priority (SCHED_FIFO 30) with the
-// process's memory locked, where the machine allows it, and ends with
+// process's memory locked, where the machine allows both, and ends with
 // listener_stop() or after its time limit. Times are on CLOCK_MONOTONIC.
 #pragma once
 
@@ -47,7 +47,8 @@ unsigned listener_rate_hz();
 // Whether the reading thread got real-time priority.
 bool listener_realtime();
 // Gives the calling thread (the one that presses the keys) the listener's
-// real-time priority, with the memory locked; false where it is refused.
+// real-time priority, with the memory locked; false where either is
+// refused, the thread then at the priority it had.
 bool listener_take_realtime();
 
 struct listener_calibration {

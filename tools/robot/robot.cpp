@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -106,12 +107,49 @@ bool robot_take_realtime(int level, int max_busy_ms) {
         return false;
     }
     if (mlockall(MCL_CURRENT | MCL_FUTURE) != 0) {
+        // Without its memory locked a page fault may hold the robot up at
+        // any moment: back to normal priority, as false says.
         std::perror("robot: mlockall");
+        const sched_param normal{};
+        if (sched_setscheduler(0, SCHED_OTHER, &normal) != 0) robot_give_up("cannot go back to normal priority");
         return false;
     }
     program_at_normal_priority = true;
     return true;
 }
+
+namespace {
+
+constexpr int cap_sys_nice = 23;
+
+// Whether a program started from here could have CAP_SYS_NICE unless the
+// capability bounding set drops it: as root, or with the capability
+// permitted, inheritable or ambient (from /proc; the program's file has no
+// capabilities of its own).
+bool sys_nice_reachable() {
+    if (geteuid() == 0) return true;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        for (const char* set : {"CapPrm:", "CapInh:", "CapAmb:"}) {
+            if (line.rfind(set, 0) != 0) continue;
+            const unsigned long long bits = std::strtoull(line.c_str() + std::strlen(set), nullptr, 16);
+            if ((bits >> cap_sys_nice) & 1) return true;
+        }
+    }
+    return false;
+}
+
+// In the started child, before its exec: it cannot be kept from real-time
+// priority, so a test of the program at normal priority would not be one.
+[[noreturn]] void child_not_kept_normal(const char* call) {
+    const char* why = std::strerror(errno);
+    for (const char* part : {"robot: the program cannot be kept at normal priority: ", call, ": ", why, "\n"}) {
+        if (write(STDERR_FILENO, part, std::strlen(part)) < 0) break;
+    }
+    _exit(125);
+}
+
+}  // namespace
 
 void robot_start(const std::string& program_path, const std::vector<std::string>& args, const std::string& dir) {
     // The program is found from the robot's directory, whatever `dir` is.
@@ -123,6 +161,7 @@ void robot_start(const std::string& program_path, const std::vector<std::string>
     if (pipe(fds) != 0) robot_give_up("pipe");
     seen.clear();
     pending.clear();
+    const bool must_drop_sys_nice = program_at_normal_priority && sys_nice_reachable();
     program = fork();
     if (program < 0) robot_give_up("fork");
     if (program == 0) {
@@ -131,12 +170,17 @@ void robot_start(const std::string& program_path, const std::vector<std::string>
         close(fds[1]);
         if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
         if (program_at_normal_priority) {
-            // As a lab user without limits.d entry: no way to real-time priority.
+            // As a lab user without limits.d entry: no way to real-time
+            // priority. Where that cannot be made so, the program is not
+            // started (exit 125).
             const rlimit none{0, 0};
-            setrlimit(RLIMIT_RTPRIO, &none);
-            prctl(PR_CAPBSET_DROP, 23 /* CAP_SYS_NICE */, 0, 0, 0);
+            if (setrlimit(RLIMIT_RTPRIO, &none) != 0) child_not_kept_normal("setrlimit(RLIMIT_RTPRIO)");
+            if (prctl(PR_CAPBSET_DROP, cap_sys_nice, 0, 0, 0) != 0 && must_drop_sys_nice)
+                child_not_kept_normal("prctl(PR_CAPBSET_DROP, CAP_SYS_NICE)");
+            // The robot's bound on real-time busy time off again where this
+            // user may raise it (not needed: it bounds only real-time tasks).
             const rlimit unbounded{RLIM_INFINITY, RLIM_INFINITY};
-            setrlimit(RLIMIT_RTTIME, &unbounded);
+            (void)setrlimit(RLIMIT_RTTIME, &unbounded);
         }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(path.c_str()));

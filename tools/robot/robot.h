@@ -36,7 +36,9 @@ void robot_disconnect();
 // if it ever runs max_busy_ms of CPU without blocking. Programs it starts
 // run at normal priority, and cannot take real-time priority themselves
 // (no CAP_SYS_NICE, no RLIMIT_RTPRIO), as at a station without a limits.d
-// entry. False with a line when the system refuses.
+// entry; one that could is not started (it exits 125 with a line). False
+// with a line when the system refuses, the robot then at normal priority
+// (also when only its memory could not be locked).
 bool robot_take_realtime(int level, int max_busy_ms = 2000);
 
 // ---- the program ----

@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ std::vector<int16_t> scratch;
 uint64_t written_frames = 0;
 uint64_t latency_us = 0;  // written ahead of what is played, at the last write
 int underruns = 0;        // the stream ran empty (a gap in what was heard)
+// A write was refused or the stream broke: what it was given is not heard,
+// nor is anything after, so its frames no longer count what is heard.
+std::atomic<bool> failed{false};
 
 // The stream's sample clock: frame n of the stream is heard at
 // origin_us + n / rate. The origin comes from the server's own reports of
@@ -162,6 +166,7 @@ int64_t stream_latency_us() {
 }
 
 void on_write(pa_stream* s, size_t bytes, void*) {
+    if (failed) return;
     const size_t frames = bytes / sizeof(int16_t);
     if (scratch.size() < frames) scratch.resize(frames);
     const int64_t written_us = frames_us(static_cast<int64_t>(written_frames));
@@ -177,7 +182,10 @@ void on_write(pa_stream* s, size_t bytes, void*) {
     }
     const auto first_heard = static_cast<uint64_t>(std::max<int64_t>(origin + written_us, 0));
     tone_schedule_render(scratch.data(), static_cast<int>(frames), rate_hz, first_heard, written_frames);
-    pa_stream_write(s, scratch.data(), frames * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+    if (pa_stream_write(s, scratch.data(), frames * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        failed = true;
+        return;
+    }
     written_frames += frames;
     if (!timing_asked) {
         if (pa_operation* op = pa_stream_update_timing_info(s, on_timing, nullptr)) {
@@ -198,7 +206,10 @@ void on_underflow(pa_stream*, void*) {
 }
 
 void on_context_state(pa_context*, void*) { pa_threaded_mainloop_signal(loop, 0); }
-void on_stream_state(pa_stream*, void*) { pa_threaded_mainloop_signal(loop, 0); }
+void on_stream_state(pa_stream* s, void*) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) failed = true;
+    pa_threaded_mainloop_signal(loop, 0);
+}
 
 void on_server_info(pa_context*, const pa_server_info* info, void*) {
     if (info) server_name = std::string(info->server_name ? info->server_name : "") + " " + (info->server_version ? info->server_version : "");
@@ -315,11 +326,13 @@ void pulse_output_close() {
     emptied_since_report = false;
     latency_us = 0;
     underruns = 0;
+    failed = false;
     sink_name.clear();
     server_name.clear();
 }
 
 bool pulse_output_is_open() { return loop != nullptr; }
+bool pulse_output_failed() { return loop != nullptr && failed; }
 int pulse_output_rate_hz() { return loop ? static_cast<int>(rate_hz) : 0; }
 int pulse_output_buffer_frames() { return loop ? static_cast<int>(target_frames) : 0; }
 
@@ -371,6 +384,7 @@ std::vector<int64_t> pulse_output_library_gaps_us() {
 
 std::string pulse_output_sink() { return loop ? sink_name : ""; }
 
+#ifdef PPTB_BENCH_HOOKS
 void pulse_output_hold_us(uint64_t us) {
     if (!loop) return;
     pa_threaded_mainloop_lock(loop);  // its callbacks run with the lock held
@@ -379,6 +393,7 @@ void pulse_output_hold_us(uint64_t us) {
     while (backend_now_us() < end) nanosleep(&pause, nullptr);
     pa_threaded_mainloop_unlock(loop);
 }
+#endif
 
 std::string pulse_output_description() {
     if (!loop) return "";

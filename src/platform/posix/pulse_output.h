@@ -9,6 +9,8 @@
 bool pulse_output_open();  // false when no server answers
 void pulse_output_close();
 bool pulse_output_is_open();
+// The open stream refused a write or broke: no tone is heard on it any more.
+bool pulse_output_failed();
 int pulse_output_rate_hz();
 int pulse_output_buffer_frames();
 // How far ahead of what the server plays the stream was at its last write.
@@ -26,6 +28,10 @@ bool pulse_output_watched_heard(uint64_t& heard_us);
 // less the one from the server's reports that the stream uses (µs).
 std::vector<int64_t> pulse_output_library_gaps_us();
 std::string pulse_output_sink();  // the sink's name
-// For the benchmarks: the stream's thread does not run for `us` from now
-// (a busy machine that leaves it off its core), so the stream runs empty.
+
+#ifdef PPTB_BENCH_HOOKS
+// Only in the benchmarks' build of the stream (pptb_posix_bench_hooks): the
+// stream's thread does not run for `us` from now (a busy machine that leaves
+// it off its core), so the stream runs empty.
 void pulse_output_hold_us(uint64_t us);
+#endif

@@ -8,7 +8,8 @@
 //   whose callback takes a buffer as heard from the moment it is called (true
 //   for SDL's "dummy" and "disk" drivers; a sound card's own latency comes on
 //   top there);
-// - with neither, the tone is silent and a count runs from the call.
+// - with neither, the tone is silent and a count runs from the call; so it
+//   is, from then on, when the server's stream fails.
 //
 // The lead is longer than the output's buffer, so a change reaches the audio
 // thread before its samples are rendered: the onset and the length of each
@@ -120,7 +121,7 @@ void sdl_audio_close() {
 
 uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
     if (hz != 0) sdl_audio_open();
-    if (rate_hz == 0) return 0;
+    if (rate_hz == 0 || pulse_output_failed()) return 0;
     const uint64_t at = asked_us + lead_us;
     last_change = tone_schedule_change(hz, at);
     return last_change ? at : 0;
@@ -129,6 +130,8 @@ uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
 uint64_t backend_tone_heard_us(uint64_t planned_us) {
     uint64_t heard = 0;
     for (;;) {
+        // A change made into a stream that failed is never heard.
+        if (pulse_output_failed()) return planned_us;
         if (tone_schedule_heard(last_change, heard)) break;
         const uint64_t now = backend_now_us();
         if (now > planned_us + heard_wait_us) return planned_us;
@@ -143,6 +146,7 @@ uint64_t backend_tone_heard_us(uint64_t planned_us) {
     if (!tone_schedule_heard_frame(last_change, frame)) return heard;
     pulse_output_watch_frame(frame);
     for (;;) {
+        if (pulse_output_failed()) return planned_us;
         uint64_t confirmed = 0;
         if (pulse_output_watched_heard(confirmed)) {
             last_retimed_us = static_cast<int64_t>(confirmed) - static_cast<int64_t>(heard);
@@ -156,7 +160,6 @@ uint64_t backend_tone_heard_us(uint64_t planned_us) {
 
 int64_t sdl_audio_last_retiming_us() { return last_retimed_us; }
 int sdl_audio_rate_hz() { return rate_hz; }
-int sdl_audio_buffer_samples() { return samples; }
 uint64_t sdl_audio_lead_us() { return lead_us; }
 
 std::string sdl_sound_device_description() {
@@ -176,6 +179,10 @@ sound_state backend_sound_state() {
     s.rate_hz = rate_hz;
     s.buffer_samples = samples;
     s.lead_us = lead_us;
+    if (pulse_output_failed()) {
+        s.driver = "pulseaudio";
+        return s;
+    }
     if (pulse_output_is_open()) {
         s.driver = "pulseaudio (pptb's own stream, timed by the server)";
         s.device = pulse_output_sink();

@@ -85,6 +85,13 @@ bool fail() {
     return false;
 }
 
+// Frames on the refresh without the X server's Present: through SDL's
+// vsync, without flip times, or else at once.
+void pace_without_present() {
+    sdl_x11_present_close();
+    pacing = SDL_RenderSetVSync(renderer, 1) == 0 ? frame_pacing::sdl_vsync : frame_pacing::at_once;
+}
+
 }  // namespace
 
 bool sdl_display_is_open() { return window != nullptr; }
@@ -115,8 +122,8 @@ bool backend_open_display() {
         if (sdl_x11_present_open(window)) {
             pacing = frame_pacing::x11_present;
             refresh_interval_us = sdl_x11_refresh_interval_us();
-        } else if (SDL_RenderSetVSync(renderer, 1) == 0) {
-            pacing = frame_pacing::sdl_vsync;
+        } else {
+            pace_without_present();
         }
     }
 
@@ -236,15 +243,17 @@ void scale_into_window(int out_w, int out_h) {
     }
 }
 
-void present_through_x11() {
+// False when the link to Present has failed.
+bool present_through_x11() {
     int out_w = 0, out_h = 0;
-    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return;
+    if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return true;
     const uint64_t begun = backend_now_us();
     scale_into_window(out_w, out_h);
-    sdl_x11_present_show(scaled.data(), out_w, out_h);
+    if (!sdl_x11_present_show(scaled.data(), out_w, out_h)) return false;
     // Begun this long before a refresh, the next frame is shown at it: the
     // drawing and upload, with room to spare.
     present_lead_us = std::clamp<uint64_t>(2 * (backend_now_us() - begun) + 1000, 1000, refresh_interval_us / 2);
+    return true;
 }
 
 }  // namespace
@@ -252,8 +261,8 @@ void present_through_x11() {
 frame_shown backend_present() {
     if (!renderer) return {};
     if (pacing == frame_pacing::x11_present) {
-        present_through_x11();
-        return {};
+        if (present_through_x11()) return {};
+        pace_without_present();  // and this frame the same way
     }
     uint32_t entry_rgb[16];
     palette_rgb(entry_rgb);

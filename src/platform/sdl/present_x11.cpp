@@ -5,9 +5,17 @@
 // and the refresh counter; the server's clock is CLOCK_MONOTONIC, whose
 // start the program's own clock moves). The present does not wait for it: a
 // count asks for it. A connection of its own keeps these events away from SDL's.
+//
+// The link fails when its connection breaks, when waiting on it fails, or
+// when the server refuses one of its requests: the requests made once are
+// checked at once; the errors of those of every frame come, without a round
+// trip, into the connection's own event queue, where nothing else comes.
+// A failed link shows no more frames and reports none; the display then
+// goes on without Present, as where the server has none.
 #include "platform/sdl/sdl_machine.h"
 
 #include <SDL_syswm.h>
+#include <errno.h>
 #include <poll.h>
 #include <time.h>
 #include <xcb/present.h>
@@ -42,8 +50,29 @@ struct present_link {
     uint32_t presented = 0;
     bool reported = false;
     uint64_t shown_ust = 0, shown_msc = 0;
+    bool failed = false;
 };
 present_link link;
+
+// Whether the link has failed; takes the errors that have come.
+bool link_failed() {
+    if (link.failed) return true;
+    if (xcb_connection_has_error(link.connection)) return link.failed = true;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(link.connection)) {
+        if (e->response_type == 0) link.failed = true;  // an error
+        std::free(e);
+    }
+    return link.failed;
+}
+
+// A request made once, checked: false (and the link failed) when refused.
+bool accepted(xcb_void_cookie_t cookie) {
+    if (xcb_generic_error_t* error = xcb_request_check(link.connection, cookie)) {
+        std::free(error);
+        link.failed = true;
+    }
+    return !link.failed;
+}
 
 uint64_t monotonic_us() {
     timespec ts{};
@@ -51,16 +80,21 @@ uint64_t monotonic_us() {
     return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
 }
 
-// The next Present event of the link within the time left; null when none.
-xcb_present_generic_event_t* next_event(xcb_connection_t* c, xcb_special_event_t* events, uint64_t until_us) {
+// The next Present event of the link within the time left; null when none
+// (or when the link has failed).
+xcb_present_generic_event_t* next_event(uint64_t until_us) {
     for (;;) {
-        if (xcb_generic_event_t* e = xcb_poll_for_special_event(c, events))
+        if (link_failed()) return nullptr;
+        if (xcb_generic_event_t* e = xcb_poll_for_special_event(link.connection, link.events))
             return reinterpret_cast<xcb_present_generic_event_t*>(e);
-        if (xcb_connection_has_error(c)) return nullptr;
         const uint64_t now = monotonic_us();
         if (now >= until_us) return nullptr;
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&p, 1, static_cast<int>((until_us - now + 999) / 1000));
+        pollfd p{xcb_get_file_descriptor(link.connection), POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>((until_us - now + 999) / 1000));
+        if ((ready < 0 && errno != EINTR) || (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))) {
+            link.failed = true;
+            return nullptr;
+        }
     }
 }
 
@@ -96,7 +130,7 @@ bool take_event(xcb_present_generic_event_t* e, uint32_t serial, uint64_t& ust, 
 // Waits for the completion of `serial`; false when none came in time.
 bool wait_complete(uint32_t serial, uint64_t timeout_us, uint64_t& ust, uint64_t& msc) {
     const uint64_t until = monotonic_us() + timeout_us;
-    while (xcb_present_generic_event_t* e = next_event(link.connection, link.events, until))
+    while (xcb_present_generic_event_t* e = next_event(until))
         if (take_event(e, serial, ust, msc)) return true;
     return false;
 }
@@ -107,7 +141,7 @@ void wait_idle(const pixmap_slot& slot, uint64_t timeout_us) {
     const uint64_t until = monotonic_us() + timeout_us;
     uint64_t ust = 0, msc = 0;
     while (!slot.idle) {
-        xcb_present_generic_event_t* e = next_event(link.connection, link.events, until);
+        xcb_present_generic_event_t* e = next_event(until);
         if (!e) return;
         take_event(e, 0, ust, msc);
     }
@@ -160,11 +194,13 @@ bool open_link(xcb_window_t window) {
     link.window = window;
     const uint32_t eid = xcb_generate_id(link.connection);
     link.events = xcb_register_for_special_xge(link.connection, &xcb_present_id, eid, nullptr);
-    xcb_present_select_input(link.connection, eid, window,
-                             XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
+    if (!link.events) return false;
+    if (!accepted(xcb_present_select_input_checked(link.connection, eid, window,
+                                                   XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY |
+                                                       XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY)))
+        return false;
     link.gc = xcb_generate_id(link.connection);
-    xcb_create_gc(link.connection, link.gc, window, 0, nullptr);
-    xcb_flush(link.connection);
+    if (!accepted(xcb_create_gc_checked(link.connection, link.gc, window, 0, nullptr))) return false;
     link.interval_us = measure_interval_us();
     return link.interval_us > 0;
 }
@@ -178,17 +214,20 @@ void close_link() {
     link = {};
 }
 
-// Pixmaps of the window's size; made anew when it changes.
-void size_pixmaps(int width, int height) {
-    if (width == link.width && height == link.height) return;
+// Pixmaps of the window's size; made anew when it changes. False when the
+// server refuses them.
+bool size_pixmaps(int width, int height) {
+    if (width == link.width && height == link.height) return true;
     free_pixmaps();
     for (auto& p : link.pixmaps) {
         p.id = xcb_generate_id(link.connection);
-        xcb_create_pixmap(link.connection, link.depth, p.id, link.window, static_cast<uint16_t>(width),
-                          static_cast<uint16_t>(height));
+        if (!accepted(xcb_create_pixmap_checked(link.connection, link.depth, p.id, link.window,
+                                                static_cast<uint16_t>(width), static_cast<uint16_t>(height))))
+            return false;
     }
     link.width = width;
     link.height = height;
+    return true;
 }
 
 void put_rows(xcb_pixmap_t pixmap, const uint32_t* pixels, int width, int height) {
@@ -217,13 +256,12 @@ bool sdl_x11_present_open(SDL_Window* window) {
 
 void sdl_x11_present_close() { close_link(); }
 
-bool sdl_x11_present_on() { return link.connection != nullptr; }
-
 uint64_t sdl_x11_refresh_interval_us() { return link.interval_us; }
 
-void sdl_x11_present_show(const uint32_t* pixels, int width, int height) {
-    if (!link.connection || width <= 0 || height <= 0) return;
-    size_pixmaps(width, height);
+bool sdl_x11_present_show(const uint32_t* pixels, int width, int height) {
+    if (!link.connection || link_failed()) return false;
+    if (width <= 0 || height <= 0) return true;
+    if (!size_pixmaps(width, height)) return false;
     pixmap_slot& slot = link.pixmaps[link.next];
     link.next = 1 - link.next;
     wait_idle(slot, 4 * link.interval_us);
@@ -239,11 +277,11 @@ void sdl_x11_present_show(const uint32_t* pixels, int width, int height) {
         target = std::max(target, link.known_msc + (now - link.known_ust) / link.interval_us + 1);
     xcb_present_pixmap(link.connection, link.window, slot.id, link.presented, 0, 0, 0, 0, 0, 0, 0,
                        XCB_PRESENT_OPTION_NONE, target, 0, 0, 0, nullptr);
-    xcb_flush(link.connection);
+    return xcb_flush(link.connection) > 0 && !link_failed();
 }
 
 bool sdl_x11_frame_shown(uint64_t& shown_us, uint64_t& refresh) {
-    if (!link.connection || link.presented == 0) return false;
+    if (!link.connection || link.presented == 0 || link_failed()) return false;
     uint64_t ust = 0, msc = 0;
     if (!link.reported && !wait_complete(link.presented, 4 * link.interval_us + 100000, ust, msc)) return false;
     const uint64_t epoch = sdl_clock_epoch_us();
@@ -254,7 +292,7 @@ bool sdl_x11_frame_shown(uint64_t& shown_us, uint64_t& refresh) {
 }
 
 uint64_t sdl_x11_next_refresh_us(uint64_t after_us) {
-    if (!link.connection || link.interval_us == 0 || link.known_ust == 0) return 0;
+    if (!link.connection || link.interval_us == 0 || link.known_ust == 0 || link_failed()) return 0;
     // Take the reports that have come, for the latest refresh time.
     while (xcb_generic_event_t* e = xcb_poll_for_special_event(link.connection, link.events)) {
         uint64_t ust = 0, msc = 0;

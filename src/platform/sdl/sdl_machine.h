@@ -35,13 +35,14 @@ void sdl_window_to_picture(int window_x, int window_y, int& x, int& y);
 // rate; false when the server has no Present.
 bool sdl_x11_present_open(SDL_Window* window);
 void sdl_x11_present_close();
-bool sdl_x11_present_on();
 uint64_t sdl_x11_refresh_interval_us();
 // Hands width x height pixels (0x00RRGGBB, the window's size) over to be
-// shown at the next refresh; returns without waiting for it.
-void sdl_x11_present_show(const uint32_t* pixels, int width, int height);
+// shown at the next refresh; returns without waiting for it. False when the
+// link has failed (present_x11.cpp): the frame must be shown another way.
+bool sdl_x11_present_show(const uint32_t* pixels, int width, int height);
 // Waits until the server reports the last frame shown: when (on the clock
-// of backend_now_us) and at which refresh. False when no report came.
+// of backend_now_us) and at which refresh. False when no report came, or
+// the link has failed.
 bool sdl_x11_frame_shown(uint64_t& shown_us, uint64_t& refresh);
 // The first refresh at or after after_us (the clock of backend_now_us),
 // from the server's last report.
@@ -62,9 +63,8 @@ void sdl_events_window_closed();
 // output every tone is silent.
 void sdl_audio_open();
 void sdl_audio_close();
-// Sample rate and buffer length of the open output, 0 when there is none.
+// Sample rate of the open output, 0 when there is none.
 int sdl_audio_rate_hz();
-int sdl_audio_buffer_samples();
 // How long after the asked time a tone's change is heard.
 uint64_t sdl_audio_lead_us();
 // How far the last onset on a PulseAudio stream was moved when the server's

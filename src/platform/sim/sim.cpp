@@ -386,7 +386,6 @@ void sim_start(const sim_options& options) {
     mouse_set_present(options.mouse);
 }
 
-const sim_options& sim_config() { return sim.options; }
 uint64_t sim_now_us() { return sim.clock_us; }
 uint64_t sim_now_ms() { return sim.clock_us / 1000; }
 

@@ -60,7 +60,6 @@ struct sim_options {
 
 // A fresh machine: every part of the platform back to its start state.
 void sim_start(const sim_options& options = {});
-const sim_options& sim_config();
 
 uint64_t sim_now_us();
 uint64_t sim_now_ms();

@@ -1,0 +1,77 @@
+// Frames on the refresh through the X server's Present (PPTB_VSYNC=on, on a
+// virtual X server: tools/with_xvfb.sh) when the link to it fails under an
+// open window: the server refuses a present (xcb_present_pixmap wrapped at
+// link time to name no pixmap), or waiting on the link fails (poll wrapped).
+// The frame then has no flip time, the next one is shown without Present,
+// and the station state says there are no flip times, as on a server
+// without Present.
+#include "platform/backend.h"
+#include "platform/machine_state.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <xcb/present.h>
+
+#include <cstdio>
+
+namespace {
+bool refusing_present = false;
+bool failing_poll = false;
+int failures = 0;
+
+void expect(bool ok, const char* what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+    if (!ok) ++failures;
+}
+
+// Opens the window on the refresh, shows a frame through Present, then
+// shows two more with `fault` on while the first of them is waited for.
+void run(const char* what, bool& fault) {
+    std::printf("-- %s\n", what);
+    expect(backend_open_display(), "the window opens");
+    const display_state before = machine_display();
+    expect(before.on_refresh && before.flip_times, "frames go on the refresh with flip times (Present)");
+    backend_present();
+    expect(backend_frame_shown().shown_us != 0, "a frame through Present has its flip time");
+    fault = true;
+    backend_present();
+    const frame_shown refused = backend_frame_shown();
+    fault = false;
+    expect(refused.shown_us == 0, "the frame of the failure has no flip time");
+    backend_present();
+    backend_frame_shown();
+    const display_state after = machine_display();
+    expect(!after.flip_times, "the next frame goes without Present: no flip times in the station state");
+    backend_close_display();
+}
+}  // namespace
+
+extern "C" xcb_void_cookie_t __real_xcb_present_pixmap(
+    xcb_connection_t* c, xcb_window_t window, xcb_pixmap_t pixmap, uint32_t serial, xcb_xfixes_region_t valid,
+    xcb_xfixes_region_t update, int16_t x_off, int16_t y_off, xcb_randr_crtc_t target_crtc,
+    xcb_sync_fence_t wait_fence, xcb_sync_fence_t idle_fence, uint32_t options, uint64_t target_msc,
+    uint64_t divisor, uint64_t remainder, uint32_t notifies_len, const xcb_present_notify_t* notifies);
+extern "C" xcb_void_cookie_t __wrap_xcb_present_pixmap(
+    xcb_connection_t* c, xcb_window_t window, xcb_pixmap_t pixmap, uint32_t serial, xcb_xfixes_region_t valid,
+    xcb_xfixes_region_t update, int16_t x_off, int16_t y_off, xcb_randr_crtc_t target_crtc,
+    xcb_sync_fence_t wait_fence, xcb_sync_fence_t idle_fence, uint32_t options, uint64_t target_msc,
+    uint64_t divisor, uint64_t remainder, uint32_t notifies_len, const xcb_present_notify_t* notifies) {
+    return __real_xcb_present_pixmap(c, window, refusing_present ? XCB_NONE : pixmap, serial, valid, update, x_off,
+                                     y_off, target_crtc, wait_fence, idle_fence, options, target_msc, divisor,
+                                     remainder, notifies_len, notifies);
+}
+
+extern "C" int __real_poll(pollfd* fds, nfds_t n, int timeout);
+extern "C" int __wrap_poll(pollfd* fds, nfds_t n, int timeout) {
+    if (failing_poll) {
+        errno = ENOMEM;
+        return -1;
+    }
+    return __real_poll(fds, n, timeout);
+}
+
+int main() {
+    run("the server refuses a present", refusing_present);
+    run("waiting on the link fails", failing_poll);
+    return failures == 0 ? 0 : 1;
+}
