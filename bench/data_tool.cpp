@@ -20,6 +20,7 @@
 
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
+#include "lab/setting_mean.h"
 #include "lab/trial_columns.h"
 
 namespace {
@@ -82,7 +83,8 @@ void make_lab(const std::string& dir, int visits) {
         r.day = uint16_t(day);
         r.visit_no = int16_t(std::min(1 + k / 40000, 32767));
         reaction_time_result& rt = (test == 3 ? r.rt_colour_results : r.rt_sound_results)[setting - 1];
-        rt = {to_real6(double(int32_t(sum[0]) / 12) / 1000.0), to_real6(double(int32_t(sum[1]) / 12) / 1000.0)};
+        rt = {to_real6(setting_mean_seconds(int32_t(sum[0]), 1000.0)),
+              to_real6(setting_mean_seconds(int32_t(sum[1]), 1000.0))};
         people.write(reinterpret_cast<const char*>(&r), sizeof r);
     }
 }

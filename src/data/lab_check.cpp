@@ -12,6 +12,7 @@
 #include "data/register_values.h"
 #include "lab/export_block.h"
 #include "lab/register_records.h"
+#include "lab/setting_mean.h"
 #include "lab/settings_records.h"
 #include "lab/trial_columns.h"
 #include "lab/unsaved_visit.h"
@@ -26,11 +27,11 @@ int days_in_month(unsigned year, unsigned month) {
 }
 
 // A stored mean is a whole number of milliseconds (hundredths in the speed
-// test) divided by 1000 (100), as the tests compute it.
+// test) in seconds, as the tests compute it (setting_mean_seconds).
 bool whole_units(const real6* stored, double units) {
     const double n = std::round(from_real6(*stored) * units);
     if (n < 1 || n > 2147483647.0) return false;
-    const real6 expected = to_real6(n / units);
+    const real6 expected = to_real6(count_seconds(static_cast<int32_t>(n), units));
     return std::memcmp(expected.bytes, stored->bytes, sizeof expected.bytes) == 0;
 }
 
