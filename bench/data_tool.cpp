@@ -20,6 +20,7 @@
 
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
+#include "lab/register_records.h"
 #include "lab/setting_mean.h"
 #include "lab/trial_columns.h"
 
@@ -81,7 +82,7 @@ void make_lab(const std::string& dir, int visits) {
         r.year = uint16_t(year);
         r.month = uint16_t(month);
         r.day = uint16_t(day);
-        r.visit_no = int16_t(std::min(1 + k / 40000, 32767));
+        r.visit_no = visit_number(1 + k / 40000);
         reaction_time_result& rt = (test == 3 ? r.rt_colour_results : r.rt_sound_results)[setting - 1];
         rt = {to_real6(setting_mean_seconds(int32_t(sum[0]), 1000.0)),
               to_real6(setting_mean_seconds(int32_t(sum[1]), 1000.0))};

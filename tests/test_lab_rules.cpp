@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lab/real6.h"
+#include "lab/register_records.h"
 #include "lab/setting_mean.h"
 
 namespace {
@@ -43,4 +44,15 @@ TEST(lab_rules, a_settings_mean_is_the_sum_div_12_in_seconds) {
     EXPECT_EQ(count_seconds(1, 1000.0), 0.001);
     EXPECT_EQ(count_seconds(250, 1000.0), 0.25);
     EXPECT_EQ(count_seconds(7, 100.0), 0.07);
+}
+
+TEST(lab_rules, a_visit_number_counts_the_names_visits_up_to_32767) {
+    struct case_t {
+        int nth;
+        int16_t visit_no;
+    };
+    const case_t cases[] = {{1, 1}, {2, 2}, {32766, 32766}, {32767, 32767}, {32768, 32767}, {100000, 32767},
+                            {INT_MAX, 32767}};
+    for (const case_t& c : cases) EXPECT_EQ(visit_number(c.nth), c.visit_no) << c.nth;
+    EXPECT_EQ(visit_no_max, INT16_MAX);
 }

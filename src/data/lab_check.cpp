@@ -88,7 +88,7 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
             r.day > days_in_month(r.year, r.month)) {
             findings.push_back(at + "date " + date_text(r) + " is not a date");
         }
-        const int expected = std::min(++visits_of_name[counted_text(r.name)], 32767);
+        const int expected = visit_number(++visits_of_name[counted_text(r.name)]);
         if (numbered) {
             if (r.visit_no != expected) {
                 findings.push_back(at + "visit_no " + std::to_string(r.visit_no) + ", but it is visit " +
