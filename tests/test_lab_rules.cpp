@@ -5,12 +5,29 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "data/data_tool.h"
 #include "lab/real6.h"
 #include "lab/register_records.h"
 #include "lab/setting_mean.h"
+#include "lab/settings_records.h"
+#include "settings/editor_state.h"
 
 namespace {
+
+// Whether pptb-data check has a finding on the settings file `name` that
+// holds `bytes`, whose text has `part` in it.
+bool check_finds(const char* name, const std::string& bytes, const std::string& part) {
+    for (const std::string& f : settings_findings(name, bytes)) {
+        if (f.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Three settings of a file, each `record`.
+std::string three(const std::string& record) { return record + record + record; }
 
 bool same_bytes(const real6& a, const real6& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0; }
 
@@ -55,4 +72,45 @@ TEST(lab_rules, a_visit_number_counts_the_names_visits_up_to_32767) {
                             {INT_MAX, 32767}};
     for (const case_t& c : cases) EXPECT_EQ(visit_number(c.nth), c.visit_no) << c.nth;
     EXPECT_EQ(visit_no_max, INT16_MAX);
+}
+
+TEST(lab_rules, settings_values_go_from_0_to_their_limit_in_the_editors_and_the_check) {
+    EXPECT_EQ(setting_level_max, 63);
+    EXPECT_EQ(tone_max_hz, 4000);
+    // The editors' one step within 0..63, colour levels and step delays alike.
+    struct step_t {
+        int level;
+        uint8_t key;
+        int after;
+    };
+    const step_t steps[] = {{0, edit_key_down, 0},   {0, edit_key_up, 1},    {62, edit_key_up, 63},
+                            {63, edit_key_up, 63},   {63, edit_key_down, 62}, {30, edit_key_left, 30}};
+    for (const step_t& c : steps) EXPECT_EQ(stepped_level(c.level, c.key), c.after) << c.level << " " << int(c.key);
+
+    // The check: the limit itself is in range, one more is a finding.
+    struct file_t {
+        const char* name;
+        unsigned limit;
+        std::string (*record)(unsigned);  // a setting whose last value is the one given
+        const char* finding;
+    };
+    const file_t files[] = {
+        {rt_colour_settings_file, 63, [](unsigned v) { return std::string{1, 1, char(v)}; }, "blue level"},
+        {shade_settings_file, 63, [](unsigned v) { return std::string(11, '\x01') + char(v); }, "blue level"},
+        {speed_settings_file, 63,
+         [](unsigned v) { return std::string("\1\1\1\5\0\5\0\5\0", 9) + std::string{char(v), 0}; },
+         "speed 4 step delay"},
+        {rt_sound_settings_file, 4000, [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; }, "Hz"},
+        {pitch_settings_file, 4000,
+         [](unsigned v) { return std::string("\xe8\x03\xe8\x03\xe8\x03", 6) + std::string{char(v & 0xff), char(v >> 8)}; },
+         "tone 4"},
+    };
+    for (const file_t& f : files) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(settings_findings(f.name, three(f.record(f.limit))), std::vector<std::string>{});
+        const std::string over = std::to_string(f.limit + 1);
+        EXPECT_TRUE(check_finds(f.name, three(f.record(f.limit + 1)), f.finding));
+        EXPECT_TRUE(check_finds(f.name, three(f.record(f.limit + 1)), over));
+        EXPECT_TRUE(check_finds(f.name, three(f.record(f.limit + 1)), "(0.." + std::to_string(f.limit) + ")"));
+    }
 }

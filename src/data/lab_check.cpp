@@ -115,7 +115,9 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
 
 
 void level_findings(const std::string& at, const char* what, unsigned level, std::vector<std::string>& f) {
-    if (level > 63) f.push_back(at + what + " level " + std::to_string(level) + " (0..63)");
+    if (level > setting_level_max) {
+        f.push_back(at + what + " level " + std::to_string(level) + " (0.." + std::to_string(setting_level_max) + ")");
+    }
 }
 
 void colour_findings(const std::string& at, unsigned red, unsigned green, unsigned blue, std::vector<std::string>& f) {
@@ -125,7 +127,7 @@ void colour_findings(const std::string& at, unsigned red, unsigned green, unsign
 }
 
 void tone_findings(const std::string& at, unsigned hz, std::vector<std::string>& f) {
-    if (hz > 4000) f.push_back(at + std::to_string(hz) + " Hz (0..4000)");
+    if (hz > tone_max_hz) f.push_back(at + std::to_string(hz) + " Hz (0.." + std::to_string(tone_max_hz) + ")");
     if (hz <= 18) f.push_back(at + std::to_string(hz) + " Hz is not sounded (18 Hz and below are silent)");
 }
 
@@ -156,8 +158,9 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
         colour_findings(at, v.red, v.green, v.blue, f);
         for (int k = 0; k < 4; ++k) {
             const unsigned d = v.step_delay[k];
-            if (d > 63) {
-                f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0..63)");
+            if (d > setting_level_max) {
+                f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0.." +
+                            std::to_string(setting_level_max) + ")");
             }
         }
     }
