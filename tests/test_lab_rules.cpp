@@ -13,7 +13,10 @@
 #include "lab/register_records.h"
 #include "lab/setting_mean.h"
 #include "lab/settings_records.h"
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
 #include "settings/editor_state.h"
+#include "sim_fixture.h"
 
 namespace {
 
@@ -26,10 +29,15 @@ bool check_finds(const char* name, const std::string& bytes, const std::string& 
     return false;
 }
 
+// A 16-bit field of a record, little-endian.
+std::string le16(unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; }
+
 // Three settings of a file, each `record`.
 std::string three(const std::string& record) { return record + record + record; }
 
 bool same_bytes(const real6& a, const real6& b) { return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0; }
+
+class lab_rules_machine : public sim_test {};
 
 }  // namespace
 
@@ -98,11 +106,10 @@ TEST(lab_rules, settings_values_go_from_0_to_their_limit_in_the_editors_and_the_
         {rt_colour_settings_file, 63, [](unsigned v) { return std::string{1, 1, char(v)}; }, "blue level"},
         {shade_settings_file, 63, [](unsigned v) { return std::string(11, '\x01') + char(v); }, "blue level"},
         {speed_settings_file, 63,
-         [](unsigned v) { return std::string("\1\1\1\5\0\5\0\5\0", 9) + std::string{char(v), 0}; },
+         [](unsigned v) { return std::string{1, 1, 1} + le16(5) + le16(5) + le16(5) + le16(v); },
          "speed 4 step delay"},
-        {rt_sound_settings_file, 4000, [](unsigned v) { return std::string{char(v & 0xff), char(v >> 8)}; }, "Hz"},
-        {pitch_settings_file, 4000,
-         [](unsigned v) { return std::string("\xe8\x03\xe8\x03\xe8\x03", 6) + std::string{char(v & 0xff), char(v >> 8)}; },
+        {rt_sound_settings_file, 4000, [](unsigned v) { return le16(v); }, "Hz"},
+        {pitch_settings_file, 4000, [](unsigned v) { return le16(1000) + le16(1000) + le16(1000) + le16(v); },
          "tone 4"},
     };
     for (const file_t& f : files) {
@@ -113,4 +120,28 @@ TEST(lab_rules, settings_values_go_from_0_to_their_limit_in_the_editors_and_the_
         EXPECT_TRUE(check_finds(f.name, three(f.record(f.limit + 1)), over));
         EXPECT_TRUE(check_finds(f.name, three(f.record(f.limit + 1)), "(0.." + std::to_string(f.limit) + ")"));
     }
+}
+
+TEST_F(lab_rules_machine, tones_of_18_hz_and_below_are_silent_on_the_speaker_and_in_the_check) {
+    const unsigned cases[] = {0, 1, 17, 18, 19, 20, 440, 4000};
+    for (unsigned hz : cases) {
+        SCOPED_TRACE(hz);
+        const bool sounded = hz > 18;
+        EXPECT_EQ(tone_is_sounded(hz), sounded);
+        // The speaker: from silence and from a tone, a silent one changes nothing.
+        no_sound();
+        sound(hz);
+        EXPECT_EQ(tone_frequency_hz(), sounded ? hz : 0u);
+        sound(1000);
+        sound(hz);
+        EXPECT_EQ(tone_frequency_hz(), sounded ? hz : 1000u);
+        // The check of sounds.dat names it (tone 1; the others 1000 Hz).
+        const std::string record = le16(hz) + le16(1000) + le16(1000) + le16(1000);
+        EXPECT_EQ(check_finds(pitch_settings_file, three(record),
+                              "tone 1: " + std::to_string(hz) + " Hz is not sounded (18 Hz and below are silent)"),
+                  !sounded);
+    }
+    no_sound();
+    // What the sim heard: only the sounded tones and the tones between them.
+    for (const sim_tone_record& t : sim_tones()) EXPECT_TRUE(t.hz == 0 || tone_is_sounded(t.hz)) << t.hz;
 }

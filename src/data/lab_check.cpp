@@ -128,7 +128,10 @@ void colour_findings(const std::string& at, unsigned red, unsigned green, unsign
 
 void tone_findings(const std::string& at, unsigned hz, std::vector<std::string>& f) {
     if (hz > tone_max_hz) f.push_back(at + std::to_string(hz) + " Hz (0.." + std::to_string(tone_max_hz) + ")");
-    if (hz <= 18) f.push_back(at + std::to_string(hz) + " Hz is not sounded (18 Hz and below are silent)");
+    if (!tone_is_sounded(hz)) {
+        f.push_back(at + std::to_string(hz) + " Hz is not sounded (" + std::to_string(silent_tone_max_hz) +
+                    " Hz and below are silent)");
+    }
 }
 
 // The findings of one setting (1..3) of a settings file's record.

@@ -25,8 +25,8 @@ unsigned stepped_frequency(unsigned hz, uint8_t key) {
 }
 
 // The number field of the box at x, cleared and written anew so that no
-// digit of a longer number is left, then the tone itself. A frequency of
-// 18 Hz or less leaves the speaker as it was.
+// digit of a longer number is left, then the tone itself. A frequency that
+// is not sounded (tone_is_sounded) leaves the speaker as it was.
 void show_frequency(int x, unsigned hz) {
     set_color(15);
     set_fill_style(solid_fill, 8);
