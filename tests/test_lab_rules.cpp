@@ -4,18 +4,23 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/data_tool.h"
+#include "data/repeated_visits.h"
 #include "lab/real6.h"
 #include "lab/register_records.h"
+#include "lab/same_visit.h"
 #include "lab/setting_mean.h"
 #include "lab/settings_records.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "settings/editor_state.h"
+#include "lab_file_support.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -144,4 +149,79 @@ TEST_F(lab_rules_machine, tones_of_18_hz_and_below_are_silent_on_the_speaker_and
     no_sound();
     // What the sim heard: only the sounded tones and the tones between them.
     for (const sim_tone_record& t : sim_tones()) EXPECT_TRUE(t.hz == 0 || tone_is_sounded(t.hz)) << t.hz;
+}
+
+TEST_F(lab_rules_machine, the_same_visit_is_the_same_name_date_and_results_for_check_and_merge) {
+    person_record a{};
+    set_counted_text(a.name, "ANNA");
+    set_counted_text(a.group, "GRP");
+    a.age = 30;
+    a.gender = 0;
+    a.year = 2026;
+    a.month = 12;
+    a.day = 22;
+    a.visit_no = 2;
+    a.shade_results[1] = {4, to_real6(0.5)};
+    a.rt_sound_results[2] = {to_real6(0.25), to_real6(0.3)};
+    struct case_t {
+        const char* what;
+        void (*change)(person_record&);
+        bool same;
+    };
+    const case_t cases[] = {
+        {"a copy", [](person_record&) {}, true},
+        {"another visit number", [](person_record& r) { r.visit_no = 0; }, true},
+        {"another group", [](person_record& r) { set_counted_text(r.group, "OTHER"); }, true},
+        {"another age and gender", [](person_record& r) { r.age = 31, r.gender = 1; }, true},
+        {"other bytes behind the name", [](person_record& r) { r.name.chars[10] = 'X'; }, true},
+        {"another name", [](person_record& r) { set_counted_text(r.name, "ANNE"); }, false},
+        {"the name in lower case", [](person_record& r) { set_counted_text(r.name, "anna"); }, false},
+        {"a longer name", [](person_record& r) { set_counted_text(r.name, "ANNA2"); }, false},
+        {"another day", [](person_record& r) { r.day = 23; }, false},
+        {"another year", [](person_record& r) { r.year = 2027; }, false},
+        {"another score", [](person_record& r) { r.shade_results[1].score = 6; }, false},
+        {"the last byte of the results", [](person_record& r) { r.rt_sound_results[2].right_time.bytes[5] ^= 1; },
+         false},
+        {"a result the other has not", [](person_record& r) { r.pitch_results[0] = {2, to_real6(0.6)}; }, false},
+    };
+    int n = 0;
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        person_record b = a;
+        c.change(b);
+        EXPECT_EQ(same_visit(a, b), c.same);
+        EXPECT_EQ(same_visit(b, a), c.same);
+        EXPECT_EQ(visit_identity(a) == visit_identity(b), c.same);
+        EXPECT_TRUE(same_visit(b, b));
+        EXPECT_EQ(repeated_visits({a, b}), (std::vector<long>{-1, c.same ? 0 : -1}));
+
+        // pptb-data check of a register that holds both, and of a rescued
+        // file that holds b beside a register that holds a; merge of the two.
+        const std::string rescued = "people-unsaved-20261222-120000-" + std::to_string(++n) + ".dat";
+        write_file("people.dat", bytes_of({a, b}));
+        std::ostringstream out, err;
+        check_lab("", out, err);
+        EXPECT_EQ(out.str().find("record 2 (ANNA, 2026-12-22): the same visit as record 1") != std::string::npos,
+                  c.same)
+            << out.str();
+        write_file("people.dat", bytes_of({a}));
+        write_file(rescued, bytes_of({b}));
+        out.str("");
+        check_lab("", out, err);
+        EXPECT_NE(out.str().find(rescued + (c.same ? ": every visit in it is in people.dat already"
+                                                   : ": 1 visit not in people.dat, waiting to be merged")),
+                  std::string::npos)
+            << out.str();
+        out.str("");
+        ASSERT_EQ(merge_registers("merged-" + std::to_string(n) + ".dat", {"people.dat", rescued}, out, err), 0)
+            << err.str();
+        EXPECT_EQ(out.str().find("1 visit stored twice left out") != std::string::npos, c.same) << out.str();
+        std::remove(rescued.c_str());
+    }
+    // A length byte over 25 counts 25 characters, as everywhere.
+    person_record x = a, y = a;
+    set_counted_text(x.name, std::string(25, 'A'));
+    set_counted_text(y.name, std::string(25, 'A'));
+    y.name.length = 200;
+    EXPECT_TRUE(same_visit(x, y));
 }

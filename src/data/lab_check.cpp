@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 
 #include "data/csv_stream.h"
 #include "data/data_tool.h"
@@ -12,6 +13,7 @@
 #include "data/register_values.h"
 #include "lab/export_block.h"
 #include "lab/register_records.h"
+#include "lab/same_visit.h"
 #include "lab/setting_mean.h"
 #include "lab/settings_records.h"
 #include "lab/trial_columns.h"
@@ -169,24 +171,14 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
     }
 }
 
-// The same visit: every byte but the visit number, which a merge counts
-// again (and a rescue may have left 0).
-bool same_visit(person_record a, person_record b) {
-    a.visit_no = 0;
-    b.visit_no = 0;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// How many records of an unsaved-visit file people.dat does not hold.
+// How many records of an unsaved-visit file people.dat does not hold (as
+// the same visit).
 size_t unmerged_visits(const std::string& unsaved, const std::string& people) {
     size_t left_over = 0;
-    const std::vector<person_record> stored = register_records(people, left_over);
+    std::unordered_set<std::string> stored;
+    for (const person_record& s : register_records(people, left_over)) stored.insert(visit_identity(s));
     size_t waiting = 0;
-    for (const person_record& r : register_records(unsaved, left_over)) {
-        bool found = false;
-        for (const person_record& s : stored) found = found || same_visit(r, s);
-        waiting += !found;
-    }
+    for (const person_record& r : register_records(unsaved, left_over)) waiting += stored.count(visit_identity(r)) == 0;
     return waiting;
 }
 
