@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/quantile.h"
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
 #include "lab/register_records.h"
@@ -32,14 +33,9 @@ double now_s() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double at(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
-}
-
 void figures(const char* what, const std::vector<double>& v, const char* unit) {
-    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, at(v, 0), at(v, 0.5), at(v, 0.99),
-                at(v, 1), unit, v.size());
+    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, quantile_of(v, 0), quantile_of(v, 0.5),
+                quantile_of(v, 0.99), quantile_of(v, 1), unit, v.size());
 }
 
 // A lab of `visits` visits, each of one reaction-time setting (24 rows), in
