@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/quantile.h"
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
+#include "lab/register_records.h"
+#include "lab/setting_mean.h"
 #include "lab/trial_columns.h"
 
 namespace {
@@ -30,14 +33,9 @@ double now_s() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double at(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
-}
-
 void figures(const char* what, const std::vector<double>& v, const char* unit) {
-    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, at(v, 0), at(v, 0.5), at(v, 0.99),
-                at(v, 1), unit, v.size());
+    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, quantile_of(v, 0), quantile_of(v, 0.5),
+                quantile_of(v, 0.99), quantile_of(v, 1), unit, v.size());
 }
 
 // A lab of `visits` visits, each of one reaction-time setting (24 rows), in
@@ -80,9 +78,10 @@ void make_lab(const std::string& dir, int visits) {
         r.year = uint16_t(year);
         r.month = uint16_t(month);
         r.day = uint16_t(day);
-        r.visit_no = int16_t(std::min(1 + k / 40000, 32767));
+        r.visit_no = visit_number(1 + k / 40000);
         reaction_time_result& rt = (test == 3 ? r.rt_colour_results : r.rt_sound_results)[setting - 1];
-        rt = {to_real6(double(int32_t(sum[0]) / 12) / 1000.0), to_real6(double(int32_t(sum[1]) / 12) / 1000.0)};
+        rt = {to_real6(setting_mean_seconds(int32_t(sum[0]), 1000.0)),
+              to_real6(setting_mean_seconds(int32_t(sum[1]), 1000.0))};
         people.write(reinterpret_cast<const char*>(&r), sizeof r);
     }
 }

@@ -177,8 +177,8 @@ void robot_participant() {
 }
 
 void report(const char* what, const std::vector<double>& values, const char* unit = "ms") {
-    std::printf("  %-32s median %+.2f %s, p99 %+.2f, min %+.2f, max %+.2f (%zu)\n", what, quantile(values, 0.5), unit,
-                quantile(values, 0.99), quantile(values, 0.0), quantile(values, 1.0), values.size());
+    std::printf("  %-32s median %+.2f %s, p99 %+.2f, min %+.2f, max %+.2f (%zu)\n", what, quantile_of(values, 0.5), unit,
+                quantile_of(values, 0.99), quantile_of(values, 0.0), quantile_of(values, 1.0), values.size());
 }
 
 double ms_between(uint64_t from_us, uint64_t to_us) {

@@ -39,6 +39,6 @@ int main() {
     print_figures("growth of 64 steps:", growth_ms, "ms");
     if (on_refresh) print_figures("full square shown after its time:", full_shown_after_ms, "ms");
     std::printf("  %d of %d within 1%%; median %+.2f%%\n", within, presentations,
-                (quantile(growth_ms, 0.5) / goal_ms - 1) * 100);
+                (quantile_of(growth_ms, 0.5) / goal_ms - 1) * 100);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/sim/sim.h"
 #include "lab/person_record.h"
+#include "lab/setting_mean.h"
 #include "register/current_person.h"
 #include "register/trial_log.h"
 
@@ -79,9 +80,9 @@ inline person_record log_full_visit(int16_t visit_no = 1) {
             discrimination_result* d = test == 0 ? r.shade_results : test == 1 ? r.speed_results : r.pitch_results;
             reaction_time_result* rt = test == 3 ? r.rt_colour_results : r.rt_sound_results;
             if (test <= 2) {
-                d[i] = {int16_t(score), to_real6(double(sum[0] / 12) / units)};
+                d[i] = {int16_t(score), to_real6(setting_mean_seconds(sum[0], units))};
             } else {
-                rt[i] = {to_real6(double(sum[0] / 12) / 1000.0), to_real6(double(sum[1] / 12) / 1000.0)};
+                rt[i] = {to_real6(setting_mean_seconds(sum[0], 1000.0)), to_real6(setting_mean_seconds(sum[1], 1000.0))};
             }
         }
     }

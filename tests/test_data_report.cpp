@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "data/data_tool.h"
+#include "base/quantile.h"
 #include "data/percentile.h"
 #include "data/report.h"
 #include "data/report_marks.h"

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-constexpr int trials_count = 12;  // trials of every setting
+#include "lab/setting_mean.h"
+
+constexpr int trials_count = setting_trial_count;  // trials of every setting
 
 // trial_order[t], t = 1..12: the stimulus 1..4 of trial t; element 0 unused.
 extern uint8_t trial_order[trials_count + 1];

@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "data/percentile.h"
 #include "data/register_values.h"
 #include "data/report.h"
 #include "data/report_html.h"
@@ -12,6 +11,7 @@
 #include "data/report_plots.h"
 #include "data/report_standing.h"
 #include "lab/result_cells.h"
+#include "base/quantile.h"
 
 namespace {
 

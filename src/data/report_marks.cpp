@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/percentile.h"
 #include "data/register_values.h"
+#include "base/quantile.h"
 
 double trial_ms(const trial_row& t) { return double(t.count) * (t.hundredths ? 10.0 : 1.0); }
 

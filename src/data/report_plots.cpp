@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "data/percentile.h"
 #include "data/register_values.h"
 #include "data/report_html.h"
+#include "base/quantile.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "base/cp437.h"
 #include "lab/csv_text.h"
 #include "lab/register_records.h"
+#include "lab/setting_mean.h"
 #include "lab/trial_columns.h"
 
 namespace {
@@ -197,12 +198,12 @@ bool same_results(const visit_scan& v, const person_record& r) {
                 const double units = run->complete_hundredths ? 100.0 : 1000.0;
                 const int32_t total = static_cast<int32_t>(run->complete_left + run->complete_right);
                 if (stored.score != static_cast<int16_t>(run->complete_points)) return false;
-                if (!same_real(stored.stored_time, double(total / 12) / units)) return false;
+                if (!same_real(stored.stored_time, setting_mean_seconds(total, units))) return false;
             } else {
-                if (!same_real(stored.stored_left, double(static_cast<int32_t>(run->complete_left) / 12) / 1000.0))
-                    return false;
-                if (!same_real(stored.stored_right, double(static_cast<int32_t>(run->complete_right) / 12) / 1000.0))
-                    return false;
+                const int32_t left = static_cast<int32_t>(run->complete_left);
+                const int32_t right = static_cast<int32_t>(run->complete_right);
+                if (!same_real(stored.stored_left, setting_mean_seconds(left, 1000.0))) return false;
+                if (!same_real(stored.stored_right, setting_mean_seconds(right, 1000.0))) return false;
             }
         }
     }

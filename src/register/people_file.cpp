@@ -211,7 +211,7 @@ bool store_visit() {
     }
     if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
     if (error == 0) error = count_visits(a.file, a.size / record_bytes, visits);
-    current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);
+    current_person.visit_no = static_cast<int16_t>(error == 0 ? visit_number(visits + 1) : 0);
     if (error == 0 && storing) error = append_write(a, &current_person, record_bytes);
     const int close_error = append_close(a);  // releases the lock
     if (error != 0 && storing) {

@@ -46,7 +46,7 @@ char component_of_key(uint8_t key, bool with_step_delay) {
 }
 
 int stepped_level(int level, uint8_t key) {
-    if (key == edit_key_up && level < colour_level_max) return level + 1;
+    if (key == edit_key_up && level < setting_level_max) return level + 1;
     if (key == edit_key_down && level > 0) return level - 1;
     return level;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lab/settings_records.h"
+
 extern uint8_t edit_setting;   // the setting being edited, 1..3
 extern uint8_t edit_item;      // the selected shade (0..3), tone or speed (1..4)
 extern char edit_component;    // the selected component: 'R', 'G', 'B' (or 'S', the step delay)
@@ -18,8 +20,6 @@ constexpr uint8_t edit_key_up = 72;     // 'H'
 constexpr uint8_t edit_key_down = 80;   // 'P'
 constexpr uint8_t edit_key_left = 75;   // 'K'
 constexpr uint8_t edit_key_right = 77;  // 'M'
-
-constexpr uint8_t colour_level_max = 63;  // 6-bit colour levels and step delays
 
 // The title of setting edit_setting: "Settings " + previous_number is drawn
 // again in black to erase the previous title, then edit_text := the setting
@@ -38,5 +38,6 @@ bool take_editor_key();
 // (the S only where `with_step_delay`), otherwise 0.
 char component_of_key(uint8_t key, bool with_step_delay);
 
-// A 6-bit level (or step delay) after Up or Down: one step, kept in 0..63.
+// A 6-bit level (or step delay) after Up or Down: one step, kept in
+// 0..setting_level_max.
 int stepped_level(int level, uint8_t key);

@@ -12,7 +12,6 @@
 #include "ui/mouse.h"
 
 namespace {
-constexpr unsigned frequency_max_hz = 4000;
 constexpr int tone_spacing = 155;
 constexpr int rt_tone_box_x = 280;
 
@@ -20,14 +19,14 @@ constexpr int rt_tone_box_x = 280;
 int tone_box_x(int k) { return 40 + tone_spacing * (k - 1); }
 
 unsigned stepped_frequency(unsigned hz, uint8_t key) {
-    if (key == edit_key_up && hz < frequency_max_hz) return hz + 1;
+    if (key == edit_key_up && hz < tone_max_hz) return hz + 1;
     if (key == edit_key_down && hz > 0) return hz - 1;
     return hz;
 }
 
 // The number field of the box at x, cleared and written anew so that no
-// digit of a longer number is left, then the tone itself. A frequency of
-// 18 Hz or less leaves the speaker as it was.
+// digit of a longer number is left, then the tone itself. A frequency that
+// is not sounded (tone_is_sounded) leaves the speaker as it was.
 void show_frequency(int x, unsigned hz) {
     set_color(15);
     set_fill_style(solid_fill, 8);
