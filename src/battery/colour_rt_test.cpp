@@ -39,14 +39,14 @@ void colour_rt_test() {
             wait_both_hands(left, right);
             clear_device();
             const rt_colour_setting& c = rt_colour_settings[current_setting];
-            log_hands_trial({"rt_colour", current_setting, t, 0, colour_levels(c.red, c.green, c.blue), "ms",
+            log_hands_trial({test_id::colour_reaction, current_setting, t, 0, colour_levels(c.red, c.green, c.blue),
                              fore_period, count_handed_over_us},
                             left, left_seen_us, right, right_seen_us);
             left_total += left;
             right_total += right;
         }
 
-        end_reaction_setting(current_person.rt_colour_results, left_total, right_total);
+        end_reaction_setting(test_id::colour_reaction, left_total, right_total);
         if (!continue_prompt() || current_setting == 3) break;
     }
     mouse_cursor(true);

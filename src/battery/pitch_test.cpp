@@ -71,14 +71,14 @@ void pitch_test() {
             total += count;
             score += answer_points(s, choice);
             clear_device();
-            log_choice_trial({"pitch", current_setting, t, s, std::to_string(frequency(s)), "ms", fore_period_ms,
+            log_choice_trial({test_id::pitch, current_setting, t, s, std::to_string(frequency(s)), fore_period_ms,
                               count_onset_us},
                              choice, answer_is_right(s, choice), count, choice_seen_us);
             delay(fore_period_ms);
         }
 
         set_text_justify(left_text, top_text);
-        end_discrimination_setting(current_person.pitch_results, score, total, 1000.0);
+        end_discrimination_setting(test_id::pitch, score, total);
         if (!continue_prompt() || current_setting == 3) break;
     }
     mouse_cursor(true);

@@ -44,7 +44,7 @@ static void draw_demonstration() {
 static void log_shade_trial(int t, int s, unsigned fore_period, uint8_t choice, int32_t count) {
     const shade_setting& shades = shade_settings[current_setting];
     const std::string levels = colour_levels(shades.red[s - 1], shades.green[s - 1], shades.blue[s - 1]);
-    log_choice_trial({"shade", current_setting, t, s, levels, "ms", fore_period, count_handed_over_us}, choice,
+    log_choice_trial({test_id::shades, current_setting, t, s, levels, fore_period, count_handed_over_us}, choice,
                      answer_is_right(s, choice), count, choice_seen_us);
 }
 
@@ -79,7 +79,7 @@ void shade_test() {
         }
 
         set_text_style(default_font, 0, 0);
-        end_discrimination_setting(current_person.shade_results, score, total, 1000.0);
+        end_discrimination_setting(test_id::shades, score, total);
         if (!continue_prompt() || current_setting == 3) break;
     }
     mouse_cursor(true);

@@ -32,7 +32,7 @@ void sound_rt_test() {
             int32_t left = 0, right = 0;
             wait_both_hands(left, right);
             no_sound();
-            log_hands_trial({"rt_sound", current_setting, t, 0, std::to_string(frequency), "ms", fore_period,
+            log_hands_trial({test_id::sound_reaction, current_setting, t, 0, std::to_string(frequency), fore_period,
                              count_onset_us},
                             left, left_seen_us, right, right_seen_us);
             left_total += left;
@@ -41,7 +41,7 @@ void sound_rt_test() {
 
         set_color(15);
         set_text_justify(left_text, top_text);
-        end_reaction_setting(current_person.rt_sound_results, left_total, right_total);
+        end_reaction_setting(test_id::sound_reaction, left_total, right_total);
         if (!continue_prompt() || current_setting == 3) break;
     }
     mouse_cursor(true);

@@ -64,12 +64,12 @@ void speed_test() {
             score += answer_points(s, speed_choice);
             const std::string step_delay = std::to_string(speed_settings[current_setting].step_delay[s - 1]);
             clear_device();
-            log_choice_trial({"speed", current_setting, t, s, step_delay, "cs", fore_period, motion_onset_us},
+            log_choice_trial({test_id::speed, current_setting, t, s, step_delay, fore_period, motion_onset_us},
                              speed_choice, answer_is_right(s, speed_choice), count, choice_seen_us);
         }
 
         set_color(15);
-        end_discrimination_setting(current_person.speed_results, score, total, 100.0);
+        end_discrimination_setting(test_id::speed, score, total);
         if (!continue_prompt() || current_setting == 3) break;
     }
     mouse_cursor(true);

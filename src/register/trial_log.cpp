@@ -43,10 +43,11 @@ std::vector<std::string> visit_cells() {
 std::string row(const logged_trial& t, const char* response, const std::string& correct, int32_t count,
                 uint64_t seen_us) {
     std::vector<std::string> cells = visit_cells();
+    const test_facts& test = facts_of(t.test);
     const uint64_t onset_to_seen = seen_us >= t.onset_us ? seen_us - t.onset_us : 0;
-    for (const std::string& cell : {std::string(t.test), number(t.setting), number(t.trial),
+    for (const std::string& cell : {std::string(test.log_name), number(t.setting), number(t.trial),
                                     t.stimulus > 0 ? number(t.stimulus) : std::string(), t.stimulus_value,
-                                    std::string(response), correct, number(count), std::string(t.unit),
+                                    std::string(response), correct, number(count), std::string(test.unit->log_name),
                                     number(static_cast<int64_t>(onset_to_seen)), number(t.fore_period_ms),
                                     std::string(PPTB_VERSION)}) {
         cells.push_back(cell);
