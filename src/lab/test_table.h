@@ -33,6 +33,7 @@ struct test_facts {
     test_id test;
     const char* log_name;   // the trial log's test cell, pptb-data's test column
     const char* row_label;  // the row of the results table and of the report
+    const char* export_label;  // its line of an export block, before ", " and the values
     test_kind kind;
     const count_unit* unit;
     // The results in people.dat that the test fills, [s - 1] for setting s:
@@ -42,16 +43,17 @@ struct test_facts {
 };
 
 inline constexpr test_facts test_table[test_count] = {
-    {test_id::shades, "shade", "Colour", test_kind::discrimination, &milliseconds_unit,
-     &person_record::shade_results, nullptr},
-    {test_id::speed, "speed", "Speed", test_kind::discrimination, &hundredths_unit, &person_record::speed_results,
-     nullptr},
-    {test_id::pitch, "pitch", "Sound", test_kind::discrimination, &milliseconds_unit, &person_record::pitch_results,
-     nullptr},
-    {test_id::colour_reaction, "rt_colour", "RT Colour", test_kind::reaction_time, &milliseconds_unit, nullptr,
-     &person_record::rt_colour_results},
-    {test_id::sound_reaction, "rt_sound", "RT Sound", test_kind::reaction_time, &milliseconds_unit, nullptr,
-     &person_record::rt_sound_results},
+    {test_id::shades, "shade", "Colour", "The ability of colour shades discrimination", test_kind::discrimination,
+     &milliseconds_unit, &person_record::shade_results, nullptr},
+    {test_id::speed, "speed", "Speed", "The ability of speed discrimination", test_kind::discrimination,
+     &hundredths_unit, &person_record::speed_results, nullptr},
+    // The space before the comma is export.txt's.
+    {test_id::pitch, "pitch", "Sound", "The ability of pitches of a tone discrimination ", test_kind::discrimination,
+     &milliseconds_unit, &person_record::pitch_results, nullptr},
+    {test_id::colour_reaction, "rt_colour", "RT Colour", "Colour RT", test_kind::reaction_time, &milliseconds_unit,
+     nullptr, &person_record::rt_colour_results},
+    {test_id::sound_reaction, "rt_sound", "RT Sound", "Sound RT", test_kind::reaction_time, &milliseconds_unit,
+     nullptr, &person_record::rt_sound_results},
 };
 
 // The row of a test.
