@@ -33,7 +33,6 @@ protected:
         settings_reset();
         last_key = 0;
         current_setting = 0;
-        speed_choice = 0;
         std::memset(trial_order, 0, sizeof trial_order);
         init_graphics();
         init_mouse();

@@ -35,15 +35,14 @@ void colour_rt_test() {
             const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
             delay(fore_period);
             bar(0, 0, get_max_x(), get_max_y());
-            int32_t left = 0, right = 0;
-            wait_both_hands(left, right);
+            const hands_answer a = wait_both_hands();
             clear_device();
             const rt_colour_setting& c = rt_colour_settings[current_setting];
             log_hands_trial({test_id::colour_reaction, current_setting, t, 0, colour_levels(c.red, c.green, c.blue),
-                             fore_period, count_handed_over_us},
-                            left, left_seen_us, right, right_seen_us);
-            left_total += left;
-            right_total += right;
+                             fore_period, a.handed_over_us},
+                            a.left_count, a.left_seen_us, a.right_count, a.right_seen_us);
+            left_total += a.left_count;
+            right_total += a.right_count;
         }
 
         end_reaction_setting(test_id::colour_reaction, left_total, right_total);

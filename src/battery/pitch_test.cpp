@@ -65,15 +65,14 @@ void pitch_test() {
         for (int t = 1; t <= trials_count; ++t) {
             int s = trial_order[t];
             sound(frequency(s));
-            uint8_t choice = 0;
-            int32_t count = wait_choice(choice);
+            const choice_answer a = wait_choice();
             no_sound();
-            total += count;
-            score += answer_points(s, choice);
+            total += a.count;
+            score += answer_points(s, a.choice);
             clear_device();
             log_choice_trial({test_id::pitch, current_setting, t, s, std::to_string(frequency(s)), fore_period_ms,
-                              count_onset_us},
-                             choice, answer_is_right(s, choice), count, choice_seen_us);
+                              a.onset_us},
+                             a.choice, answer_is_right(s, a.choice), a.count, a.seen_us);
             delay(fore_period_ms);
         }
 

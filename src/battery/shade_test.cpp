@@ -41,11 +41,11 @@ static void draw_demonstration() {
     }
 }
 
-static void log_shade_trial(int t, int s, unsigned fore_period, uint8_t choice, int32_t count) {
+static void log_shade_trial(int t, int s, unsigned fore_period, const choice_answer& a) {
     const shade_setting& shades = shade_settings[current_setting];
     const std::string levels = colour_levels(shades.red[s - 1], shades.green[s - 1], shades.blue[s - 1]);
-    log_choice_trial({test_id::shades, current_setting, t, s, levels, fore_period, count_handed_over_us}, choice,
-                     answer_is_right(s, choice), count, choice_seen_us);
+    log_choice_trial({test_id::shades, current_setting, t, s, levels, fore_period, a.handed_over_us}, a.choice,
+                     answer_is_right(s, a.choice), a.count, a.seen_us);
 }
 
 void shade_test() {
@@ -69,13 +69,12 @@ void shade_test() {
             set_fill_style(solid_fill, stimulus_colours[s]);
             trigger_high();
             bar(0, 0, get_max_x(), get_max_y());
-            uint8_t choice = 0;
-            int32_t count = wait_choice(choice);
+            const choice_answer a = wait_choice();
             trigger_low();
             clear_device();
-            total += count;
-            score += answer_points(s, choice);
-            log_shade_trial(t, s, fore_period, choice, count);
+            total += a.count;
+            score += answer_points(s, a.choice);
+            log_shade_trial(t, s, fore_period, a);
         }
 
         set_text_style(default_font, 0, 0);

@@ -29,14 +29,13 @@ void sound_rt_test() {
             delay(fore_period);
             const unsigned frequency = rt_sound_settings[current_setting].frequency;
             sound(frequency);
-            int32_t left = 0, right = 0;
-            wait_both_hands(left, right);
+            const hands_answer a = wait_both_hands();
             no_sound();
             log_hands_trial({test_id::sound_reaction, current_setting, t, 0, std::to_string(frequency), fore_period,
-                             count_onset_us},
-                            left, left_seen_us, right, right_seen_us);
-            left_total += left;
-            right_total += right;
+                             a.onset_us},
+                            a.left_count, a.left_seen_us, a.right_count, a.right_seen_us);
+            left_total += a.left_count;
+            right_total += a.right_count;
         }
 
         set_color(15);

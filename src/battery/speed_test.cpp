@@ -59,13 +59,13 @@ void speed_test() {
             const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
             delay(fore_period);
             int s = trial_order[t];
-            const int32_t count = motion_trial(false, static_cast<int16_t>(s), current_setting);
-            total += count;
-            score += answer_points(s, speed_choice);
+            const motion_answer a = motion_trial(false, static_cast<int16_t>(s), current_setting);
+            total += a.count;
+            score += answer_points(s, a.choice);
             const std::string step_delay = std::to_string(speed_settings[current_setting].step_delay[s - 1]);
             clear_device();
-            log_choice_trial({test_id::speed, current_setting, t, s, step_delay, fore_period, motion_onset_us},
-                             speed_choice, answer_is_right(s, speed_choice), count, choice_seen_us);
+            log_choice_trial({test_id::speed, current_setting, t, s, step_delay, fore_period, a.onset_us}, a.choice,
+                             answer_is_right(s, a.choice), a.count, a.seen_us);
         }
 
         set_color(15);

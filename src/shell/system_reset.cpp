@@ -31,17 +31,11 @@ void system_reset() {
     mouse_y = 0;
 
     // input
-    count_onset_us = 0;
-    choice_seen_us = 0;
-    left_seen_us = 0;
-    right_seen_us = 0;
     trigger_counter = 0;
 
     // battery
     std::memset(trial_order, 0, sizeof trial_order);
     current_setting = 0;
-    speed_choice = 0;
-    motion_onset_us = 0;
 
     // settings
     settings_reset();
