@@ -4,6 +4,7 @@
 
 #include "battery/tests.h"
 #include "platform/platform.h"
+#include "register/current_person.h"
 #include "register/people_file.h"
 #include "register/results_table.h"
 #include "ui/buttons.h"
@@ -74,7 +75,11 @@ void testing_menu() {
     last_key = 0;
     // A visit that could not be stored still shows its results, with the
     // error and where the visit was saved; the error report follows Back.
-    const bool stored = store_visit();
+    // From here on the visit in memory is the one stored: the results table,
+    // Export and the next Person screen show its upper-cased name and group.
+    person_record visit{};
+    const bool stored = store_visit(current_person, visit);
+    current_person = visit;
     results_table();
     if (!stored) report_unstored_visit();
     mouse_cursor(false);
