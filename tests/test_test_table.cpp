@@ -70,7 +70,7 @@ TEST_F(test_table_run, the_battery_stores_each_test_where_its_row_says_in_its_un
         for (uint8_t s = 1; s <= 3; ++s) {
             SCOPED_TRACE(std::string(c.log_name) + " setting " + std::to_string(s));
             mark_results();
-            current_setting = s;
+            battery.current_setting = s;
             // Means of 1234 and 321 counts; the remainder of 7 is dropped.
             if (c.discrimination) {
                 end_discrimination_setting(c.test, 6, 12 * 1234 + 7);

@@ -28,7 +28,7 @@ static void show_results(const std::string& first, const std::string& second) {
 void end_discrimination_setting(test_id test, int32_t score, int32_t total) {
     double time = mean_seconds(total, facts_of(test).unit->per_second);
     show_results(score_line(score), time_line(time));
-    discrimination_result& r = choice_results_of(current_person, test)[current_setting - 1];
+    discrimination_result& r = choice_results_of(current_person, test)[battery.current_setting - 1];
     r.score = static_cast<int16_t>(score);
     r.time = to_real6(time);
 }
@@ -38,7 +38,7 @@ void end_reaction_setting(test_id test, int32_t left_total, int32_t right_total)
     double left = mean_seconds(left_total, units_per_second);
     double right = mean_seconds(right_total, units_per_second);
     show_results(time_left_line(left), time_right_line(right));
-    reaction_time_result& r = hands_results_of(current_person, test)[current_setting - 1];
+    reaction_time_result& r = hands_results_of(current_person, test)[battery.current_setting - 1];
     r.left_time = to_real6(left);
     r.right_time = to_real6(right);
 }

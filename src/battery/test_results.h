@@ -26,7 +26,7 @@ std::string time_right_line(double seconds);  // "Time right: " ...
 // A discrimination setting's result screen and store: the score and the
 // mean of `total` (in the test's count unit) at (100, 100) and (100, 120) in
 // the colour, style and justification in effect; the test's results of
-// current_setting in current_person := the score (its low 16 bits) and the
+// battery.current_setting in current_person := the score (its low 16 bits) and the
 // mean.
 void end_discrimination_setting(test_id test, int32_t score, int32_t total);
 // The same for a reaction-time setting: the means of the two hands' sums,

@@ -72,7 +72,7 @@ void testing_menu() {
         }
         if (clicked(table_y)) break;
     }
-    last_key = 0;
+    input_state.last_key = 0;
     // A visit that could not be stored still shows its results, with the
     // error and where the visit was saved; the error report follows Back.
     // From here on the visit in memory is the one stored: the results table,
