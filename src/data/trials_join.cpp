@@ -189,15 +189,18 @@ bool same_results(const visit_scan& v, const person_record& r) {
                 if (logged != stored.tested) return false;
                 continue;
             }
+            // A discrimination run in the unit its rows name; the hands in
+            // their test's.
             if (discrimination) {
                 const double units = run->complete_unit->per_second;
                 const int32_t total = static_cast<int32_t>(run->complete_left + run->complete_right);
                 if (stored.score != static_cast<int16_t>(run->complete_points)) return false;
                 if (!same_real(stored.stored_time, double(total / 12) / units)) return false;
             } else {
-                if (!same_real(stored.stored_left, double(static_cast<int32_t>(run->complete_left) / 12) / 1000.0))
+                const double units = test.unit->per_second;
+                if (!same_real(stored.stored_left, double(static_cast<int32_t>(run->complete_left) / 12) / units))
                     return false;
-                if (!same_real(stored.stored_right, double(static_cast<int32_t>(run->complete_right) / 12) / 1000.0))
+                if (!same_real(stored.stored_right, double(static_cast<int32_t>(run->complete_right) / 12) / units))
                     return false;
             }
         }
