@@ -23,6 +23,7 @@
 #include "lab/person_record.h"
 #include "lab/register_records.h"
 #include "lab/setting_mean.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 
 namespace {
@@ -48,7 +49,8 @@ void make_lab(const std::string& dir, int visits) {
     std::string rows;
     for (int k = 0; k < visits; ++k) {
         const int day = 1 + k % 28, month = 1 + (k / 28) % 12, year = 2020 + k / (28 * 12 * 50);
-        const int test = 3 + k % 2, setting = 1 + (k / 2) % 3;
+        const test_facts& test = facts_of(k % 2 ? test_id::sound_reaction : test_id::colour_reaction);
+        const int setting = 1 + (k / 2) % 3;
         char start[32];
         std::snprintf(start, sizeof start, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, 8 + (k / 3600) % 10,
                       (k / 60) % 60, k % 60);
@@ -60,9 +62,10 @@ void make_lab(const std::string& dir, int visits) {
                 const int count = 220 + (k * 7 + t * 13 + hand * 5) % 160;
                 sum[hand] += count;
                 rows += csv_row({start, name, group, std::to_string(20 + k % 40), k % 2 ? "male" : "female",
-                                 logged_tests[test], std::to_string(setting), std::to_string(t), "",
-                                 test == 3 ? "63 0 0" : "1000", hand ? "right" : "left", "", std::to_string(count),
-                                 "ms", std::to_string(count * 1000 + 417), "1500", "1.1"});
+                                 test.log_name, std::to_string(setting), std::to_string(t), "",
+                                 test.test == test_id::colour_reaction ? "63 0 0" : "1000", hand ? "right" : "left",
+                                 "", std::to_string(count), test.unit->log_name, std::to_string(count * 1000 + 417),
+                                 "1500", "1.1"});
             }
         }
         log << rows;
@@ -79,9 +82,9 @@ void make_lab(const std::string& dir, int visits) {
         r.month = uint16_t(month);
         r.day = uint16_t(day);
         r.visit_no = visit_number(1 + k / 40000);
-        reaction_time_result& rt = (test == 3 ? r.rt_colour_results : r.rt_sound_results)[setting - 1];
-        rt = {to_real6(setting_mean_seconds(int32_t(sum[0]), 1000.0)),
-              to_real6(setting_mean_seconds(int32_t(sum[1]), 1000.0))};
+        const double units = test.unit->per_second;
+        hands_results_of(r, test.test)[setting - 1] = {to_real6(setting_mean_seconds(int32_t(sum[0]), units)),
+                                                       to_real6(setting_mean_seconds(int32_t(sum[1]), units))};
         people.write(reinterpret_cast<const char*>(&r), sizeof r);
     }
 }

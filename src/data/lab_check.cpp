@@ -16,6 +16,7 @@
 #include "lab/same_visit.h"
 #include "lab/setting_mean.h"
 #include "lab/settings_records.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 #include "lab/unsaved_visit.h"
 #include "base/directories.h"
@@ -28,8 +29,8 @@ int days_in_month(unsigned year, unsigned month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// A stored mean is a whole number of milliseconds (hundredths in the speed
-// test) in seconds, as the tests compute it (setting_mean_seconds).
+// A stored mean is a whole number of the test's count units in seconds, as
+// the tests compute it (setting_mean_seconds).
 bool whole_units(const real6* stored, double units) {
     const double n = std::round(from_real6(*stored) * units);
     if (n < 1 || n > 2147483647.0) return false;
@@ -39,14 +40,14 @@ bool whole_units(const real6* stored, double units) {
 
 void check_results(const person_record& r, const std::string& at, std::vector<std::string>& findings) {
     bool any = false;
-    for (int test = 0; test < logged_test_count; ++test) {
-        const double units = test == 1 ? 100.0 : 1000.0;
-        const char* unit = test == 1 ? "hundredths" : "milliseconds";
+    for (const test_facts& test : test_table) {
+        const double units = test.unit->per_second;
+        const char* unit = test.unit->name;
         for (int s = 1; s <= 3; ++s) {
-            const setting_values v = setting_of(r, test, s);
+            const setting_values v = setting_of(r, test.test, s);
             if (!v.tested) continue;
             any = true;
-            const std::string where = at + logged_tests[test] + " setting " + std::to_string(s) + ": ";
+            const std::string where = at + test.log_name + " setting " + std::to_string(s) + ": ";
             if (v.discrimination) {
                 if (v.score < -12 || v.score > 12 || v.score % 2 != 0) {
                     findings.push_back(where + "score " + std::to_string(v.score) +

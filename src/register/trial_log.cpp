@@ -19,9 +19,12 @@ namespace {
 // only hold up the visit.
 constexpr unsigned lock_wait_ms = 30;
 
-std::string visit_start;  // ISO 8601 local time of the visit's OK; empty before one
-std::string problem;      // empty while the log is written
-bool visit_failed = false;  // a write of this visit failed: it writes no more rows
+struct trial_log_state {
+    std::string visit_start;    // ISO 8601 local time of the visit's OK; empty before one
+    std::string problem;        // empty while the log is written
+    bool visit_failed = false;  // a write of this visit failed: it writes no more rows
+};
+trial_log_state log_state;
 
 std::string header() {
     std::vector<std::string> names(trial_columns, trial_columns + trial_column_count);
@@ -33,7 +36,7 @@ std::string number(int64_t value) { return std::to_string(value); }
 // The cells before `test`: the visit and the person as they are now, before
 // Table upper-cases name and group.
 std::vector<std::string> visit_cells() {
-    return {visit_start,
+    return {log_state.visit_start,
             cp437_to_utf8(counted_text(current_person.name)),
             cp437_to_utf8(counted_text(current_person.group)),
             number(current_person.age),
@@ -43,10 +46,11 @@ std::vector<std::string> visit_cells() {
 std::string row(const logged_trial& t, const char* response, const std::string& correct, int32_t count,
                 uint64_t seen_us) {
     std::vector<std::string> cells = visit_cells();
+    const test_facts& test = facts_of(t.test);
     const uint64_t onset_to_seen = seen_us >= t.onset_us ? seen_us - t.onset_us : 0;
-    for (const std::string& cell : {std::string(t.test), number(t.setting), number(t.trial),
+    for (const std::string& cell : {std::string(test.log_name), number(t.setting), number(t.trial),
                                     t.stimulus > 0 ? number(t.stimulus) : std::string(), t.stimulus_value,
-                                    std::string(response), correct, number(count), std::string(t.unit),
+                                    std::string(response), correct, number(count), std::string(test.unit->log_name),
                                     number(static_cast<int64_t>(onset_to_seen)), number(t.fore_period_ms),
                                     std::string(PPTB_VERSION)}) {
         cells.push_back(cell);
@@ -141,16 +145,16 @@ int append_to_file(const std::string& rows) {
 // trial runs from then: the write takes its time from that wait.
 void append_rows(const std::string& rows) {
     flush_display();
-    if (visit_failed) return;
+    if (log_state.visit_failed) return;
     const int error = append_to_file(rows);
     if (error == 0) return;
-    visit_failed = true;
-    if (!problem.empty()) return;
+    log_state.visit_failed = true;
+    if (!log_state.problem.empty()) return;
     const char* refused = error == io_access_denied ? file_refusal() : nullptr;
-    problem = refused != nullptr ? std::string(refused) + "; the tests go on without trials.csv"
-                                 : "trials.csv cannot be written (I/O error " + number(error) +
-                                       "); the tests go on without it";
-    console_write_line(problem);
+    log_state.problem = refused != nullptr ? std::string(refused) + "; the tests go on without trials.csv"
+                                           : "trials.csv cannot be written (I/O error " + number(error) +
+                                                 "); the tests go on without it";
+    console_write_line(log_state.problem);
 }
 
 }  // namespace
@@ -163,8 +167,8 @@ void trial_log_visit_started() {
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u", unsigned(year), unsigned(month), unsigned(day),
                   unsigned(hour), unsigned(minute), unsigned(second));
-    visit_start = text;
-    visit_failed = false;
+    log_state.visit_start = text;
+    log_state.visit_failed = false;
 }
 
 void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us) {
@@ -180,10 +184,8 @@ std::string colour_levels(unsigned red, unsigned green, unsigned blue) {
     return number(red) + " " + number(green) + " " + number(blue);
 }
 
-const char* trial_log_problem() { return problem.empty() ? nullptr : problem.c_str(); }
+const char* trial_log_problem() { return log_state.problem.empty() ? nullptr : log_state.problem.c_str(); }
 
 void trial_log_reset() {
-    visit_start.clear();
-    problem.clear();
-    visit_failed = false;
+    log_state = {};
 }

@@ -11,6 +11,7 @@
 
 #include "base/quantile.h"
 #include "data/csv_read.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 #include "robot.h"
 
@@ -60,7 +61,7 @@ std::vector<int> robot_logged_colour_rt_counts(const std::string& trials_csv) {
     std::vector<int> counts;
     if (!read_csv(text, rows, ended, problem)) return counts;
     for (const auto& row : rows) {
-        if (row.size() != size_t(trial_column_count) || row[column_test] != "rt_colour") continue;
+        if (row.size() != size_t(trial_column_count) || row[column_test] != facts_of(test_id::colour_reaction).log_name) continue;
         counts.push_back(std::atoi(row[column_count].c_str()));
     }
     return counts;
