@@ -58,10 +58,10 @@ int main() {
         append_visit();
         append_ms.push_back(static_cast<double>(monotonic_ns() - start) / 1e6);
     }
-    const double append = quantile(append_ms, 0.5);
-    const double read = quantile(read_ms, 0.5);
+    const double append = quantile_of(append_ms, 0.5);
+    const double read = quantile_of(read_ms, 0.5);
     std::printf("  append_visit: median %.2f ms (visit number %d), max %.2f ms\n", append, current_person.visit_no,
-                quantile(append_ms, 1.0));
+                quantile_of(append_ms, 1.0));
     std::printf("  one sequential read of the %.1f MB file: median %.2f ms\n",
                 static_cast<double>(records) * sizeof(person_record) / 1e6, read);
     std::printf("  ratio append_visit / read: %.2f (the write and its flush to the disk come on top of the read)\n",

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/quantile.h"
 #include "platform/platform.h"
 #include "platform/machine_state.h"
 
@@ -29,18 +30,10 @@ inline double cpu_seconds(int who = RUSAGE_SELF) {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Value at fraction q (0..1) of the sorted values.
-inline double quantile(std::vector<double> values, double q) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const auto i = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(i, values.size() - 1)];
-}
-
-// One line of figures: min, median, p99, max of the values.
+// One line of figures: min, median, p99, max of the values (quantile_of).
 inline void print_figures(const char* what, const std::vector<double>& values, const char* unit) {
-    std::printf("  %-36s min %+.3f, median %+.3f, p99 %+.3f, max %+.3f %s (%zu)\n", what, quantile(values, 0.0),
-                quantile(values, 0.5), quantile(values, 0.99), quantile(values, 1.0), unit, values.size());
+    std::printf("  %-36s min %+.3f, median %+.3f, p99 %+.3f, max %+.3f %s (%zu)\n", what, quantile_of(values, 0.0),
+                quantile_of(values, 0.5), quantile_of(values, 0.99), quantile_of(values, 1.0), unit, values.size());
 }
 
 // With PPTB_BENCH_PRIORITY=realtime the benchmark runs at the program's

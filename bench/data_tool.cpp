@@ -18,8 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "base/quantile.h"
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
+#include "lab/register_records.h"
+#include "lab/setting_mean.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 
 namespace {
@@ -30,14 +34,9 @@ double now_s() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-double at(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
-}
-
 void figures(const char* what, const std::vector<double>& v, const char* unit) {
-    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, at(v, 0), at(v, 0.5), at(v, 0.99),
-                at(v, 1), unit, v.size());
+    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, quantile_of(v, 0), quantile_of(v, 0.5),
+                quantile_of(v, 0.99), quantile_of(v, 1), unit, v.size());
 }
 
 // A lab of `visits` visits, each of one reaction-time setting (24 rows), in
@@ -50,7 +49,8 @@ void make_lab(const std::string& dir, int visits) {
     std::string rows;
     for (int k = 0; k < visits; ++k) {
         const int day = 1 + k % 28, month = 1 + (k / 28) % 12, year = 2020 + k / (28 * 12 * 50);
-        const int test = 3 + k % 2, setting = 1 + (k / 2) % 3;
+        const test_facts& test = facts_of(k % 2 ? test_id::sound_reaction : test_id::colour_reaction);
+        const int setting = 1 + (k / 2) % 3;
         char start[32];
         std::snprintf(start, sizeof start, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, 8 + (k / 3600) % 10,
                       (k / 60) % 60, k % 60);
@@ -62,9 +62,10 @@ void make_lab(const std::string& dir, int visits) {
                 const int count = 220 + (k * 7 + t * 13 + hand * 5) % 160;
                 sum[hand] += count;
                 rows += csv_row({start, name, group, std::to_string(20 + k % 40), k % 2 ? "male" : "female",
-                                 logged_tests[test], std::to_string(setting), std::to_string(t), "",
-                                 test == 3 ? "63 0 0" : "1000", hand ? "right" : "left", "", std::to_string(count),
-                                 "ms", std::to_string(count * 1000 + 417), "1500", "1.1"});
+                                 test.log_name, std::to_string(setting), std::to_string(t), "",
+                                 test.test == test_id::colour_reaction ? "63 0 0" : "1000", hand ? "right" : "left",
+                                 "", std::to_string(count), test.unit->log_name, std::to_string(count * 1000 + 417),
+                                 "1500", "1.1"});
             }
         }
         log << rows;
@@ -80,9 +81,10 @@ void make_lab(const std::string& dir, int visits) {
         r.year = uint16_t(year);
         r.month = uint16_t(month);
         r.day = uint16_t(day);
-        r.visit_no = int16_t(std::min(1 + k / 40000, 32767));
-        reaction_time_result& rt = (test == 3 ? r.rt_colour_results : r.rt_sound_results)[setting - 1];
-        rt = {to_real6(double(int32_t(sum[0]) / 12) / 1000.0), to_real6(double(int32_t(sum[1]) / 12) / 1000.0)};
+        r.visit_no = visit_number(1 + k / 40000);
+        const double units = test.unit->per_second;
+        hands_results_of(r, test.test)[setting - 1] = {to_real6(setting_mean_seconds(int32_t(sum[0]), units)),
+                                                       to_real6(setting_mean_seconds(int32_t(sum[1]), units))};
         people.write(reinterpret_cast<const char*>(&r), sizeof r);
     }
 }

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         robot_tap_sym(XK_Return);
         if (i + 1 < 5) end_program();
     }
-    std::printf("  median %.1f ms, max %.1f ms (5 starts)\n", quantile(start_ms, 0.5), quantile(start_ms, 1.0));
+    std::printf("  median %.1f ms, max %.1f ms (5 starts)\n", quantile_of(start_ms, 0.5), quantile_of(start_ms, 1.0));
 
     std::printf("CPU share of the idle main menu (goal: under 5%% of one core)\n");
     robot_sleep_ms(1000);

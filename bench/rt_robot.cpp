@@ -86,10 +86,11 @@ int main(int argc, char** argv) {
             flush_display();  // the routines flush again: nothing is pending then
             r.onset_us = robot_now_us();  // CLOCK_MONOTONIC, as the robot's times
             if (mode == 0) {
-                wait_both_hands(r.left_count, r.right_count);
+                const hands_answer a = wait_both_hands();
+                r.left_count = a.left_count;
+                r.right_count = a.right_count;
             } else {
-                uint8_t choice = 0;
-                r.right_count = wait_choice(choice);
+                r.right_count = wait_choice().count;
             }
         }
     }

@@ -177,8 +177,8 @@ void robot_participant() {
 }
 
 void report(const char* what, const std::vector<double>& values, const char* unit = "ms") {
-    std::printf("  %-32s median %+.2f %s, p99 %+.2f, min %+.2f, max %+.2f (%zu)\n", what, quantile(values, 0.5), unit,
-                quantile(values, 0.99), quantile(values, 0.0), quantile(values, 1.0), values.size());
+    std::printf("  %-32s median %+.2f %s, p99 %+.2f, min %+.2f, max %+.2f (%zu)\n", what, quantile_of(values, 0.5), unit,
+                quantile_of(values, 0.99), quantile_of(values, 0.0), quantile_of(values, 1.0), values.size());
 }
 
 double ms_between(uint64_t from_us, uint64_t to_us) {
@@ -253,16 +253,21 @@ int main(int argc, char** argv) {
                 });
             }
             sound(1000);
+            uint64_t onset_us = 0;
             if (mode == 0) {
-                wait_both_hands(r.left_count, r.right_count);
-                r.left_seen_us = left_seen_us - count_onset_us;
-                r.right_seen_us = right_seen_us - count_onset_us;
+                const hands_answer a = wait_both_hands();
+                r.left_count = a.left_count;
+                r.right_count = a.right_count;
+                r.left_seen_us = a.left_seen_us - a.onset_us;
+                r.right_seen_us = a.right_seen_us - a.onset_us;
+                onset_us = a.onset_us;
             } else {
-                uint8_t choice = 0;
-                r.right_count = wait_choice(choice);
-                r.right_seen_us = choice_seen_us - count_onset_us;
+                const choice_answer a = wait_choice();
+                r.right_count = a.count;
+                r.right_seen_us = a.seen_us - a.onset_us;
+                onset_us = a.onset_us;
             }
-            program_onsets[mode][i] = static_cast<uint64_t>(static_cast<int64_t>(count_onset_us) + program_to_robot_us);
+            program_onsets[mode][i] = static_cast<uint64_t>(static_cast<int64_t>(onset_us) + program_to_robot_us);
             if (holder.joinable()) holder.join();
             lateness_ms.push_back(static_cast<double>(tone_schedule_last_lateness_us()) / 1000.0);
             retiming_ms.push_back(static_cast<double>(sdl_audio_last_retiming_us()) / 1000.0);

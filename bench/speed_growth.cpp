@@ -25,13 +25,13 @@ int main() {
         bar(250, 100, 400, 300);
         delay(500);
         const uint64_t start = monotonic_ns();
-        motion_trial(true, 1, 1);
+        const motion_answer shown = motion_trial(true, 1, 1);
         const double ms = static_cast<double>(monotonic_ns() - start) / 1e6;
         growth_ms.push_back(ms);
         if (on_refresh) {
             flush_display();  // the last step, if not yet shown
             full_shown_after_ms.push_back((static_cast<double>(frame_onset_us()) -
-                                           static_cast<double>(motion_onset_us)) / 1000.0 - goal_ms);
+                                           static_cast<double>(shown.onset_us)) / 1000.0 - goal_ms);
         }
         if (ms >= goal_ms * 0.99 && ms <= goal_ms * 1.01) ++within;
     }
@@ -39,6 +39,6 @@ int main() {
     print_figures("growth of 64 steps:", growth_ms, "ms");
     if (on_refresh) print_figures("full square shown after its time:", full_shown_after_ms, "ms");
     std::printf("  %d of %d within 1%%; median %+.2f%%\n", within, presentations,
-                (quantile(growth_ms, 0.5) / goal_ms - 1) * 100);
+                (quantile_of(growth_ms, 0.5) / goal_ms - 1) * 100);
     return 0;
 }

@@ -31,10 +31,8 @@ protected:
     static void ready() {
         register_reset();
         settings_reset();
-        last_key = 0;
-        current_setting = 0;
-        speed_choice = 0;
-        std::memset(trial_order, 0, sizeof trial_order);
+        input_state.last_key = 0;
+        battery = {};
         init_graphics();
         init_mouse();
         mouse_cursor(true);  // as the TESTING menu leaves it
@@ -59,7 +57,7 @@ protected:
                                 uint64_t hold_ms = 80) {
         sim_inspect(at_ms, [=] {
             for (int t = 1; t <= trials_count; ++t) {
-                after(sim_shift_press(key_for(trial_order[t], correct), press_ms[size_t(t - 1)], hold_ms));
+                after(sim_shift_press(key_for(battery.trial_order[t], correct), press_ms[size_t(t - 1)], hold_ms));
             }
         });
     }

@@ -9,6 +9,7 @@
 
 #include "platform/sim/sim.h"
 #include "lab/person_record.h"
+#include "lab/setting_mean.h"
 #include "register/current_person.h"
 #include "register/trial_log.h"
 
@@ -43,7 +44,8 @@ inline person_record log_full_visit(int16_t visit_no = 1) {
     current_person.age = 34;
     current_person.gender = 0;
     trial_log_visit_started();
-    const char* tests[5] = {"shade", "speed", "pitch", "rt_colour", "rt_sound"};
+    const test_id tests[5] = {test_id::shades, test_id::speed, test_id::pitch, test_id::colour_reaction,
+                              test_id::sound_reaction};
     person_record r{};
     set_counted_text(r.name, "ANN-MARIE O'NEIL");
     set_counted_text(r.group, "SPORT");
@@ -62,13 +64,12 @@ inline person_record log_full_visit(int16_t visit_no = 1) {
                     const int stimulus = 1 + t % 4;
                     const bool right_key = (stimulus == 2) != wrong(test, s, t);
                     const bool correct = !wrong(test, s, t);
-                    log_choice_trial({tests[test], s, t, stimulus, test == 1 ? "20" : "63 0 0", test == 1 ? "cs" : "ms",
-                                      800, 0},
+                    log_choice_trial({tests[test], s, t, stimulus, test == 1 ? "20" : "63 0 0", 800, 0},
                                      right_key ? 0 : 1, correct, count_of(test, s, t, 0), 1000);
                     sum[0] += count_of(test, s, t, 0);
                     score += correct ? 1 : -1;
                 } else {
-                    log_hands_trial({tests[test], s, t, 0, test == 3 ? "63 0 0" : "1000", "ms", 900, 0},
+                    log_hands_trial({tests[test], s, t, 0, test == 3 ? "63 0 0" : "1000", 900, 0},
                                     count_of(test, s, t, 0), 1000, count_of(test, s, t, 1), 1000);
                     sum[0] += count_of(test, s, t, 0);
                     sum[1] += count_of(test, s, t, 1);
@@ -79,9 +80,9 @@ inline person_record log_full_visit(int16_t visit_no = 1) {
             discrimination_result* d = test == 0 ? r.shade_results : test == 1 ? r.speed_results : r.pitch_results;
             reaction_time_result* rt = test == 3 ? r.rt_colour_results : r.rt_sound_results;
             if (test <= 2) {
-                d[i] = {int16_t(score), to_real6(double(sum[0] / 12) / units)};
+                d[i] = {int16_t(score), to_real6(setting_mean_seconds(sum[0], units))};
             } else {
-                rt[i] = {to_real6(double(sum[0] / 12) / 1000.0), to_real6(double(sum[1] / 12) / 1000.0)};
+                rt[i] = {to_real6(setting_mean_seconds(sum[0], 1000.0)), to_real6(setting_mean_seconds(sum[1], 1000.0))};
             }
         }
     }

@@ -24,10 +24,10 @@ TEST_F(frame_test, trial_order_deals_each_stimulus_three_times) {
         int count[5] = {};
         std::array<uint8_t, trials_count> order{};
         for (int t = 1; t <= trials_count; ++t) {
-            ASSERT_GE(trial_order[t], 1);
-            ASSERT_LE(trial_order[t], 4);
-            ++count[trial_order[t]];
-            order[size_t(t - 1)] = trial_order[t];
+            ASSERT_GE(battery.trial_order[t], 1);
+            ASSERT_LE(battery.trial_order[t], 4);
+            ++count[battery.trial_order[t]];
+            order[size_t(t - 1)] = battery.trial_order[t];
         }
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(count[k], 3) << "stimulus " << k;
         orders.insert(order);
@@ -55,8 +55,8 @@ TEST_F(frame_test, esc_at_the_first_prompt_stores_nothing) {
         EXPECT_TRUE(mouse_pointer_visible());
         EXPECT_TRUE(sim_tones().empty());
         EXPECT_TRUE(sim_port_writes().empty());
-        EXPECT_EQ(current_setting, 1);
-        EXPECT_EQ(last_key, key_esc);
+        EXPECT_EQ(battery.current_setting, 1);
+        EXPECT_EQ(input_state.last_key, key_esc);
         EXPECT_FALSE(key_pressed());
     }
 }
@@ -71,7 +71,7 @@ TEST_F(frame_test, esc_at_the_continue_prompt_keeps_the_setting_done) {
     EXPECT_TRUE(marked(current_person.shade_results[1]));
     EXPECT_TRUE(marked(current_person.shade_results[2]));
     EXPECT_TRUE(marked(current_person.speed_results[0]));
-    EXPECT_EQ(current_setting, 1);
+    EXPECT_EQ(battery.current_setting, 1);
     EXPECT_TRUE(mouse_pointer_visible());
     expect_result_screen("Score: 12", "Time: 0.300");
 }
@@ -85,7 +85,7 @@ TEST_F(frame_test, any_other_key_goes_on_and_the_shades_stay_in_the_palette) {
     shade_test();
     EXPECT_EQ(current_person.shade_results[0].score, 12);
     EXPECT_TRUE(marked(current_person.shade_results[1]));
-    EXPECT_EQ(current_setting, 2);
+    EXPECT_EQ(battery.current_setting, 2);
     // Setting 2's demonstration is on the screen in its own shades, and the
     // entries keep them after the test.
     for (int i = 1; i <= 4; ++i) {
@@ -106,7 +106,7 @@ TEST_F(frame_test, esc_typed_during_the_trials_ends_after_the_result_screen) {
     shade_test();
     EXPECT_EQ(current_person.shade_results[0].score, 12);
     EXPECT_TRUE(marked(current_person.shade_results[1]));
-    EXPECT_EQ(current_setting, 1);
-    EXPECT_EQ(last_key, key_esc);
+    EXPECT_EQ(battery.current_setting, 1);
+    EXPECT_EQ(input_state.last_key, key_esc);
     expect_result_screen("Score: 12", "Time: 0.300");
 }

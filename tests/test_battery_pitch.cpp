@@ -29,7 +29,7 @@ TEST_F(pitch_test_run, demonstration_plays_twelve_tones_that_nothing_interrupts)
         EXPECT_NEAR(double(tones[2 * i + 1].time_us - tones[2 * i].time_us), 2000000, 100);
     }
     EXPECT_EQ(tone_frequency_hz(), 0u);
-    EXPECT_EQ(last_key, key_esc);
+    EXPECT_EQ(input_state.last_key, key_esc);
     EXPECT_GE(sim_now_ms(), demonstration_ms);
     // "Right shift" at (245, 320) in the default font, white.
     clear_device();
@@ -75,7 +75,7 @@ TEST_F(pitch_test_run, scores_and_times_one_setting) {
         for (size_t t = 1; t < trials_count; ++t) {
             const auto& on = tones[2 * (demonstration_length + t)];
             const auto& previous_off = tones[2 * (demonstration_length + t) - 1];
-            EXPECT_EQ(on.hz, pitch_settings[1].frequency[trial_order[t + 1] - 1]);
+            EXPECT_EQ(on.hz, pitch_settings[1].frequency[battery.trial_order[t + 1] - 1]);
             EXPECT_NEAR(double(on.time_us - previous_off.time_us), 2000000, 100);
         }
     }

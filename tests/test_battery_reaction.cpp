@@ -42,7 +42,7 @@ TEST_F(reaction_test_run, each_hand_has_its_mean_time) {
         EXPECT_TRUE(same(c.results[0].left_time, 0.3));
         EXPECT_TRUE(same(c.results[0].right_time, 0.416));
         EXPECT_TRUE(marked(c.results[1]));
-        EXPECT_EQ(current_setting, 1);
+        EXPECT_EQ(battery.current_setting, 1);
         expect_result_screen("Time left:  0.300", "Time right:  0.416");
         EXPECT_TRUE(mouse_pointer_visible());
         EXPECT_TRUE(sim_port_writes().empty());
@@ -70,7 +70,7 @@ TEST_F(reaction_test_run, the_colour_signal_fills_the_screen_after_a_random_wait
     // Colour register 3 keeps the last setting's signal colour.
     put_pixel(0, 0, stimulus_colours[1]);
     EXPECT_EQ(sim_rgb(0, 0), (uint32_t(level_to_8bit(0)) << 16) | (uint32_t(level_to_8bit(40)) << 8) | level_to_8bit(63));
-    EXPECT_EQ(current_setting, 2);
+    EXPECT_EQ(battery.current_setting, 2);
 }
 
 // On an output that is heard 23 ms after the call the stored means are

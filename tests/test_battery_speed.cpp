@@ -29,11 +29,14 @@ TEST_F(speed_test_run, without_an_answer_the_square_grows_64_steps) {
     int at_15 = -1, at_635 = -1;
     sim_inspect(15, [&] { at_15 = half_side(); });
     sim_inspect(635, [&] { at_635 = half_side(); });
-    int32_t time = motion_trial(true, 1, 1);
+    const uint64_t trigger_us = sim_now_us();
+    const motion_answer a = motion_trial(true, 1, 1);
     EXPECT_EQ(at_15, 1);  // one outline per 10 ms step
     EXPECT_EQ(at_635, 63);
-    EXPECT_EQ(time, 64);  // 640 ms
-    EXPECT_EQ(speed_choice, 2);
+    EXPECT_EQ(a.count, 64);  // 640 ms
+    EXPECT_EQ(a.choice, 2);
+    EXPECT_EQ(a.seen_us, 0u);
+    EXPECT_EQ(a.onset_us, trigger_us);
     // A demonstration leaves the whole square, 256..384 x 136..264, on the
     // screen with its centre pixel black.
     EXPECT_EQ(half_side(), 64);
@@ -68,10 +71,11 @@ TEST_F(speed_test_run, a_trial_waits_for_the_answer_after_the_square_has_gone) {
     int during_wait = -1;
     sim_inspect(800, [&] { during_wait = half_side(); });
     sim_after_trigger(sim_shift_press(left_shift_flag, 900, 100));
-    int32_t time = motion_trial(false, 1, 1);
+    const motion_answer a = motion_trial(false, 1, 1);
     EXPECT_EQ(during_wait, 0);  // erased
-    EXPECT_EQ(time, 100);       // the whole growth, the wait and the press
-    EXPECT_EQ(speed_choice, 1);
+    EXPECT_EQ(a.count, 100);    // the whole growth, the wait and the press
+    EXPECT_EQ(a.choice, 1);
+    EXPECT_EQ((a.seen_us - a.onset_us) / 1000, 900u);  // seen in the millisecond of the press
 }
 
 TEST_F(speed_test_run, an_answer_stops_the_growth_after_the_step_under_way) {
@@ -82,11 +86,12 @@ TEST_F(speed_test_run, an_answer_stops_the_growth_after_the_step_under_way) {
         int while_held = -1;
         sim_after_trigger(sim_shift_press(right_shift_flag | left_shift_flag, 95, 105));  // both: right
         sim_inspect(150, [&] { while_held = half_side(); });
-        int32_t time = motion_trial(demo, 1, 1);
+        const motion_answer a = motion_trial(demo, 1, 1);
         EXPECT_EQ(while_held, 10);  // seen after the 10th step, at 100 ms
         EXPECT_EQ(half_side(), demo ? 10 : 0);
-        EXPECT_EQ(speed_choice, 0);
-        EXPECT_EQ(time, 20);  // to the release at 200 ms
+        EXPECT_EQ(a.choice, 0);
+        EXPECT_EQ((a.seen_us - a.onset_us) / 1000, 100u);  // seen by the look after the 10th step
+        EXPECT_EQ(a.count, 20);  // to the release at 200 ms
         auto edges = trigger_edges();
         ASSERT_EQ(edges.size(), 2u);
         EXPECT_EQ((edges[1].time_us - edges[0].time_us) / 1000, 200u);
@@ -99,7 +104,7 @@ TEST_F(speed_test_run, a_trial_across_midnight_lasts_its_own_time) {
     restart(o);
     speed_settings[1] = {40, 50, 60, {1, 1, 1, 1}};
     sim_after_trigger(sim_shift_press(left_shift_flag, 400, 50));
-    EXPECT_EQ(motion_trial(false, 1, 1), 45);  // to 00:00:00.40
+    EXPECT_EQ(motion_trial(false, 1, 1).count, 45);  // to 00:00:00.40
 }
 
 TEST_F(speed_test_run, scores_and_times_one_setting) {

@@ -37,9 +37,9 @@ TEST_F(busy_machine_test, a_freeze_inside_wait_choice_loses_no_time) {
         sim_after_fill(3, steps);
         delay(400);
         show_stimulus();
-        uint8_t choice = 7;
-        EXPECT_EQ(wait_choice(choice), c.count);
-        EXPECT_EQ(choice, 0);
+        const choice_answer a = wait_choice();
+        EXPECT_EQ(a.count, c.count);
+        EXPECT_EQ(a.choice, 0);
         clear_device();
     }
 }
@@ -63,10 +63,9 @@ TEST_F(busy_machine_test, a_freeze_inside_wait_both_hands_loses_no_time_for_eith
                            {400, sim_shift_up(right_shift_flag)}});
         delay(600);
         show_stimulus();
-        int32_t left = 0, right = 0;
-        wait_both_hands(left, right);
-        EXPECT_EQ(left, c.left);
-        EXPECT_EQ(right, c.right);
+        const hands_answer a = wait_both_hands();
+        EXPECT_EQ(a.left_count, c.left);
+        EXPECT_EQ(a.right_count, c.right);
         clear_device();
     }
 }
@@ -87,7 +86,7 @@ TEST_F(busy_machine_test, a_freeze_inside_the_growth_of_the_square_does_not_stre
             half_at_600 = 0;
             while (half_at_600 < 100 && sim_pixel(320 + half_at_600 + 1, 200) == stimulus_colours[1]) ++half_at_600;
         });
-        EXPECT_EQ(motion_trial(true, 1, 1), 64);  // hundredths: 640 ms
+        EXPECT_EQ(motion_trial(true, 1, 1).count, 64);  // hundredths: 640 ms
         const auto& w = sim_port_writes();
         ASSERT_EQ(w.size(), writes + 32);
         EXPECT_EQ((w[writes + 16].time_us - w[writes].time_us) / 1000, 640u);  // trigger high to low
@@ -125,12 +124,12 @@ TEST_F(busy_machine_test, a_count_never_starts_after_its_frame_was_shown) {
         delay(400);
         show_stimulus();
         const uint64_t fill_us = sim_fills().back().time_us;
-        uint8_t choice = 7;
-        EXPECT_EQ(wait_choice(choice), c.count);
+        const choice_answer a = wait_choice();
+        EXPECT_EQ(a.count, c.count);
         const sim_present_record& stimulus = sim_present_log().back();
         EXPECT_EQ(stimulus.started_us, fill_us);
-        EXPECT_EQ(count_onset_us, c.reported ? stimulus.shown_us : stimulus.started_us);
-        EXPECT_EQ(count_handed_over_us - fill_us, c.handed_over * 1000);
+        EXPECT_EQ(a.onset_us, c.reported ? stimulus.shown_us : stimulus.started_us);
+        EXPECT_EQ(a.handed_over_us - fill_us, c.handed_over * 1000);
     }
 }
 
@@ -143,7 +142,7 @@ TEST_F(busy_machine_test, a_freeze_at_the_end_of_a_fore_period_leaves_the_growth
     sim_at(t0 + 480, sim_freeze(50));
     delay(500);
     EXPECT_EQ(sim_now_ms(), t0 + 530);
-    EXPECT_EQ(motion_trial(true, 1, 1), 64);
+    EXPECT_EQ(motion_trial(true, 1, 1).count, 64);
     auto edges = trigger_edges();
     ASSERT_EQ(edges.size(), 2u);
     EXPECT_EQ(edges[0].time_us / 1000, t0 + 530);
@@ -215,8 +214,7 @@ TEST_F(busy_machine_test, at_real_time_priority_idle_polling_waits_at_once) {
         sim_after_fill(3, sim_shift_press(right_shift_flag, 250, 80));
         delay(400);
         show_stimulus();
-        uint8_t choice = 0;
-        EXPECT_EQ(wait_choice(choice), 250);
+        EXPECT_EQ(wait_choice().count, 250);
     }
     EXPECT_GT(polls[false], 2000);      // 2 ms of looking before the first wait
     EXPECT_LT(polls[true], 100 * 20);   // at most a few looks per wait

@@ -376,8 +376,8 @@ TEST_F(click_test, presses_and_releases_between_two_polls_are_not_lost) {
 TEST_F(click_test, the_shared_words_hold_the_reading) {
     sim_click(10, in_x, in_y);
     ASSERT_GE(poll_until(200), 0);
-    EXPECT_EQ(mouse_x, in_x);
-    EXPECT_EQ(mouse_y, in_y);
+    EXPECT_EQ(input_state.mouse_x, in_x);
+    EXPECT_EQ(input_state.mouse_y, in_y);
 }
 
 // A screen tests its buttons one after the other, over and over. A click

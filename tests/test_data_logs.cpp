@@ -46,7 +46,7 @@ protected:
         current_person.gender = 1;
         trial_log_visit_started();
         for (int t = 1; t <= 12; ++t) {
-            log_hands_trial({"rt_colour", 1, t, 0, "63 0 0", "ms", 700, 0}, left_ms, 0, left_ms + 10, 0);
+            log_hands_trial({test_id::colour_reaction, 1, t, 0, "63 0 0", 700, 0}, left_ms, 0, left_ms + 10, 0);
         }
         std::filesystem::current_path(dir_);
         person_record r{};
@@ -204,7 +204,7 @@ TEST_F(data_logs_test, text_cells_a_spreadsheet_would_run_are_written_as_text_an
     set_counted_text(current_person.group, "@SUM(1)");
     current_person.age = 30;
     trial_log_visit_started();
-    for (int t = 1; t <= 12; ++t) log_hands_trial({"rt_colour", 1, t, 0, "63 0 0", "ms", 700, 0}, 250, 0, 260, 0);
+    for (int t = 1; t <= 12; ++t) log_hands_trial({test_id::colour_reaction, 1, t, 0, "63 0 0", 700, 0}, 250, 0, 260, 0);
     person_record r{};
     set_counted_text(r.name, "=1+1");
     set_counted_text(r.group, "@SUM(1)");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "data/data_tool.h"
+#include "base/quantile.h"
 #include "data/percentile.h"
 #include "data/report.h"
 #include "data/report_marks.h"
@@ -81,7 +82,7 @@ TEST(percentile, ranks_and_quartiles_worked_out_by_hand) {
 
 TEST(percentile, a_visits_standing_among_group_gender_and_age_band_and_all) {
     const std::vector<person_record> r = register_by_hand();
-    const visit_standing st = standing_of(r, 0, 3, 1, 0);
+    const visit_standing st = standing_of(r, 0, test_id::colour_reaction, 1, 0);
     EXPECT_EQ(st.group.compared, 4u);
     EXPECT_DOUBLE_EQ(st.group.percentile, 50.0);
     EXPECT_EQ(standing_text(st.group), "too few to compare (N 4)");

@@ -66,7 +66,7 @@ protected:
                             " ,Score/Time, Time/Time, Score/Time, Time/Time, Score/Time, Time/Time\r\n";
         for (int i = 0; i < 7; ++i) block += "x, 1\r\n";
         write_file("export.txt", block + " , \r\n");
-        log_hands_trial({"rt_colour", 1, 1, 0, "63 0 0", "ms", 500, 0}, 250, 250000, 300, 300000);
+        log_hands_trial({test_id::colour_reaction, 1, 1, 0, "63 0 0", 500, 0}, 250, 250000, 300, 300000);
     }
 
     static int check(std::string& out) {
@@ -135,7 +135,7 @@ TEST_F(data_tool_test, trials_go_to_their_own_visit_also_two_on_one_day_and_a_ki
         current_person.age = 30;
         trial_log_visit_started();
         for (int t = 1; t <= 12; ++t) {
-            log_hands_trial({"rt_colour", 1, t, 0, "63 0 0", "ms", 700, 0}, left_ms[v], 0, right_ms[v], 0);
+            log_hands_trial({test_id::colour_reaction, 1, t, 0, "63 0 0", 700, 0}, left_ms[v], 0, right_ms[v], 0);
         }
         if (v == 1) continue;
         person_record r = visit("ANNA", 2026, 12, 22, int16_t(records.size() + 1));

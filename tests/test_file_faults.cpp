@@ -108,8 +108,8 @@ protected:
         sim_start({});
         register_reset();
         settings_reset();
-        record_loaded = false;
-        field_focus = 0;
+        person_screens.record_loaded = false;
+        person_screens.field_focus = 0;
         init_graphics();
         init_mouse();
         mouse_cursor(true);

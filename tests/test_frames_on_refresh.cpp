@@ -33,15 +33,14 @@ TEST_F(frames_on_refresh_test, a_count_starts_at_the_refresh_that_showed_its_sti
         set_fill_style(solid_fill, 3);
         bar(0, 0, get_max_x(), get_max_y());
         const uint64_t fill_us = sim_now_us();
-        uint8_t choice = 0;
-        const int32_t count = wait_choice(choice);
+        const choice_answer a = wait_choice();
         const sim_present_record& stimulus = sim_present_log().back();
         EXPECT_EQ(stimulus.started_us, fill_us);
         EXPECT_EQ(stimulus.shown_us % 16667, 0u);  // on a refresh
         EXPECT_GT(stimulus.shown_us, fill_us);
-        EXPECT_EQ(count_onset_us, stimulus.shown_us);
-        EXPECT_EQ(count_handed_over_us, stimulus.returned_us);
-        EXPECT_EQ(int64_t(count), int64_t(fill_us + 150000 - stimulus.shown_us + 999) / 1000);
+        EXPECT_EQ(a.onset_us, stimulus.shown_us);
+        EXPECT_EQ(a.handed_over_us, stimulus.returned_us);
+        EXPECT_EQ(int64_t(a.count), int64_t(fill_us + 150000 - stimulus.shown_us + 999) / 1000);
     }
 }
 
@@ -64,7 +63,7 @@ TEST_F(frames_on_refresh_test, the_square_grows_on_its_schedule_at_any_refresh_r
         });
         delay(500);
         const size_t writes = sim_port_writes().size();
-        EXPECT_NEAR(motion_trial(true, 1, 1), 64.0 * c.step_ms / 10, 1);  // hundredths of the time of day
+        EXPECT_NEAR(motion_trial(true, 1, 1).count, 64.0 * c.step_ms / 10, 1);  // hundredths of the time of day
         delay(2 * unsigned(c.interval_us / 1000 + 1));  // the last step is shown
         sim_on_shown({});
         const auto& w = sim_port_writes();

@@ -219,7 +219,7 @@ TEST_F(foreign_link_test, a_symlink_of_another_user_is_refused_for_every_lab_fil
 
     start({});
     trial_log_visit_started();
-    logged_trial t{"shade", 1, 1, 2, "1 2 3", "ms", 1000, 0};
+    logged_trial t{test_id::shades, 1, 1, 2, "1 2 3", 1000, 0};
     log_choice_trial(t, 0, true, 400, 400000);
     EXPECT_EQ(text_of("../private/log"), "private rows\r\n");
     ASSERT_NE(trial_log_problem(), nullptr);
@@ -549,7 +549,7 @@ TEST_F(lab_safety_test, a_tmpfs_really_full_at_table_loses_no_visit) {
 // ---- trials.csv torn at every byte ----
 
 TEST_F(lab_safety_test, a_row_torn_at_any_byte_leaves_every_later_row_whole) {
-    logged_trial t{"shade", 1, 1, 2, "1 2 3", "ms", 1000, 0};
+    logged_trial t{test_id::shades, 1, 1, 2, "1 2 3", 1000, 0};
     current_person = stored("x");
     set_counted_text(current_person.name, "Smith, \"Bo");
     trial_log_visit_started();

@@ -39,11 +39,11 @@ TEST_F(mouse_test, in_area_stores_the_button_status_of_its_reading) {
     happen(sim_move(150, 120));
     happen(sim_button_down(mouse_left_button));
     EXPECT_TRUE(mouse_in_area(100, 100, 200, 150));
-    EXPECT_EQ(mouse_buttons, 1);
+    EXPECT_EQ(input_state.mouse_buttons, 1);
     happen(sim_button_down(mouse_right_button));
     happen(sim_move(10, 10));
     EXPECT_FALSE(mouse_in_area(100, 100, 200, 150));
-    EXPECT_EQ(mouse_buttons, 3);
+    EXPECT_EQ(input_state.mouse_buttons, 3);
 }
 
 TEST_F(mouse_test, pressed_means_the_left_button_alone_and_released_means_none) {

@@ -226,6 +226,26 @@ TEST_F(person_record_test, visits_are_numbered_per_exact_upper_cased_name) {
     }
 }
 
+TEST_F(person_record_test, store_visit_stores_an_upper_cased_copy_and_leaves_the_person_as_typed) {
+    person_record typed{};
+    set_counted_text(typed.name, "tamm");
+    set_counted_text(typed.group, "k1");
+    typed.age = 31;
+    const bytes before = record_bytes(typed);
+    for (int16_t visit = 1; visit <= 2; ++visit) {
+        person_record stored{};
+        ASSERT_TRUE(store_visit(typed, stored));
+        EXPECT_EQ(record_bytes(typed), before) << "the person as typed";
+        EXPECT_EQ(counted_text(stored.name), "TAMM");
+        EXPECT_EQ(counted_text(stored.group), "K1");
+        EXPECT_EQ(stored.age, 31);
+        EXPECT_EQ(stored.visit_no, visit);
+        const auto records = stored_records();
+        ASSERT_EQ(records.size(), size_t(visit));
+        EXPECT_EQ(record_bytes(records.back()), record_bytes(stored));
+    }
+}
+
 TEST_F(person_record_test, an_empty_name_writes_nothing_but_creates_the_file) {
     store_visit("", "grupp");
     ASSERT_TRUE(std::filesystem::exists("people.dat"));

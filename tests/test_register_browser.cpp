@@ -149,7 +149,7 @@ TEST_F(browser_test, the_mark_follows_a_held_press_but_not_onto_a_row_boundary) 
     EXPECT_EQ(list_area(on_boundary), list_showing(numbered_rows(1, 10), 0));
     EXPECT_EQ(list_area(dragged), list_showing(numbered_rows(1, 10), 4));
     EXPECT_EQ(counted_text(current_person.name), "P0005");
-    EXPECT_EQ(last_key, 0) << "Enter is taken";
+    EXPECT_EQ(input_state.last_key, 0) << "Enter is taken";
 }
 
 TEST_F(browser_test, yes_and_enter_take_over_the_marked_visit_but_not_its_number) {
@@ -177,7 +177,7 @@ TEST_F(browser_test, yes_and_enter_take_over_the_marked_visit_but_not_its_number
         person_record expected = third;
         expected.visit_no = 9;  // kept from before
         EXPECT_EQ(0, std::memcmp(&current_person, &expected, sizeof expected));
-        EXPECT_TRUE(record_loaded);
+        EXPECT_TRUE(person_screens.record_loaded);
         EXPECT_EQ(sim_frame(), look_active) << "the screen is back, with Look.. active";
         EXPECT_TRUE(mouse_pointer_visible());
     }
@@ -188,7 +188,7 @@ TEST_F(browser_test, no_clears_the_person_and_greys_look) {
     const bytes look_inactive = reference([&] { draw_person_window(); });
     draw_person_window();
     const person_record before = current_person;
-    record_loaded = true;
+    person_screens.record_loaded = true;
     draw_person_form(false, false);
     sim_click(100, row_click_x, row_click_y(1));
     sim_click(200, no_x, buttons_y);
@@ -201,7 +201,7 @@ TEST_F(browser_test, no_clears_the_person_and_greys_look) {
     expected.day = before.day;
     expected.visit_no = before.visit_no;
     EXPECT_EQ(0, std::memcmp(&current_person, &expected, sizeof expected));
-    EXPECT_FALSE(record_loaded);
+    EXPECT_FALSE(person_screens.record_loaded);
     EXPECT_EQ(sim_frame(), look_inactive);
 }
 

@@ -17,7 +17,7 @@ protected:
         draw_field(box_x, box_y, 25, 15, 0, "Name", initial);
         const std::string result = edit_field(box_x, box_y, 25, initial);
         end_ms = sim_now_ms();
-        read_mouse(buttons_at_end, mouse_x, mouse_y);
+        read_mouse(buttons_at_end, input_state.mouse_x, input_state.mouse_y);
         const bytes after = sim_frame();
         EXPECT_EQ(after, reference([&] { draw_field(box_x, box_y, 25, 15, 0, "Name", result); }))
             << "the box shows the result without the cursor mark";
@@ -38,8 +38,8 @@ TEST_F(person_form_test, a_name_box_keeps_the_first_24_typed_characters) {
     sim_at(800, sim_key(key_backspace));
     sim_type(820, "Z\r");
     EXPECT_EQ(edit_name(""), thirty.substr(0, 23) + "Z");
-    EXPECT_EQ(last_key, key_enter);
-    EXPECT_FALSE(extended_key);
+    EXPECT_EQ(input_state.last_key, key_enter);
+    EXPECT_FALSE(person_screens.extended_key);
 }
 
 TEST_F(person_form_test, codes_32_to_162_are_typed_and_other_keys_ignored) {

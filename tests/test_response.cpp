@@ -30,10 +30,9 @@ TEST_F(response_test, wait_choice_counts_from_the_onset_and_names_the_key) {
         sim_after_fill(3, sim_shift_press(c.keys, c.after_ms, 120));
         delay(400);
         show_stimulus();
-        uint8_t choice = 7;
-        int32_t count = wait_choice(choice);
-        EXPECT_EQ(count, c.count);
-        EXPECT_EQ(choice, c.choice);
+        const choice_answer a = wait_choice();
+        EXPECT_EQ(a.count, c.count);
+        EXPECT_EQ(a.choice, c.choice);
         EXPECT_EQ(shift_flags(), 0);  // returned after the release
         EXPECT_GE(sim_now_ms() - sim_fills().back().time_us / 1000, c.after_ms + 120);
     }
@@ -43,9 +42,9 @@ TEST_F(response_test, a_key_held_before_the_call_gives_1) {
     sim_at(10, sim_shift_down(left_shift_flag));
     sim_at(900, sim_shift_up(left_shift_flag));
     delay(50);
-    uint8_t choice = 0;
-    EXPECT_EQ(wait_choice(choice), 1);
-    EXPECT_EQ(choice, 1);
+    const choice_answer held = wait_choice();
+    EXPECT_EQ(held.count, 1);
+    EXPECT_EQ(held.choice, 1);
     EXPECT_GE(sim_now_ms(), 900u);
 
     sim_at(1000, sim_shift_down(right_shift_flag | left_shift_flag));
@@ -53,10 +52,9 @@ TEST_F(response_test, a_key_held_before_the_call_gives_1) {
     sim_at(1100, sim_shift_up(right_shift_flag));
     sim_at(1100, sim_shift_up(left_shift_flag));
     delay(150);
-    int32_t left = 0, right = 0;
-    wait_both_hands(left, right);
-    EXPECT_EQ(left, 1);
-    EXPECT_EQ(right, 1);
+    const hands_answer hands = wait_both_hands();
+    EXPECT_EQ(hands.left_count, 1);
+    EXPECT_EQ(hands.right_count, 1);
 }
 
 TEST_F(response_test, both_hands_are_counted_separately) {
@@ -66,10 +64,9 @@ TEST_F(response_test, both_hands_are_counted_separately) {
                        {500, sim_shift_up(right_shift_flag)}});
     delay(1000);
     show_stimulus();
-    int32_t left = 0, right = 0;
-    wait_both_hands(left, right);
-    EXPECT_EQ(left, 180);
-    EXPECT_EQ(right, 420);
+    const hands_answer hands = wait_both_hands();
+    EXPECT_EQ(hands.left_count, 180);
+    EXPECT_EQ(hands.right_count, 420);
 }
 
 // A tone is heard some time after sound() on a real output; the count runs
@@ -84,24 +81,22 @@ TEST_F(response_test, a_tone_is_counted_from_when_it_is_heard) {
         init_graphics();
         sim_after_tone(sim_shift_press(right_shift_flag, 250, 80));
         sound(1000);
-        uint8_t choice = 2;
-        EXPECT_EQ(wait_choice(choice), 250);
+        EXPECT_EQ(wait_choice().count, 250);
         no_sound();
         sim_after_tone({{180, sim_shift_down(left_shift_flag)},
                         {260, sim_shift_up(left_shift_flag)},
                         {420, sim_shift_down(right_shift_flag)},
                         {500, sim_shift_up(right_shift_flag)}});
         sound(700);
-        int32_t left = 0, right = 0;
-        wait_both_hands(left, right);
+        const hands_answer hands = wait_both_hands();
         no_sound();
-        EXPECT_EQ(left, 180);
-        EXPECT_EQ(right, 420);
+        EXPECT_EQ(hands.left_count, 180);
+        EXPECT_EQ(hands.right_count, 420);
         // No tone since: counted from the call.
         show_stimulus();
         sim_at(sim_now_ms() + 100, sim_shift_down(right_shift_flag));
         sim_at(sim_now_ms() + 200, sim_shift_up(right_shift_flag));
-        EXPECT_EQ(wait_choice(choice), 100);
+        EXPECT_EQ(wait_choice().count, 100);
     }
 }
 
@@ -123,22 +118,23 @@ TEST_F(response_test, a_press_is_seen_when_it_came_within_the_step_that_counts_i
         sim_at(800, sim_shift_up(left_shift_flag));
         sim_at(800, sim_shift_up(right_shift_flag));
         sound(1000);  // heard at 161.5 ms
-        int32_t left = 0, right = 0;
-        wait_both_hands(left, right);
+        const hands_answer hands = wait_both_hands();
         no_sound();
-        EXPECT_EQ(count_onset_us, 161500u);
-        EXPECT_EQ(left, 239);  // 238.5 ms: counted by the step that ends at 239
-        EXPECT_EQ(right, 479);
-        EXPECT_EQ(left_seen_us - count_onset_us, 238500u);
-        EXPECT_EQ(right_seen_us - count_onset_us, 478500u);
+        EXPECT_EQ(hands.onset_us, 161500u);
+        EXPECT_EQ(hands.handed_over_us, 161500u);  // a tone's onset
+        EXPECT_EQ(hands.left_count, 239);  // 238.5 ms: counted by the step that ends at 239
+        EXPECT_EQ(hands.right_count, 479);
+        EXPECT_EQ(hands.left_seen_us - hands.onset_us, 238500u);
+        EXPECT_EQ(hands.right_seen_us - hands.onset_us, 478500u);
 
         sim_at(1000, sim_shift_down(right_shift_flag));
         sim_at(1300, sim_shift_up(right_shift_flag));
         delay(100);  // to 900 ms
         sound(700);  // heard at 961.5 ms
-        uint8_t choice = 2;
-        EXPECT_EQ(wait_choice(choice), 39);
-        EXPECT_EQ(choice_seen_us - count_onset_us, 38500u);
+        const choice_answer tone = wait_choice();
+        EXPECT_EQ(tone.count, 39);
+        EXPECT_EQ(tone.onset_us, 961500u);
+        EXPECT_EQ(tone.seen_us - tone.onset_us, 38500u);
         no_sound();
 
         // Held since before the onset: seen at once.
@@ -146,9 +142,10 @@ TEST_F(response_test, a_press_is_seen_when_it_came_within_the_step_that_counts_i
         sim_at(1700, sim_shift_up(left_shift_flag));
         delay(150);  // to 1450 ms
         sound(1500);
-        EXPECT_EQ(wait_choice(choice), 1);
-        EXPECT_EQ(choice, 1);
-        EXPECT_EQ(choice_seen_us, count_onset_us);
+        const choice_answer held = wait_choice();
+        EXPECT_EQ(held.count, 1);
+        EXPECT_EQ(held.choice, 1);
+        EXPECT_EQ(held.seen_us, held.onset_us);
         no_sound();
 
         // Pressed while the program stood still: taken in when it ran again.
@@ -158,23 +155,25 @@ TEST_F(response_test, a_press_is_seen_when_it_came_within_the_step_that_counts_i
         sim_at(from_ms + 200, sim_shift_down(right_shift_flag));
         sim_at(from_ms + 300, sim_shift_up(right_shift_flag));
         sound(1000);
-        EXPECT_EQ(wait_choice(choice), 159);  // counted until it could be seen
-        EXPECT_EQ(choice_seen_us, (from_ms + 220) * 1000);
+        const choice_answer late = wait_choice();
+        EXPECT_EQ(late.count, 159);  // counted until it could be seen
+        EXPECT_EQ(late.seen_us, (from_ms + 220) * 1000);
         no_sound();
     }
 }
 
 TEST_F(response_test, poll_choice_looks_once) {
-    uint8_t choice = 2;
-    EXPECT_FALSE(poll_choice(choice));
-    EXPECT_EQ(choice, 2);  // untouched without a key
+    EXPECT_FALSE(poll_choice().down);
+    EXPECT_LT(sim_now_ms(), 10u);  // at once without a key
     sim_at(10, sim_shift_down(right_shift_flag | left_shift_flag));
     sim_at(10, sim_shift_down(left_shift_flag));
     sim_at(60, sim_shift_up(right_shift_flag));
     sim_at(70, sim_shift_up(left_shift_flag));
     delay(20);
-    EXPECT_TRUE(poll_choice(choice));
-    EXPECT_EQ(choice, 0);
+    const key_look look = poll_choice();
+    EXPECT_TRUE(look.down);
+    EXPECT_EQ(look.choice, 0);
+    EXPECT_EQ(look.seen_us / 1000, 20u);  // when it looked
     EXPECT_GE(sim_now_ms(), 70u);
 }
 
@@ -184,8 +183,7 @@ TEST_F(response_test, a_tap_during_the_fore_period_is_not_seen) {
     sim_after_fill(3, sim_shift_press(left_shift_flag, 200));
     delay(400);
     show_stimulus();
-    uint8_t choice = 0;
-    EXPECT_EQ(wait_choice(choice), 200);
+    EXPECT_EQ(wait_choice().count, 200);
 }
 
 TEST_F(response_test, other_keys_stay_in_the_buffer) {
@@ -193,9 +191,7 @@ TEST_F(response_test, other_keys_stay_in_the_buffer) {
     sim_after_fill(3, {});
     show_stimulus();
     sim_at(sim_now_ms() + 100, sim_shift_press(right_shift_flag | left_shift_flag, 0));
-    int32_t left, right;
-    wait_both_hands(left, right);
-    EXPECT_EQ(left, 100);
+    EXPECT_EQ(wait_both_hands().left_count, 100);
     ASSERT_TRUE(key_pressed());
     EXPECT_EQ(read_key(), 'x');
     EXPECT_EQ(read_key(), 27);
@@ -206,8 +202,7 @@ TEST_F(response_test, the_stimulus_is_on_the_display_when_the_count_starts) {
     delay(400);
     show_stimulus();
     int before = sim_presents();
-    uint8_t choice;
-    wait_choice(choice);
+    wait_choice();
     EXPECT_EQ(sim_presents(), before + 1);
 }
 

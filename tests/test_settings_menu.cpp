@@ -51,7 +51,7 @@ TEST_F(settings_menu_test, esc_and_enter_do_nothing_and_back_leaves_the_bare_mai
     EXPECT_GT(std::count(screen.begin(), screen.begin() + 50 * 640, 4), 0);  // the red title
     EXPECT_EQ(sim_frame(), menu);
     EXPECT_TRUE(mouse_pointer_visible());
-    EXPECT_EQ(last_key, 0);
+    EXPECT_EQ(input_state.last_key, 0);
 }
 
 TEST_F(settings_menu_test, each_button_opens_its_editor_and_the_screen_comes_back) {

@@ -111,7 +111,7 @@ TEST_F(shell_test, exit_question_answers_to_j_and_e_only) {
         auto menu = sim_frame();
         for (size_t i = 0; i < c.keys.size(); ++i) sim_at(100 + 50 * i, sim_key(c.keys[i]));
         EXPECT_EQ(confirm_exit(), c.answer);
-        EXPECT_EQ(last_key, c.keys.back());
+        EXPECT_EQ(input_state.last_key, c.keys.back());
         EXPECT_EQ(sim_frame(), menu);
     }
 }

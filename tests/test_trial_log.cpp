@@ -275,7 +275,7 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
         EXPECT_EQ(row[2], "ANNA, \"A\"");
         EXPECT_EQ(row[5], "male");
         EXPECT_EQ(row[6], "2026-12-22");
-        EXPECT_EQ(row[7], logged_tests[test]);
+        EXPECT_EQ(row[7], blocks[test].test);
         EXPECT_EQ(row[8], std::to_string(s));
         if (test < 3) {
             const discrimination_result& d = (test == 0 ? record.shade_results

@@ -43,6 +43,13 @@ protected:
         sim_type(0, "\r\x1b", 0);
         colour_rt_test();
     }
+    // Table: the visit stored, and the visit in memory the one stored.
+    static bool table() {
+        person_record stored{};
+        const bool ok = store_visit(current_person, stored);
+        current_person = stored;
+        return ok;
+    }
     static csv visits() {
         const csv rows = read_back(file_text(visit_log_file));
         if (!rows.empty()) {
@@ -65,7 +72,7 @@ protected:
 TEST_F(visit_log_test, a_visit_has_one_id_from_its_beginning_to_its_record) {
     person_ok("anna");
     one_rt_setting();
-    ASSERT_TRUE(store_visit());
+    ASSERT_TRUE(table());
 
     const csv rows = visits();
     ASSERT_EQ(rows.size(), 3u);
@@ -99,12 +106,12 @@ TEST_F(visit_log_test, each_visit_gets_its_own_id_also_tests_run_again_after_tab
     // more without the Person screen: three visits, three records.
     person_ok("anna");
     one_rt_setting();
-    ASSERT_TRUE(store_visit());
+    ASSERT_TRUE(table());
     person_ok("anna");
     one_rt_setting();
-    ASSERT_TRUE(store_visit());
+    ASSERT_TRUE(table());
     one_rt_setting();
-    ASSERT_TRUE(store_visit());
+    ASSERT_TRUE(table());
 
     const csv rows = visits();
     ASSERT_EQ(rows.size(), 1u + 6);
@@ -195,7 +202,7 @@ TEST_F(visit_log_test, a_rescued_visit_names_its_file) {
     std::ofstream(people_file, std::ios::binary) << std::string(100, 'x');  // not whole records
     person_ok("anna");
     one_rt_setting();
-    ASSERT_FALSE(store_visit());
+    ASSERT_FALSE(table());
     ASSERT_FALSE(unstored_visit.saved_in.empty());
     const csv rows = visits();
     ASSERT_EQ(rows.size(), 3u);
@@ -221,7 +228,7 @@ TEST_F(visit_log_test, a_log_of_visits_that_cannot_be_written_never_holds_a_tria
     std::filesystem::create_directory(visit_log_file);
     person_ok("anna");
     one_rt_setting();
-    ASSERT_TRUE(store_visit());
+    ASSERT_TRUE(table());
     ASSERT_NE(visit_log_problem(), nullptr);
     EXPECT_EQ(sim_console_output(), std::vector<std::string>{visit_log_problem()}) << "said once";
     const std::vector<std::string> ids = trial_ids();
@@ -236,7 +243,7 @@ TEST_F(visit_log_test, a_row_torn_by_a_crash_is_kept_aside) {
     const std::string whole = file_text(visit_log_file);
     std::ofstream(visit_log_file, std::ios::binary | std::ios::app) << "0123,begun,\"cut";
     one_rt_setting();
-    ASSERT_TRUE(store_visit());
+    ASSERT_TRUE(table());
     const csv rows = visits();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(file_text(visit_log_file).compare(0, whole.size(), whole), 0);

@@ -13,12 +13,12 @@
 void colour_rt_test() {
     const int signal = stimulus_colours[1];
     mouse_cursor(false);
-    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+    for (battery.current_setting = 1; battery.current_setting <= 3; ++battery.current_setting) {
         set_color(15);
         clear_device();
         // Nothing on the instruction screen is drawn in the signal's entry.
-        set_rgb_palette(signal, rt_colour_settings[current_setting].red, rt_colour_settings[current_setting].green,
-                        rt_colour_settings[current_setting].blue);
+        set_rgb_palette(signal, rt_colour_settings[battery.current_setting].red, rt_colour_settings[battery.current_setting].green,
+                        rt_colour_settings[battery.current_setting].blue);
         draw_reaction_instructions("REACTION TIME FOR COLOUR STIMULI",
                                    "After the occurrence of each colour you have to");
         set_text_style(default_font, 0, 0);
@@ -35,19 +35,18 @@ void colour_rt_test() {
             const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
             delay(fore_period);
             bar(0, 0, get_max_x(), get_max_y());
-            int32_t left = 0, right = 0;
-            wait_both_hands(left, right);
+            const hands_answer a = wait_both_hands();
             clear_device();
-            const rt_colour_setting& c = rt_colour_settings[current_setting];
-            log_hands_trial({"rt_colour", current_setting, t, 0, colour_levels(c.red, c.green, c.blue), "ms",
-                             fore_period, count_handed_over_us},
-                            left, left_seen_us, right, right_seen_us);
-            left_total += left;
-            right_total += right;
+            const rt_colour_setting& c = rt_colour_settings[battery.current_setting];
+            log_hands_trial({test_id::colour_reaction, battery.current_setting, t, 0, colour_levels(c.red, c.green, c.blue),
+                             fore_period, a.handed_over_us},
+                            a.left_count, a.left_seen_us, a.right_count, a.right_seen_us);
+            left_total += a.left_count;
+            right_total += a.right_count;
         }
 
-        end_reaction_setting(current_person.rt_colour_results, left_total, right_total);
-        if (!continue_prompt() || current_setting == 3) break;
+        end_reaction_setting(test_id::colour_reaction, left_total, right_total);
+        if (!continue_prompt() || battery.current_setting == 3) break;
     }
     mouse_cursor(true);
 }

@@ -5,9 +5,6 @@
 #include "platform/platform.h"
 #include "settings/settings_tables.h"
 
-uint8_t speed_choice = 0;
-uint64_t motion_onset_us = 0;
-
 constexpr int centre_x = 320;
 constexpr int centre_y = 200;
 constexpr int largest_half_side = 64;
@@ -21,8 +18,21 @@ int32_t time_of_day_hundredths_at(uint64_t at_us) {
     return int32_t(hour) * 360000 + int32_t(minute) * 6000 + int32_t(second) * 100 + int32_t(hundredths);
 }
 
-int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
-    speed_choice = 2;
+namespace {
+
+// Takes a look's key into the answer: true when one was down.
+bool answered(motion_answer& a) {
+    const key_look look = poll_choice();
+    if (!look.down) return false;
+    a.choice = look.choice;
+    a.seen_us = look.seen_us;
+    return true;
+}
+
+}  // namespace
+
+motion_answer motion_trial(bool demo, int16_t speed, uint8_t setting) {
+    motion_answer a;
     int h = 1;
     const int colour = stimulus_colours[1];
     set_rgb_palette(colour, speed_settings[setting].red, speed_settings[setting].green,
@@ -36,22 +46,22 @@ int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
     // goes out: a program held up after the lines rose starts neither late.
     // The steps keep their times from here, however late the program wakes
     // during them.
-    motion_onset_us = clock_us();
+    a.onset_us = clock_us();
     trigger_high();
-    int32_t start = time_of_day_hundredths_at(motion_onset_us);
-    restart_delay_chain_at(motion_onset_us);
+    int32_t start = time_of_day_hundredths_at(a.onset_us);
+    restart_delay_chain_at(a.onset_us);
     // The outlines are never erased: they add up to a solid square (the
     // centre pixel stays black).
     while (h <= largest_half_side) {
         delay(step_delay);
         rectangle(centre_x - h, centre_y - h, centre_x + h, centre_y + h);
         ++h;
-        if (poll_choice(speed_choice)) break;
+        if (answered(a)) break;
     }
     if (!demo) {
         bar(250, 100, 400, 300);
-        if (speed_choice == 2) {
-            while (!poll_choice(speed_choice)) {
+        if (a.choice == 2) {
+            while (!answered(a)) {
             }
         }
     }
@@ -62,5 +72,6 @@ int32_t motion_trial(bool demo, int16_t speed, uint8_t setting) {
     // across it still lasts end - start of a day's hundredths.
     int32_t elapsed = end - start;
     if (elapsed < 0) elapsed += hundredths_per_day;
-    return elapsed;
+    a.count = elapsed;
+    return a;
 }

@@ -29,7 +29,7 @@ static void draw_instructions() {
 // start prompt).
 constexpr unsigned fore_period_ms = 2000;
 
-static unsigned frequency(int tone) { return pitch_settings[current_setting].frequency[tone - 1]; }
+static unsigned frequency(int tone) { return pitch_settings[battery.current_setting].frequency[tone - 1]; }
 
 // Every tone for 2 s with its key's name, then 1.5 s of silence: 42 s that
 // cannot be interrupted.
@@ -49,7 +49,7 @@ static void play_demonstration() {
 
 void pitch_test() {
     mouse_cursor(false);
-    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+    for (battery.current_setting = 1; battery.current_setting <= 3; ++battery.current_setting) {
         draw_instructions();
         if (!key_goes_on()) break;
         play_demonstration();
@@ -63,23 +63,22 @@ void pitch_test() {
         int32_t score = 0;
         delay(fore_period_ms);
         for (int t = 1; t <= trials_count; ++t) {
-            int s = trial_order[t];
+            int s = battery.trial_order[t];
             sound(frequency(s));
-            uint8_t choice = 0;
-            int32_t count = wait_choice(choice);
+            const choice_answer a = wait_choice();
             no_sound();
-            total += count;
-            score += answer_points(s, choice);
+            total += a.count;
+            score += answer_points(s, a.choice);
             clear_device();
-            log_choice_trial({"pitch", current_setting, t, s, std::to_string(frequency(s)), "ms", fore_period_ms,
-                              count_onset_us},
-                             choice, answer_is_right(s, choice), count, choice_seen_us);
+            log_choice_trial({test_id::pitch, battery.current_setting, t, s, std::to_string(frequency(s)), fore_period_ms,
+                              a.onset_us},
+                             a.choice, answer_is_right(s, a.choice), a.count, a.seen_us);
             delay(fore_period_ms);
         }
 
         set_text_justify(left_text, top_text);
-        end_discrimination_setting(current_person.pitch_results, score, total, 1000.0);
-        if (!continue_prompt() || current_setting == 3) break;
+        end_discrimination_setting(test_id::pitch, score, total);
+        if (!continue_prompt() || battery.current_setting == 3) break;
     }
     mouse_cursor(true);
 }

@@ -12,7 +12,7 @@
 
 // Shade i of the current setting into palette entry stimulus_colours[i].
 static void set_up_shades() {
-    const shade_setting& shades = shade_settings[current_setting];
+    const shade_setting& shades = shade_settings[battery.current_setting];
     for (int i = 1; i <= 4; ++i) {
         set_rgb_palette(stimulus_colours[i], shades.red[i - 1], shades.green[i - 1], shades.blue[i - 1]);
         set_palette(stimulus_colours[i], stimulus_colours[i]);
@@ -41,16 +41,16 @@ static void draw_demonstration() {
     }
 }
 
-static void log_shade_trial(int t, int s, unsigned fore_period, uint8_t choice, int32_t count) {
-    const shade_setting& shades = shade_settings[current_setting];
+static void log_shade_trial(int t, int s, unsigned fore_period, const choice_answer& a) {
+    const shade_setting& shades = shade_settings[battery.current_setting];
     const std::string levels = colour_levels(shades.red[s - 1], shades.green[s - 1], shades.blue[s - 1]);
-    log_choice_trial({"shade", current_setting, t, s, levels, "ms", fore_period, count_handed_over_us}, choice,
-                     answer_is_right(s, choice), count, choice_seen_us);
+    log_choice_trial({test_id::shades, battery.current_setting, t, s, levels, fore_period, a.handed_over_us}, a.choice,
+                     answer_is_right(s, a.choice), a.count, a.seen_us);
 }
 
 void shade_test() {
     mouse_cursor(false);
-    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+    for (battery.current_setting = 1; battery.current_setting <= 3; ++battery.current_setting) {
         clear_device();
         set_color(15);
         set_up_shades();
@@ -65,22 +65,21 @@ void shade_test() {
         for (int t = 1; t <= trials_count; ++t) {
             const unsigned fore_period = 400 + static_cast<unsigned>(random(4000));
             delay(fore_period);
-            int s = trial_order[t];
+            int s = battery.trial_order[t];
             set_fill_style(solid_fill, stimulus_colours[s]);
             trigger_high();
             bar(0, 0, get_max_x(), get_max_y());
-            uint8_t choice = 0;
-            int32_t count = wait_choice(choice);
+            const choice_answer a = wait_choice();
             trigger_low();
             clear_device();
-            total += count;
-            score += answer_points(s, choice);
-            log_shade_trial(t, s, fore_period, choice, count);
+            total += a.count;
+            score += answer_points(s, a.choice);
+            log_shade_trial(t, s, fore_period, a);
         }
 
         set_text_style(default_font, 0, 0);
-        end_discrimination_setting(current_person.shade_results, score, total, 1000.0);
-        if (!continue_prompt() || current_setting == 3) break;
+        end_discrimination_setting(test_id::shades, score, total);
+        if (!continue_prompt() || battery.current_setting == 3) break;
     }
     mouse_cursor(true);
     set_text_style(default_font, 0, 0);

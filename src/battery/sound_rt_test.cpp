@@ -12,7 +12,7 @@
 
 void sound_rt_test() {
     mouse_cursor(false);
-    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+    for (battery.current_setting = 1; battery.current_setting <= 3; ++battery.current_setting) {
         clear_device();
         randomize();
         set_color(15);
@@ -27,22 +27,21 @@ void sound_rt_test() {
         for (int t = 1; t <= trials_count; ++t) {
             const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
             delay(fore_period);
-            const unsigned frequency = rt_sound_settings[current_setting].frequency;
+            const unsigned frequency = rt_sound_settings[battery.current_setting].frequency;
             sound(frequency);
-            int32_t left = 0, right = 0;
-            wait_both_hands(left, right);
+            const hands_answer a = wait_both_hands();
             no_sound();
-            log_hands_trial({"rt_sound", current_setting, t, 0, std::to_string(frequency), "ms", fore_period,
-                             count_onset_us},
-                            left, left_seen_us, right, right_seen_us);
-            left_total += left;
-            right_total += right;
+            log_hands_trial({test_id::sound_reaction, battery.current_setting, t, 0, std::to_string(frequency), fore_period,
+                             a.onset_us},
+                            a.left_count, a.left_seen_us, a.right_count, a.right_seen_us);
+            left_total += a.left_count;
+            right_total += a.right_count;
         }
 
         set_color(15);
         set_text_justify(left_text, top_text);
-        end_reaction_setting(current_person.rt_sound_results, left_total, right_total);
-        if (!continue_prompt() || current_setting == 3) break;
+        end_reaction_setting(test_id::sound_reaction, left_total, right_total);
+        if (!continue_prompt() || battery.current_setting == 3) break;
     }
     mouse_cursor(true);
 }

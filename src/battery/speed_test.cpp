@@ -34,7 +34,7 @@ static void show_demonstration() {
     for (int k : demonstration_order) {
         set_color(15);
         out_text_xy(280, 280, key_label(k));
-        motion_trial(true, static_cast<int16_t>(k), current_setting);
+        motion_trial(true, static_cast<int16_t>(k), battery.current_setting);
         delay(500);
         set_fill_style(solid_fill, 0);
         bar(250, 100, 400, 300);  // square and label
@@ -44,7 +44,7 @@ static void show_demonstration() {
 
 void speed_test() {
     mouse_cursor(false);
-    for (current_setting = 1; current_setting <= 3; ++current_setting) {
+    for (battery.current_setting = 1; battery.current_setting <= 3; ++battery.current_setting) {
         draw_instructions();
         if (!key_goes_on()) break;
         show_demonstration();
@@ -58,19 +58,19 @@ void speed_test() {
         for (int t = 1; t <= trials_count; ++t) {
             const unsigned fore_period = 400 + static_cast<unsigned>(random(2000));
             delay(fore_period);
-            int s = trial_order[t];
-            const int32_t count = motion_trial(false, static_cast<int16_t>(s), current_setting);
-            total += count;
-            score += answer_points(s, speed_choice);
-            const std::string step_delay = std::to_string(speed_settings[current_setting].step_delay[s - 1]);
+            int s = battery.trial_order[t];
+            const motion_answer a = motion_trial(false, static_cast<int16_t>(s), battery.current_setting);
+            total += a.count;
+            score += answer_points(s, a.choice);
+            const std::string step_delay = std::to_string(speed_settings[battery.current_setting].step_delay[s - 1]);
             clear_device();
-            log_choice_trial({"speed", current_setting, t, s, step_delay, "cs", fore_period, motion_onset_us},
-                             speed_choice, answer_is_right(s, speed_choice), count, choice_seen_us);
+            log_choice_trial({test_id::speed, battery.current_setting, t, s, step_delay, fore_period, a.onset_us}, a.choice,
+                             answer_is_right(s, a.choice), a.count, a.seen_us);
         }
 
         set_color(15);
-        end_discrimination_setting(current_person.speed_results, score, total, 100.0);
-        if (!continue_prompt() || current_setting == 3) break;
+        end_discrimination_setting(test_id::speed, score, total);
+        if (!continue_prompt() || battery.current_setting == 3) break;
     }
     mouse_cursor(true);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lab/test_table.h"
 #include "register/current_person.h"
 
 // Stimulus 2 is answered with the right SHIFT key (choice 0), the others
@@ -13,9 +14,6 @@
 bool answer_is_right(int stimulus, uint8_t choice);
 // +1 for a right answer, -1 for a wrong one.
 int32_t answer_points(int stimulus, uint8_t choice);
-// The mean of the twelve times (total div 12, remainder dropped) in
-// seconds, for times counted in `units_per_second` units.
-double mean_seconds(int32_t total, double units_per_second);
 
 std::string score_line(int32_t score);        // "Score: " and the score in 2 places
 std::string time_line(double seconds);        // "Time:" and the time in 6 places, 3 decimals
@@ -23,11 +21,11 @@ std::string time_left_line(double seconds);   // "Time left: " ...
 std::string time_right_line(double seconds);  // "Time right: " ...
 
 // A discrimination setting's result screen and store: the score and the
-// mean of `total` at (100, 100) and (100, 120) in the colour, style and
-// justification in effect; results[current_setting - 1] := the score (its
-// low 16 bits) and the mean.
-void end_discrimination_setting(discrimination_result* results, int32_t score, int32_t total,
-                                double units_per_second);
-// The same for a reaction-time setting: the means of the two sums of
-// milliseconds, left hand first.
-void end_reaction_setting(reaction_time_result* results, int32_t left_total, int32_t right_total);
+// mean of `total` (in the test's count unit) at (100, 100) and (100, 120) in
+// the colour, style and justification in effect; the test's results of
+// battery.current_setting in current_person := the score (its low 16 bits)
+// and the mean (setting_mean_seconds).
+void end_discrimination_setting(test_id test, int32_t score, int32_t total);
+// The same for a reaction-time setting: the means of the two hands' sums,
+// left hand first.
+void end_reaction_setting(test_id test, int32_t left_total, int32_t right_total);

@@ -3,19 +3,18 @@
 #include "platform/platform.h"
 #include "ui/last_key.h"
 
-uint8_t trial_order[trials_count + 1] = {};
-uint8_t current_setting = 0;
+battery_state battery;
 
 void make_trial_order() {
     randomize();
-    for (int t = 1; t <= trials_count; ++t) trial_order[t] = 0;  // 0: free
+    for (int t = 1; t <= trials_count; ++t) battery.trial_order[t] = 0;  // 0: free
     for (int round = 1; round <= 3; ++round) {
         for (uint8_t k = 1; k <= 4; ++k) {
             int p;
             do {
                 p = random(trials_count) + 1;
-            } while (trial_order[p] != 0);
-            trial_order[p] = k;
+            } while (battery.trial_order[p] != 0);
+            battery.trial_order[p] = k;
         }
     }
 }
@@ -23,8 +22,8 @@ void make_trial_order() {
 const char* key_label(int stimulus) { return stimulus == 2 ? "Right shift" : "Left shift"; }
 
 bool key_goes_on() {
-    last_key = read_key();
-    return last_key != key_esc;
+    input_state.last_key = read_key();
+    return input_state.last_key != key_esc;
 }
 
 bool start_prompt(int y) {

@@ -9,12 +9,18 @@
 
 #include <cstdint>
 
-constexpr int trials_count = 12;  // trials of every setting
+#include "lab/setting_mean.h"
 
-// trial_order[t], t = 1..12: the stimulus 1..4 of trial t; element 0 unused.
-extern uint8_t trial_order[trials_count + 1];
-// The setting 1..3 of the test now running; keeps its last value afterwards.
-extern uint8_t current_setting;
+constexpr int trials_count = setting_trial_count;  // trials of every setting
+
+// The test now running.
+struct battery_state {
+    // trial_order[t], t = 1..12: the stimulus 1..4 of trial t; element 0 unused.
+    uint8_t trial_order[trials_count + 1] = {};
+    // The setting 1..3 of the test now running; keeps its last value afterwards.
+    uint8_t current_setting = 0;
+};
+extern battery_state battery;
 
 // Seeds the generator from the clock and deals 1, 2, 3, 4 three times each
 // into free slots drawn at random.
@@ -30,7 +36,7 @@ const char* key_label(int stimulus);
 
 // ---- prompts (in the colour, text style and justification in effect) ----
 
-// last_key := the next key; false when it is Esc.
+// input_state.last_key := the next key; false when it is Esc.
 bool key_goes_on();
 // "To start the test ..." at (60, y), then key_goes_on.
 bool start_prompt(int y);

@@ -1,6 +1,7 @@
 // Reading comma-separated text as RFC 4180 defines it (rows ended by CR LF
 // or LF, cells in double quotes may hold commas, quotes and line breaks),
-// each cell's text as csv_cell wrote it (csv_cell_unprotect).
+// each cell's text as csv_cell wrote it (csv_cell_unprotect): all rows at
+// once, read by the stream reader (csv_stream.h), whose rules they are.
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 // Comma-separated text read a row at a time, from a file or from bytes in
-// memory, as csv_read.h reads it whole: memory does not grow with the file.
+// memory: memory does not grow with the file. The one reader of CSV text
+// (csv_read.h reads all rows with it): RFC 4180, rows ended by CR LF or LF,
+// cells in double quotes may hold commas, quotes and line breaks, each
+// cell's text as csv_cell wrote it (csv_cell_unprotect).
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 
 #include "data/csv_stream.h"
 #include "data/data_tool.h"
@@ -12,7 +13,10 @@
 #include "data/register_values.h"
 #include "lab/export_block.h"
 #include "lab/register_records.h"
+#include "lab/same_visit.h"
+#include "lab/setting_mean.h"
 #include "lab/settings_records.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 #include "lab/unsaved_visit.h"
 #include "base/directories.h"
@@ -25,25 +29,25 @@ int days_in_month(unsigned year, unsigned month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// A stored mean is a whole number of milliseconds (hundredths in the speed
-// test) divided by 1000 (100), as the tests compute it.
+// A stored mean is a whole number of the test's count units in seconds, as
+// the tests compute it (setting_mean_seconds).
 bool whole_units(const real6* stored, double units) {
     const double n = std::round(from_real6(*stored) * units);
     if (n < 1 || n > 2147483647.0) return false;
-    const real6 expected = to_real6(n / units);
+    const real6 expected = to_real6(count_seconds(static_cast<int32_t>(n), units));
     return std::memcmp(expected.bytes, stored->bytes, sizeof expected.bytes) == 0;
 }
 
 void check_results(const person_record& r, const std::string& at, std::vector<std::string>& findings) {
     bool any = false;
-    for (int test = 0; test < logged_test_count; ++test) {
-        const double units = test == 1 ? 100.0 : 1000.0;
-        const char* unit = test == 1 ? "hundredths" : "milliseconds";
+    for (const test_facts& test : test_table) {
+        const double units = test.unit->per_second;
+        const char* unit = test.unit->name;
         for (int s = 1; s <= 3; ++s) {
-            const setting_values v = setting_of(r, test, s);
+            const setting_values v = setting_of(r, test.test, s);
             if (!v.tested) continue;
             any = true;
-            const std::string where = at + logged_tests[test] + " setting " + std::to_string(s) + ": ";
+            const std::string where = at + test.log_name + " setting " + std::to_string(s) + ": ";
             if (v.discrimination) {
                 if (v.score < -12 || v.score > 12 || v.score % 2 != 0) {
                     findings.push_back(where + "score " + std::to_string(v.score) +
@@ -87,7 +91,7 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
             r.day > days_in_month(r.year, r.month)) {
             findings.push_back(at + "date " + date_text(r) + " is not a date");
         }
-        const int expected = std::min(++visits_of_name[counted_text(r.name)], 32767);
+        const int expected = visit_number(++visits_of_name[counted_text(r.name)]);
         if (numbered) {
             if (r.visit_no != expected) {
                 findings.push_back(at + "visit_no " + std::to_string(r.visit_no) + ", but it is visit " +
@@ -114,7 +118,9 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
 
 
 void level_findings(const std::string& at, const char* what, unsigned level, std::vector<std::string>& f) {
-    if (level > 63) f.push_back(at + what + " level " + std::to_string(level) + " (0..63)");
+    if (level > setting_level_max) {
+        f.push_back(at + what + " level " + std::to_string(level) + " (0.." + std::to_string(setting_level_max) + ")");
+    }
 }
 
 void colour_findings(const std::string& at, unsigned red, unsigned green, unsigned blue, std::vector<std::string>& f) {
@@ -124,8 +130,11 @@ void colour_findings(const std::string& at, unsigned red, unsigned green, unsign
 }
 
 void tone_findings(const std::string& at, unsigned hz, std::vector<std::string>& f) {
-    if (hz > 4000) f.push_back(at + std::to_string(hz) + " Hz (0..4000)");
-    if (hz <= 18) f.push_back(at + std::to_string(hz) + " Hz is not sounded (18 Hz and below are silent)");
+    if (hz > tone_max_hz) f.push_back(at + std::to_string(hz) + " Hz (0.." + std::to_string(tone_max_hz) + ")");
+    if (!tone_is_sounded(hz)) {
+        f.push_back(at + std::to_string(hz) + " Hz is not sounded (" + std::to_string(silent_tone_max_hz) +
+                    " Hz and below are silent)");
+    }
 }
 
 // The findings of one setting (1..3) of a settings file's record.
@@ -155,31 +164,22 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
         colour_findings(at, v.red, v.green, v.blue, f);
         for (int k = 0; k < 4; ++k) {
             const unsigned d = v.step_delay[k];
-            if (d > 63) {
-                f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0..63)");
+            if (d > setting_level_max) {
+                f.push_back(at + "speed " + std::to_string(k + 1) + " step delay " + std::to_string(d) + " ms (0.." +
+                            std::to_string(setting_level_max) + ")");
             }
         }
     }
 }
 
-// The same visit: every byte but the visit number, which a merge counts
-// again (and a rescue may have left 0).
-bool same_visit(person_record a, person_record b) {
-    a.visit_no = 0;
-    b.visit_no = 0;
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// How many records of an unsaved-visit file people.dat does not hold.
+// How many records of an unsaved-visit file people.dat does not hold (as
+// the same visit).
 size_t unmerged_visits(const std::string& unsaved, const std::string& people) {
     size_t left_over = 0;
-    const std::vector<person_record> stored = register_records(people, left_over);
+    std::unordered_set<std::string> stored;
+    for (const person_record& s : register_records(people, left_over)) stored.insert(visit_identity(s));
     size_t waiting = 0;
-    for (const person_record& r : register_records(unsaved, left_over)) {
-        bool found = false;
-        for (const person_record& s : stored) found = found || same_visit(r, s);
-        waiting += !found;
-    }
+    for (const person_record& r : register_records(unsaved, left_over)) waiting += stored.count(visit_identity(r)) == 0;
     return waiting;
 }
 

@@ -1,5 +1,5 @@
-// Where a value stands among others: the percentile rank and the quantiles
-// of the register tool's report.
+// Where a value stands among others: the percentile rank of the register
+// tool's report (its quartiles: base/quantile.h).
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,3 @@ constexpr size_t fewest_to_compare = 10;
 // share of the values below x, those equal to x counting half, in percent
 // (0..100). 0 when there are no values.
 double percentile_rank(const std::vector<double>& values, double x);
-
-// The p-quantile (0 <= p <= 1) of ascending `sorted` values, between the
-// two nearest ranks as R's default and numpy's do: the value at place
-// p * (n - 1), counted from 0. 0 when there are no values.
-double quantile(const std::vector<double>& sorted, double p);

@@ -7,7 +7,7 @@
 #include "data/register_values.h"
 #include "lab/csv_text.h"
 #include "lab/register_records.h"
-#include "lab/trial_columns.h"
+#include "lab/test_table.h"
 
 std::string register_csv_text(const std::vector<person_record>& records) {
     std::string text = csv_row({"record", "visit_no", "name", "group", "age", "gender", "date", "test", "setting",
@@ -18,11 +18,11 @@ std::string register_csv_text(const std::vector<person_record>& records) {
                                                 utf8_text(r.name),     utf8_text(r.group),
                                                 std::to_string(r.age), gender_text(r.gender),
                                                 date_text(r)};
-        for (int test = 0; test < logged_test_count; ++test) {
+        for (const test_facts& test : test_table) {
             for (int setting = 1; setting <= 3; ++setting) {
-                const setting_values v = setting_of(r, test, setting);
+                const setting_values v = setting_of(r, test.test, setting);
                 std::vector<std::string> cells = visit;
-                cells.push_back(logged_tests[test]);
+                cells.push_back(test.log_name);
                 cells.push_back(std::to_string(setting));
                 const bool d = v.tested && v.discrimination, t = v.tested && !v.discrimination;
                 cells.push_back(d ? std::to_string(v.score) : "");
@@ -79,12 +79,12 @@ std::string register_table_text(const std::vector<person_record>& records) {
     for (size_t k = 0; k < records.size(); ++k) {
         const person_record& r = records[k];
         std::string tests;
-        for (int test = 0; test < logged_test_count; ++test) {
+        for (const test_facts& test : test_table) {
             int done = 0;
-            for (int s = 1; s <= 3; ++s) done += setting_of(r, test, s).tested;
+            for (int s = 1; s <= 3; ++s) done += setting_of(r, test.test, s).tested;
             if (done == 0) continue;
             if (!tests.empty()) tests += ' ';
-            tests += logged_tests[test];
+            tests += test.log_name;
             if (done < 3) {
                 tests += '(';
                 tests += std::to_string(done);

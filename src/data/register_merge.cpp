@@ -44,8 +44,7 @@ std::vector<person_record> merged_records(const std::vector<std::vector<person_r
     // As append_visit numbers a visit: 1 + the records of the same name before it.
     std::map<std::string, int> visits;
     for (person_record& r : all) {
-        const int n = ++visits[counted_text(r.name)];
-        r.visit_no = static_cast<int16_t>(std::min(n, 32767));
+        r.visit_no = visit_number(++visits[counted_text(r.name)]);
     }
     return all;
 }

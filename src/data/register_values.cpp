@@ -4,21 +4,18 @@
 
 #include "base/cp437.h"
 
-bool is_discrimination_test(int test) { return test <= 2; }
-
-setting_values setting_of(const person_record& r, int test, int setting) {
+setting_values setting_of(const person_record& r, test_id test, int setting) {
     setting_values v{};
     const int s = setting - 1;
-    v.discrimination = is_discrimination_test(test);
+    v.discrimination = is_discrimination(test);
     if (v.discrimination) {
-        const discrimination_result* results =
-            test == 0 ? r.shade_results : test == 1 ? r.speed_results : r.pitch_results;
+        const discrimination_result* results = choice_results_of(r, test);
         v.score = results[s].score;
         v.stored_time = &results[s].time;
         v.time_s = from_real6(results[s].time);
         v.tested = v.score != 0 || v.time_s != 0.0;
     } else {
-        const reaction_time_result* results = test == 3 ? r.rt_colour_results : r.rt_sound_results;
+        const reaction_time_result* results = hands_results_of(r, test);
         v.stored_left = &results[s].left_time;
         v.stored_right = &results[s].right_time;
         v.left_s = from_real6(results[s].left_time);

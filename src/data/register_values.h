@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lab/person_record.h"
+#include "lab/test_table.h"
 
 // One setting of one test of a visit.
 struct setting_values {
@@ -16,11 +17,8 @@ struct setting_values {
     const real6* stored_right;
 };
 
-// test 0..4 in the order shade, speed, pitch, rt_colour, rt_sound (as
-// logged_tests); setting 1..3.
-setting_values setting_of(const person_record& r, int test, int setting);
-// Whether a test's setting is a discrimination test.
-bool is_discrimination_test(int test);
+// Setting 1..3 of a test.
+setting_values setting_of(const person_record& r, test_id test, int setting);
 
 std::string utf8_text(const string25& s);  // a name or group as UTF-8
 // A name or group typed as UTF-8 as Table stores it: code page 437, cut to

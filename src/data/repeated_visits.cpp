@@ -4,30 +4,19 @@
 #include <string>
 #include <unordered_map>
 
-#include "data/register_values.h"
-
-namespace {
-
-// Name, date and every result, as one key.
-std::string visit_key(const person_record& r) {
-    const char* bytes = reinterpret_cast<const char*>(&r);
-    const size_t results = offsetof(person_record, shade_results);
-    return counted_text(r.name) + '\n' + date_text(r) + '\n' + std::string(bytes + results, sizeof r - results);
-}
-
-}  // namespace
+#include "lab/same_visit.h"
 
 std::vector<long> repeated_visits(const std::vector<person_record>& records) {
     std::vector<long> first(records.size(), -1);
-    // The records by the hash of their key; equal hashes compared whole.
+    // The records by the hash of their identity; equal hashes compared whole.
     std::unordered_multimap<size_t, size_t> seen;
     seen.reserve(records.size());
     for (size_t k = 0; k < records.size(); ++k) {
-        const std::string key = visit_key(records[k]);
+        const std::string key = visit_identity(records[k]);
         const size_t hash = std::hash<std::string>{}(key);
         const auto [from, to] = seen.equal_range(hash);
         for (auto it = from; it != to && first[k] < 0; ++it) {
-            if (visit_key(records[it->second]) == key) first[k] = long(it->second);
+            if (visit_identity(records[it->second]) == key) first[k] = long(it->second);
         }
         if (first[k] < 0) seen.emplace(hash, k);
     }

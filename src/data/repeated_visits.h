@@ -1,6 +1,6 @@
-// Visits stored twice: the same name, the same date and the same results
-// (whatever their visit numbers), as two stations' registers merged twice
-// or one register merged with itself leave them.
+// Visits stored twice (same_visit: the same name, date and results,
+// whatever their visit numbers), as two stations' registers merged twice or
+// one register merged with itself leave them.
 #pragma once
 
 #include <vector>

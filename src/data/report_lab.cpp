@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "data/percentile.h"
 #include "data/register_values.h"
 #include "data/report.h"
 #include "data/report_html.h"
@@ -12,6 +11,7 @@
 #include "data/report_plots.h"
 #include "data/report_standing.h"
 #include "lab/result_cells.h"
+#include "base/quantile.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ std::string months_part(const std::vector<person_record>& records) {
 std::string distributions_part(const std::vector<person_record>& records) {
     std::string s = "<h2>Stored values</h2>\n<p class=\"note\">One dot per visit; the box from the first to the "
                     "third quartile, the red line at the median.</p>\n";
-    for (int test = 0; test < logged_test_count; ++test) {
+    for (const test_facts& f : test_table) {
+        const test_id test = f.test;
         for (int which = 0; which < 2; ++which) {
             std::vector<strip_row> rows;
             double low = 0, high = 0;
@@ -60,7 +61,7 @@ std::string distributions_part(const std::vector<person_record>& records) {
                     low = any ? std::min(low, row.values.front()) : row.values.front();
                     high = any ? std::max(high, row.values.back()) : row.values.back();
                     any = true;
-                    const bool score = is_discrimination_test(test) && which == 0;
+                    const bool score = is_discrimination(test) && which == 0;
                     const int d = score ? 1 : 3;
                     figures += "<tr><td>" + std::to_string(setting) + "</td><td class=\"v\">" +
                                std::to_string(row.values.size()) + "</td><td class=\"v\">" +
@@ -71,7 +72,7 @@ std::string distributions_part(const std::vector<person_record>& records) {
                 rows.push_back(std::move(row));
             }
             if (!any) continue;
-            const bool score = is_discrimination_test(test) && which == 0;
+            const bool score = is_discrimination(test) && which == 0;
             if (score) {
                 low = -12;
                 high = 12;
@@ -79,7 +80,7 @@ std::string distributions_part(const std::vector<person_record>& records) {
                 low = 0;
                 high = axis_end(high);
             }
-            s += "<div class=\"test\"><h3>" + html_text(result_row_labels[test]) + ": " + value_name(test, which) +
+            s += "<div class=\"test\"><h3>" + html_text(f.row_label) + ": " + value_name(test, which) +
                  "</h3>\n" + strip_plot(rows, low, high, score ? "" : "s") +
                  "\n<table class=\"trials\"><tr><th>Setting</th><th class=\"v\">N</th><th class=\"v\">Q1</th>"
                  "<th class=\"v\">Median</th><th class=\"v\">Q3</th></tr>" +

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/percentile.h"
 #include "data/register_values.h"
+#include "base/quantile.h"
 
-double trial_ms(const trial_row& t) { return double(t.count) * (t.hundredths ? 10.0 : 1.0); }
+double trial_ms(const trial_row& t) { return double(t.count) * (1000.0 / t.unit->per_second); }
 
 double hand_median_ms(const std::vector<trial_row>& run, bool left) {
     std::vector<double> times;
@@ -19,16 +19,16 @@ double hand_median_ms(const std::vector<trial_row>& run, bool left) {
 
 std::vector<trial_mark> marked_trials(const log_visit& v) {
     std::vector<trial_mark> marks;
-    for (int test = 0; test < logged_test_count; ++test) {
+    for (const test_facts& test : test_table) {
         for (int s = 1; s <= 3; ++s) {
-            const std::vector<trial_row>& run = v.counted[size_t(test)][size_t(s - 1)];
+            const std::vector<trial_row>& run = v.counted[test_index(test.test)][size_t(s - 1)];
             const double median[2] = {hand_median_ms(run, false), hand_median_ms(run, true)};
             for (const trial_row& t : run) {
                 const double ms = trial_ms(t);
                 const double m = median[t.left ? 1 : 0];
                 const bool too_fast = ms < fastest_answer_ms;
                 if (too_fast || ms > slowest_answer_times_median * m) {
-                    marks.push_back({test, s, t.trial, t.left, ms, m, too_fast});
+                    marks.push_back({test.test, s, t.trial, t.left, ms, m, too_fast});
                 }
             }
         }
@@ -37,19 +37,21 @@ std::vector<trial_mark> marked_trials(const log_visit& v) {
 }
 
 std::string mark_text(const trial_mark& m) {
-    const std::string hand = is_discrimination_test(m.test) ? (m.left ? "left key" : "right key") : (m.left ? "left" : "right");
+    const std::string hand = is_discrimination(m.test) ? (m.left ? "left key" : "right key") : (m.left ? "left" : "right");
     std::string text = "setting " + std::to_string(m.setting) + ", trial " + std::to_string(m.trial) + ", " + hand +
                        ": " + std::to_string(std::lround(m.ms)) + " ms, ";
     if (m.too_fast) return text + "below " + std::to_string(int(fastest_answer_ms)) + " ms";
     return text + "over three times the median (" + std::to_string(std::lround(m.median_ms)) + " ms)";
 }
 
-std::vector<std::pair<int, int>> settings_without_trials(const person_record& r, const log_visit* v) {
-    std::vector<std::pair<int, int>> missing;
-    for (int test = 0; test < logged_test_count; ++test) {
+std::vector<std::pair<test_id, int>> settings_without_trials(const person_record& r, const log_visit* v) {
+    std::vector<std::pair<test_id, int>> missing;
+    for (const test_facts& test : test_table) {
         for (int s = 1; s <= 3; ++s) {
-            if (!setting_of(r, test, s).tested) continue;
-            if (v == nullptr || v->counted[size_t(test)][size_t(s - 1)].empty()) missing.push_back({test, s});
+            if (!setting_of(r, test.test, s).tested) continue;
+            if (v == nullptr || v->counted[test_index(test.test)][size_t(s - 1)].empty()) {
+                missing.push_back({test.test, s});
+            }
         }
     }
     return missing;

@@ -17,7 +17,8 @@ constexpr double fastest_answer_ms = 100.0;
 constexpr double slowest_answer_times_median = 3.0;
 
 struct trial_mark {
-    int test, setting, trial;
+    test_id test;
+    int setting, trial;
     bool left;         // the hand (or answering key)
     double ms;         // the answer's time
     double median_ms;  // the median of its hand and setting
@@ -36,4 +37,4 @@ std::string mark_text(const trial_mark& m);
 
 // The (test, setting) pairs the record has stored as tested but whose
 // counted trials are not in the log (`v` null: the visit has no rows).
-std::vector<std::pair<int, int>> settings_without_trials(const person_record& r, const log_visit* v);
+std::vector<std::pair<test_id, int>> settings_without_trials(const person_record& r, const log_visit* v);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
-#include "data/percentile.h"
 #include "data/register_values.h"
 #include "data/report_html.h"
+#include "base/quantile.h"
 
 namespace {
 
@@ -28,33 +28,32 @@ std::string line_at(double x1, double y1, double x2, double y2, const char* stro
            "\" stroke=\"" + stroke + "\"" + extra + "/>";
 }
 
-bool is_marked(const std::vector<trial_mark>& marks, int test, int setting, const trial_row& t) {
+bool is_marked(const std::vector<trial_mark>& marks, test_id test, int setting, const trial_row& t) {
     for (const trial_mark& m : marks) {
         if (m.test == test && m.setting == setting && m.trial == t.trial && m.left == t.left) return true;
     }
     return false;
 }
 
-std::string setting_title(int test, const setting_values& sv, int setting) {
+std::string setting_title(const setting_values& sv, int setting) {
     std::string title = "Setting " + std::to_string(setting);
     if (!sv.tested) return title + ": not tested";
     if (sv.discrimination) return title + ": score " + std::to_string(sv.score) + ", mean " + seconds_text(sv.time_s) + " s";
-    (void)test;
     return title + ": left " + seconds_text(sv.left_s) + " s, right " + seconds_text(sv.right_s) + " s";
 }
 
 // One setting's panel at x0.
-std::string panel(int test, int setting, double x0, const person_record& r, const log_visit* v,
+std::string panel(test_id test, int setting, double x0, const person_record& r, const log_visit* v,
                   const std::vector<trial_mark>& marks, double top_ms) {
     const setting_values sv = setting_of(r, test, setting);
     const std::vector<trial_row> none;
-    const std::vector<trial_row>& run = v ? v->counted[size_t(test)][size_t(setting - 1)] : none;
+    const std::vector<trial_row>& run = v ? v->counted[test_index(test)][size_t(setting - 1)] : none;
     const double w = panel_w - plot_left - plot_right, h = panel_h - plot_top - plot_bottom;
     const double px = x0 + plot_left, py = plot_top;
     auto x_of = [&](int trial) { return px + (trial - 0.5) * w / 12.0; };
     auto y_of = [&](double ms) { return py + h - std::min(ms, top_ms) / top_ms * h; };
 
-    std::string s = text_at(x0 + plot_left, 9, setting_title(test, sv, setting));
+    std::string s = text_at(x0 + plot_left, 9, setting_title(sv, setting));
     s += "<rect x=\"" + num(px) + "\" y=\"" + num(py) + "\" width=\"" + num(w) + "\" height=\"" + num(h) +
          "\" fill=\"none\" stroke=\"#888\"/>";
     for (int k = 0; k <= 2; ++k) {
@@ -123,14 +122,14 @@ double axis_end(double x) {
     return 10 * power;
 }
 
-std::string trials_plot(int test, const person_record& r, const log_visit* v, const std::vector<trial_mark>& marks) {
+std::string trials_plot(test_id test, const person_record& r, const log_visit* v, const std::vector<trial_mark>& marks) {
     // One axis for the three settings: up to the slowest trial, but no
     // further than four times the slowest median, so that one very slow
     // answer does not flatten the others (it is drawn at the top, with its
     // time).
     double slowest = 0, slowest_median = 0;
     if (v) {
-        for (const std::vector<trial_row>& run : v->counted[size_t(test)]) {
+        for (const std::vector<trial_row>& run : v->counted[test_index(test)]) {
             for (const trial_row& t : run) slowest = std::max(slowest, trial_ms(t));
             slowest_median = std::max({slowest_median, hand_median_ms(run, true), hand_median_ms(run, false)});
         }

@@ -12,7 +12,7 @@
 // hand (reaction-time tests) or by right and wrong answer (discrimination
 // tests), the stored means as dashed lines, marked trials ringed in red.
 // `v` null: the visit has no rows in the log.
-std::string trials_plot(int test, const person_record& r, const log_visit* v, const std::vector<trial_mark>& marks);
+std::string trials_plot(test_id test, const person_record& r, const log_visit* v, const std::vector<trial_mark>& marks);
 
 // One row of dots per value with the median and quartiles as a box, on a
 // common axis from `low` to `high`.

@@ -5,7 +5,7 @@
 #include "data/percentile.h"
 #include "data/register_values.h"
 
-bool stored_value(const person_record& r, int test, int setting, int which, double& value) {
+bool stored_value(const person_record& r, test_id test, int setting, int which, double& value) {
     const setting_values v = setting_of(r, test, setting);
     if (!v.tested) return false;
     if (v.discrimination) {
@@ -18,8 +18,8 @@ bool stored_value(const person_record& r, int test, int setting, int which, doub
     return true;
 }
 
-const char* value_name(int test, int which) {
-    if (is_discrimination_test(test)) return which == 0 ? "score" : "time";
+const char* value_name(test_id test, int which) {
+    if (is_discrimination(test)) return which == 0 ? "score" : "time";
     return which == 0 ? "left" : "right";
 }
 
@@ -30,7 +30,8 @@ std::string age_band_text(int age) {
     return std::to_string(band * 10) + "-" + std::to_string(band * 10 + 9);
 }
 
-visit_standing standing_of(const std::vector<person_record>& records, size_t k, int test, int setting, int which) {
+visit_standing standing_of(const std::vector<person_record>& records, size_t k, test_id test, int setting,
+                           int which) {
     const person_record& me = records[k];
     double mine = 0.0;
     stored_value(me, test, setting, which, mine);

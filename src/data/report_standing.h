@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "lab/person_record.h"
+#include "lab/test_table.h"
 
 // A stored value of a test's setting: `which` 0 is the score (or the left
 // hand's mean time in a reaction-time test), 1 the mean time (or the right
 // hand's). False when the setting was not tested.
-bool stored_value(const person_record& r, int test, int setting, int which, double& value);
+bool stored_value(const person_record& r, test_id test, int setting, int which, double& value);
 // "score", "time", "left", "right".
-const char* value_name(int test, int which);
+const char* value_name(test_id test, int which);
 
 // Ages in bands of ten years: 0 for 0-9, 1 for 10-19, ...; its text "30-39".
 int age_band(int age);
@@ -29,7 +30,8 @@ struct visit_standing {
 
 // The standing of record k's stored value among the records that have the
 // same value tested; only for a value record k has.
-visit_standing standing_of(const std::vector<person_record>& records, size_t k, int test, int setting, int which);
+visit_standing standing_of(const std::vector<person_record>& records, size_t k, test_id test, int setting,
+                           int which);
 
 // "62 (N 40)", or "too few to compare (N 4)" when N is below
 // fewest_to_compare.

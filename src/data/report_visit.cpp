@@ -37,7 +37,7 @@ std::string results_part(const person_record& p) {
     s += "</tr>\n";
     for (int row = 0; row < result_row_count; ++row) {
         const bool rt = result_row_is_reaction(row);
-        s += std::string("<tr><th") + (rt ? " class=\"rt\"" : "") + ">" + html_text(result_row_labels[row]) + "</th>";
+        s += std::string("<tr><th") + (rt ? " class=\"rt\"" : "") + ">" + html_text(result_row_label(row)) + "</th>";
         for (const std::string& cell : cells[size_t(row)]) s += "<td class=\"v\">" + html_text(cell) + "</td>";
         s += "</tr>\n";
     }
@@ -55,15 +55,16 @@ std::string standing_part(const std::vector<person_record>& records, size_t k) {
          "<th>Group " + html_text(utf8_text(p.group)) + "</th><th>" + html_text(gender_text(p.gender)) + ", " +
          age_band_text(p.age) + "</th><th>All visits</th></tr>\n";
     bool any = false;
-    for (int test = 0; test < logged_test_count; ++test) {
+    for (const test_facts& f : test_table) {
+        const test_id test = f.test;
         for (int setting = 1; setting <= 3; ++setting) {
             for (int which = 0; which < 2; ++which) {
                 double value = 0;
                 if (!stored_value(p, test, setting, which, value)) continue;
                 any = true;
                 const visit_standing st = standing_of(records, k, test, setting, which);
-                const bool score = is_discrimination_test(test) && which == 0;
-                s += "<tr><td>" + html_text(result_row_labels[test]) + "</td><td>" + std::to_string(setting) +
+                const bool score = is_discrimination(test) && which == 0;
+                s += "<tr><td>" + html_text(f.row_label) + "</td><td>" + std::to_string(setting) +
                      "</td><td>" + value_name(test, which) + "</td><td class=\"v\">" +
                      (score ? std::to_string(int(value)) : seconds_text(value)) + "</td>";
                 for (const standing* one : {&st.group, &st.gender_age, &st.all}) {
@@ -81,14 +82,14 @@ std::string standing_part(const std::vector<person_record>& records, size_t k) {
 
 // A test's trials as numbers: a row per setting (and hand), the marked
 // ones in red, wrong answers with a cross.
-std::string trial_numbers(int test, const log_visit& v, const std::vector<trial_mark>& marks) {
-    const bool discrimination = is_discrimination_test(test);
+std::string trial_numbers(test_id test, const log_visit& v, const std::vector<trial_mark>& marks) {
+    const bool discrimination = is_discrimination(test);
     std::string s = "<table class=\"trials\"><tr><th>ms</th>";
     for (int t = 1; t <= 12; ++t) s += "<th class=\"v\">" + std::to_string(t) + "</th>";
     s += "</tr>";
     bool any = false;
     for (int setting = 1; setting <= 3; ++setting) {
-        const std::vector<trial_row>& run = v.counted[size_t(test)][size_t(setting - 1)];
+        const std::vector<trial_row>& run = v.counted[test_index(test)][size_t(setting - 1)];
         if (run.empty()) continue;
         any = true;
         for (int hand = 0; hand < (discrimination ? 1 : 2); ++hand) {
@@ -119,24 +120,25 @@ std::string trials_part(const person_record& p, const log_visit* v, const report
          "&#x25CF; right answer, &#x25CB; wrong answer (&#x2717;). <span class=\"mark\">Marked</span>: an answer below "
          "100 ms or above three times the median of its hand and setting; marked trials are counted in the means "
          "as the program counted them.</p>\n";
-    const std::vector<std::pair<int, int>> missing = settings_without_trials(p, v);
+    const std::vector<std::pair<test_id, int>> missing = settings_without_trials(p, v);
     if (!missing.empty()) {
         s += "<p class=\"mark\">" +
              std::string(v ? "Trial rows missing in trials.csv for " : "This visit has no trial rows in trials.csv: ");
         for (size_t i = 0; i < missing.size(); ++i) {
-            s += (i ? ", " : "") + std::string(result_row_labels[missing[i].first]) + " setting " +
+            s += (i ? ", " : "") + std::string(facts_of(missing[i].first).row_label) + " setting " +
                  std::to_string(missing[i].second);
         }
         s += ".</p>\n";
     }
     bool any = false;
-    for (int test = 0; test < logged_test_count; ++test) {
+    for (const test_facts& f : test_table) {
+        const test_id test = f.test;
         bool tested = false;
         for (int setting = 1; setting <= 3; ++setting) tested = tested || setting_of(p, test, setting).tested;
         if (!tested) continue;
         any = true;
-        s += "<div class=\"test\" id=\"plot-" + std::string(logged_tests[test]) + "\">\n<h3>" +
-             html_text(result_row_labels[test]) + "</h3>\n" + trials_plot(test, p, v, marks) + "\n";
+        s += "<div class=\"test\" id=\"plot-" + std::string(f.log_name) + "\">\n<h3>" +
+             html_text(f.row_label) + "</h3>\n" + trials_plot(test, p, v, marks) + "\n";
         if (v) s += trial_numbers(test, *v, marks);
         std::string listed;
         for (const trial_mark& m : marks) {

@@ -28,6 +28,8 @@
 #include "base/cp437.h"
 #include "lab/csv_text.h"
 #include "lab/register_records.h"
+#include "lab/setting_mean.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 
 namespace {
@@ -45,13 +47,6 @@ bool to_int(const std::string& text, long long& value) {
     return true;
 }
 
-int test_index(const std::string& name) {
-    for (int i = 0; i < logged_test_count; ++i) {
-        if (name == logged_tests[i]) return i;
-    }
-    return -1;
-}
-
 // What the first reading keeps of one setting of one test of a visit: the
 // run being read and the sums of the last complete one.
 struct run_state {
@@ -60,11 +55,11 @@ struct run_state {
     bool in_order = true;
     long long left = 0, right = 0;
     int points = 0;
-    bool hundredths = false;
+    const count_unit* unit = nullptr;
     bool complete = false;
     long long complete_left = 0, complete_right = 0;
     int complete_points = 0;
-    bool complete_hundredths = false;
+    const count_unit* complete_unit = nullptr;
 };
 
 struct visit_scan {
@@ -134,9 +129,11 @@ bool same_identity(const std::vector<std::string>& cells, const std::vector<std:
     return true;
 }
 
-const run_state* run_of(const visit_scan& v, int test, int setting) {
+int run_key(test_id test, int setting) { return int(test_index(test)) * 3 + setting - 1; }
+
+const run_state* run_of(const visit_scan& v, test_id test, int setting) {
     for (const run_state& r : v.runs) {
-        if (r.key == test * 3 + setting - 1) return &r;
+        if (r.key == run_key(test, setting)) return &r;
     }
     return nullptr;
 }
@@ -145,7 +142,7 @@ const run_state* run_of(const visit_scan& v, int test, int setting) {
 // hand in a reaction-time test); a run is complete when it holds exactly
 // its 12 trials (24 rows, left then right) in order.
 void add_to_run(visit_scan& v, const trial_row& t) {
-    const int key = t.test * 3 + t.setting - 1;
+    const int key = run_key(t.test, t.setting);
     run_state* r = nullptr;
     for (run_state& one : v.runs) {
         if (one.key == key) r = &one;
@@ -154,7 +151,7 @@ void add_to_run(visit_scan& v, const trial_row& t) {
         v.runs.push_back(run_state{key});
         r = &v.runs.back();
     }
-    const bool discrimination = is_discrimination_test(t.test);
+    const bool discrimination = is_discrimination(t.test);
     const int per_trial = discrimination ? 1 : 2;
     if (t.trial == 1 && (discrimination || t.left)) {
         r->read = 0;
@@ -166,13 +163,13 @@ void add_to_run(visit_scan& v, const trial_row& t) {
     ++r->read;
     (t.left ? r->left : r->right) += t.count;
     r->points += t.points;
-    r->hundredths = t.hundredths;
+    r->unit = t.unit;
     if (r->in_order && r->read == 12 * per_trial) {
         r->complete = true;
         r->complete_left = r->left;
         r->complete_right = r->right;
         r->complete_points = r->points;
-        r->complete_hundredths = r->hundredths;
+        r->complete_unit = r->unit;
     }
 }
 
@@ -183,26 +180,29 @@ bool same_real(const real6* stored, double value) {
 
 // Whether the complete runs of the visit give exactly the record's results.
 bool same_results(const visit_scan& v, const person_record& r) {
-    for (int test = 0; test < logged_test_count; ++test) {
-        const bool discrimination = is_discrimination_test(test);
+    for (const test_facts& test : test_table) {
+        const bool discrimination = test.kind == test_kind::discrimination;
         for (int s = 1; s <= 3; ++s) {
-            const setting_values stored = setting_of(r, test, s);
-            const run_state* run = run_of(v, test, s);
+            const setting_values stored = setting_of(r, test.test, s);
+            const run_state* run = run_of(v, test.test, s);
             const bool logged = run != nullptr && run->complete;
             if (!logged || !stored.tested) {
                 if (logged != stored.tested) return false;
                 continue;
             }
+            // A discrimination run in the unit its rows name; the hands in
+            // their test's.
             if (discrimination) {
-                const double units = run->complete_hundredths ? 100.0 : 1000.0;
+                const double units = run->complete_unit->per_second;
                 const int32_t total = static_cast<int32_t>(run->complete_left + run->complete_right);
                 if (stored.score != static_cast<int16_t>(run->complete_points)) return false;
-                if (!same_real(stored.stored_time, double(total / 12) / units)) return false;
+                if (!same_real(stored.stored_time, setting_mean_seconds(total, units))) return false;
             } else {
-                if (!same_real(stored.stored_left, double(static_cast<int32_t>(run->complete_left) / 12) / 1000.0))
-                    return false;
-                if (!same_real(stored.stored_right, double(static_cast<int32_t>(run->complete_right) / 12) / 1000.0))
-                    return false;
+                const double units = test.unit->per_second;
+                const int32_t left = static_cast<int32_t>(run->complete_left);
+                const int32_t right = static_cast<int32_t>(run->complete_right);
+                if (!same_real(stored.stored_left, setting_mean_seconds(left, units))) return false;
+                if (!same_real(stored.stored_right, setting_mean_seconds(right, units))) return false;
             }
         }
     }
@@ -221,8 +221,9 @@ bool same_person(const std::vector<std::string>& id, const person_record& r) {
 // as the log writes it.
 bool parse_row(const std::vector<std::string>& cells, trial_row& t, std::string& reason) {
     long long setting = 0, trial = 0;
-    t.test = test_index(cells[column_test]);
-    if (t.test < 0) return reason = "unknown test \"" + cells[column_test] + "\"", false;
+    const test_facts* test = test_named(cells[column_test]);
+    if (test == nullptr) return reason = "unknown test \"" + cells[column_test] + "\"", false;
+    t.test = test->test;
     if (!to_int(cells[column_setting], setting) || setting < 1 || setting > 3) return reason = "bad setting", false;
     if (!to_int(cells[column_trial], trial) || trial < 1 || trial > 12) return reason = "bad trial", false;
     if (!to_int(cells[column_count], t.count) || t.count < 0 || t.count > INT32_MAX) return reason = "bad count", false;
@@ -231,8 +232,8 @@ bool parse_row(const std::vector<std::string>& cells, trial_row& t, std::string&
     t.setting = int(setting);
     t.trial = int(trial);
     t.left = response == "left";
-    t.hundredths = cells[column_unit] == "cs";
-    if (is_discrimination_test(t.test)) {
+    t.unit = &count_unit_named(cells[column_unit]);
+    if (is_discrimination(t.test)) {
         const std::string& correct = cells[column_correct];
         if (correct != "0" && correct != "1") return reason = "bad correct", false;
         t.points = correct == "1" ? 1 : -1;
@@ -353,7 +354,7 @@ bool complete_run(const std::vector<trial_row>& run, bool discrimination) {
 }
 
 void add_row(setting_runs& runs, const trial_row& t) {
-    const bool discrimination = is_discrimination_test(t.test);
+    const bool discrimination = is_discrimination(t.test);
     if (t.trial == 1 && (discrimination || t.left)) runs.current.clear();
     runs.current.push_back(t);
     if (complete_run(runs.current, discrimination)) runs.complete = runs.current;
@@ -381,8 +382,8 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
     for (size_t k = 0; k < records.size(); ++k) {
         if (logged[k] || !expected_in_log(records[k], first_day)) continue;
         bool tested = false;
-        for (int test = 0; test < logged_test_count; ++test) {
-            for (int s = 1; s <= 3; ++s) tested = tested || setting_of(records[k], test, s).tested;
+        for (const test_facts& test : test_table) {
+            for (int s = 1; s <= 3; ++s) tested = tested || setting_of(records[k], test.test, s).tested;
         }
         if (!tested) continue;
         warnings.push_back("people.dat record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
@@ -471,7 +472,7 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
     }
     if (from == SIZE_MAX) return true;
     if (!csv_stream_seek(in, from, problem)) return false;
-    std::vector<std::array<std::array<setting_runs, 3>, logged_test_count>> runs(visits.size());
+    std::vector<std::array<std::array<setting_runs, 3>, test_count>> runs(visits.size());
     std::vector<std::string> cells, ignored, identity;
     std::string key;
     long visit = -1;
@@ -493,10 +494,10 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
         trial_row t{};
         std::string reason;
         if (!parse_row(cells, t, reason)) continue;
-        add_row(runs[size_t(visit)][size_t(t.test)][size_t(t.setting - 1)], t);
+        add_row(runs[size_t(visit)][test_index(t.test)][size_t(t.setting - 1)], t);
     }
     for (size_t i = 0; i < visits.size(); ++i) {
-        for (size_t t = 0; t < size_t(logged_test_count); ++t) {
+        for (size_t t = 0; t < size_t(test_count); ++t) {
             for (size_t s = 0; s < 3; ++s) visits[i].counted[t][s] = std::move(runs[i][t][s].complete);
         }
     }

@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "lab/person_record.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 
 // One usable row of the log.
 struct trial_row {
-    int test, setting, trial;  // test as logged_tests
-    bool left;                 // the answer or hand
-    int points;                // +1 right, -1 wrong (discrimination tests)
+    test_id test;
+    int setting, trial;
+    bool left;                // the answer or hand
+    int points;               // +1 right, -1 wrong (discrimination tests)
     long long count;
-    bool hundredths;           // count in hundredths of a second (speed)
+    const count_unit* unit;   // of the count, as the row names it
 };
 
 // One visit of the log: the rows that share visit_start, name, group, age
@@ -26,7 +28,7 @@ struct log_visit {
     // Per test and setting, the trials of its last complete run (the one
     // that counted): 12 rows, or 24 (left, right) in a reaction-time test;
     // empty when no run was complete.
-    std::array<std::array<std::vector<trial_row>, 3>, logged_test_count> counted;
+    std::array<std::array<std::vector<trial_row>, 3>, test_count> counted;
     long record = -1;  // index into the records, -1: none
 };
 

@@ -2,24 +2,19 @@
 
 #include "platform/platform.h"
 
-uint64_t count_onset_us = 0;
-uint64_t count_handed_over_us = 0;
-uint64_t choice_seen_us = 0;
-uint64_t left_seen_us = 0;
-uint64_t right_seen_us = 0;
-
 // The stimulus was drawn or started just before the call: show it, so the
 // count runs from its onset: for a picture, when the display showed its
 // frame (or just before the frame was handed over, where the display reports
 // no time), so a count never starts after the stimulus could be seen; for a
-// tone, when it is heard. Returns that onset on the clock of delay; the
-// count's steps end every millisecond after it.
-static uint64_t start_count() {
+// tone, when it is heard. Gives that onset on the clock of delay (the
+// count's steps end every millisecond after it) and when the hand-off
+// returned.
+static void start_count(uint64_t& onset_us, uint64_t& handed_over_us) {
     const uint64_t called_us = clock_us();
     const uint64_t last_frame_us = frame_handed_over_us();
     flush_display();
-    uint64_t onset_us = called_us;  // nothing new to show
-    uint64_t handed_over_us = clock_us();
+    onset_us = called_us;  // nothing new to show
+    handed_over_us = clock_us();
     if (frame_handed_over_us() != last_frame_us) {
         onset_us = frame_onset_us();
         handed_over_us = frame_handed_over_us();
@@ -27,9 +22,6 @@ static uint64_t start_count() {
     uint64_t tone_onset_us = 0;
     if (take_tone_onset(tone_onset_us)) onset_us = handed_over_us = tone_onset_us;
     restart_delay_chain_at(onset_us);
-    count_onset_us = onset_us;
-    count_handed_over_us = handed_over_us;
-    return onset_us;
 }
 
 // When a press that the look just made saw was taken in: when its key came
@@ -51,60 +43,62 @@ static void wait_release() {
 // machine) a press is counted with every millisecond that has passed since
 // the onset until it was seen, never fewer.
 
-int32_t wait_choice(uint8_t& choice) {
-    const uint64_t onset_us = start_count();
-    int32_t count = 0;
-    uint64_t looked_us = onset_us;
+choice_answer wait_choice() {
+    choice_answer a;
+    start_count(a.onset_us, a.handed_over_us);
+    uint64_t looked_us = a.onset_us;
     for (;;) {
         delay(1);
         const bool down = (shift_flags() & right_shift_flag) || (shift_flags() & left_shift_flag);
-        count = count_caught_up(count, onset_us);
+        a.count = count_caught_up(a.count, a.onset_us);
         if (down) break;
         looked_us = clock_us();
     }
-    choice = (shift_flags() & right_shift_flag) ? 0 : 1;
-    choice_seen_us = seen_since(choice == 0 ? right_shift_flag : left_shift_flag, looked_us);
+    a.choice = (shift_flags() & right_shift_flag) ? 0 : 1;
+    a.seen_us = seen_since(a.choice == 0 ? right_shift_flag : left_shift_flag, looked_us);
     wait_release();
-    return count;
+    return a;
 }
 
-bool poll_choice(uint8_t& choice) {
+key_look poll_choice() {
+    key_look look;
     if (shift_flags() & right_shift_flag) {
-        choice = 0;
+        look.choice = 0;
     } else if (shift_flags() & left_shift_flag) {
-        choice = 1;
+        look.choice = 1;
     } else {
-        return false;
+        return look;
     }
-    choice_seen_us = clock_us();
+    look.down = true;
+    look.seen_us = clock_us();
     wait_release();
-    return true;
+    return look;
 }
 
-void wait_both_hands(int32_t& left_count, int32_t& right_count) {
-    const uint64_t onset_us = start_count();
-    left_count = 0;
-    right_count = 0;
+hands_answer wait_both_hands() {
+    hands_answer a;
+    start_count(a.onset_us, a.handed_over_us);
     int32_t count = 0;
     bool left_seen = false;
     bool right_seen = false;
-    uint64_t looked_us = onset_us;
+    uint64_t looked_us = a.onset_us;
     do {
         delay(1);
         const bool left_down = !left_seen && (shift_flags() & left_shift_flag);
         const bool right_down = !right_seen && (shift_flags() & right_shift_flag);
-        count = count_caught_up(count, onset_us);
+        count = count_caught_up(count, a.onset_us);
         if (left_down) {
-            left_count = count;
+            a.left_count = count;
             left_seen = true;
-            left_seen_us = seen_since(left_shift_flag, looked_us);
+            a.left_seen_us = seen_since(left_shift_flag, looked_us);
         }
         if (right_down) {
-            right_count = count;
+            a.right_count = count;
             right_seen = true;
-            right_seen_us = seen_since(right_shift_flag, looked_us);
+            a.right_seen_us = seen_since(right_shift_flag, looked_us);
         }
         looked_us = clock_us();
     } while (!(left_seen && right_seen));
     wait_release();
+    return a;
 }

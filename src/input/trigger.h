@@ -4,7 +4,5 @@
 
 #include <cstdint>
 
-extern int16_t trigger_counter;  // the loop counter of both routines
-
 void trigger_high();  // data lines to 255
 void trigger_low();   // data lines to 0

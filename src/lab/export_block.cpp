@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include <vector>
+
 #include "base/convert.h"
+#include "lab/result_cells.h"
+#include "lab/test_table.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ std::string six_values(const std::string (&first)[3], const std::string (&second
     return line;
 }
 
-std::string discrimination_line(const discrimination_result (&results)[3]) {
+std::string discrimination_line(const discrimination_result* results) {
     std::string scores[3], times[3];
     for (int s = 0; s < 3; ++s) {
         scores[s] = score_text(results[s].score);
@@ -29,7 +33,7 @@ std::string discrimination_line(const discrimination_result (&results)[3]) {
     return six_values(scores, times);
 }
 
-std::string reaction_line(const reaction_time_result (&results)[3]) {
+std::string reaction_line(const reaction_time_result* results) {
     std::string left[3], right[3];
     for (int s = 0; s < 3; ++s) {
         left[s] = time_text(from_real6(results[s].left_time));
@@ -40,7 +44,7 @@ std::string reaction_line(const reaction_time_result (&results)[3]) {
 
 // Decision time of a discrimination test minus the reaction times of the
 // same kind of stimulus.
-std::string difference_line(const discrimination_result (&decisions)[3], const reaction_time_result (&reactions)[3]) {
+std::string difference_line(const discrimination_result* decisions, const reaction_time_result* reactions) {
     std::string left[3], right[3];
     for (int s = 0; s < 3; ++s) {
         const double decision = from_real6(decisions[s].time);
@@ -59,24 +63,29 @@ const char* const last_line = " , ";
 
 bool starts_with(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
 
+// Five heading lines, a line per test and per difference, the last line.
+static_assert(5 + test_count + std::size(result_differences) + 1 == export_block_lines);
+
 }  // namespace
 
 std::string export_block(const person_record& p) {
-    const std::string lines[] = {
+    std::vector<std::string> lines = {
         name_head + counted_text(p.name),
         group_head + counted_text(p.group),
         date_head + int_to_text(p.day) + "/" + int_to_text(p.month) + "/" + int_to_text(p.year),
         test_line,
         kind_line,
-        "The ability of colour shades discrimination, " + discrimination_line(p.shade_results),
-        "The ability of speed discrimination, " + discrimination_line(p.speed_results),
-        "The ability of pitches of a tone discrimination , " + discrimination_line(p.pitch_results),
-        "Colour RT, " + reaction_line(p.rt_colour_results),
-        "Sound RT, " + reaction_line(p.rt_sound_results),
-        "Colour-RT Colour, " + difference_line(p.shade_results, p.rt_colour_results),
-        "Sound-RT Sound, " + difference_line(p.pitch_results, p.rt_sound_results),
-        last_line,
     };
+    for (const test_facts& f : test_table) {
+        const discrimination_result* choices = choice_results_of(p, f.test);
+        lines.push_back(f.export_label + std::string(", ") +
+                        (choices != nullptr ? discrimination_line(choices) : reaction_line(hands_results_of(p, f.test))));
+    }
+    for (const result_difference& d : result_differences) {
+        lines.push_back(d.label + std::string(", ") +
+                        difference_line(choice_results_of(p, d.choice), hands_results_of(p, d.reaction)));
+    }
+    lines.push_back(last_line);
     std::string block;
     for (const auto& line : lines) block += line + "\r\n";
     return block;

@@ -1,7 +1,10 @@
 // The whole and partial records of a register.
 #include "lab/register_records.h"
 
+#include <algorithm>
 #include <cstring>
+
+int16_t visit_number(int nth) { return static_cast<int16_t>(std::min(nth, visit_no_max)); }
 
 register_size register_size_of(long size) {
     if (size < 0) size = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 
 constexpr const char* people_file = "people.dat";
 constexpr long person_record_bytes = sizeof(person_record);
+
+// The visit number of a name's nth visit in the register (n from 1, the
+// records of the same name before it + 1): n, and 32767 from there on, the
+// largest that the 16-bit field holds.
+constexpr int visit_no_max = 32767;
+int16_t visit_number(int nth);
 
 // A register of `size` bytes: its whole records, and the bytes of a partial
 // last record after them (a write cut short, or one being made right now).

@@ -7,15 +7,25 @@
 #include <string>
 
 #include "lab/person_record.h"
+#include "lab/test_table.h"
 
-// The rows from the top: Colour, Speed, Sound, RT Colour, RT Sound, then the
-// differences Colour - RT Colour and Sound - RT Sound.
-constexpr int result_row_count = 7;
-constexpr const char* result_row_labels[result_row_count] = {
-    "Colour", "Speed", "Sound", "RT Colour", "RT Sound", "Colour-RT Colour", "Sound-RT Sound",
+// The rows from the top: the five tests in the order of the test table
+// (their row labels), then the differences.
+constexpr int result_row_count = test_count + 2;
+// A difference row: a discrimination test's mean time less each hand's of a
+// reaction-time test.
+struct result_difference {
+    test_id choice, reaction;
+    const char* label;
 };
-// Whether a row holds left and right times (the reaction-time rows).
-constexpr bool result_row_is_reaction(int row) { return row == 3 || row == 4; }
+inline constexpr result_difference result_differences[result_row_count - test_count] = {
+    {test_id::shades, test_id::colour_reaction, "Colour-RT Colour"},
+    {test_id::pitch, test_id::sound_reaction, "Sound-RT Sound"},
+};
+// A row's label: the test's row label, or the difference's.
+const char* result_row_label(int row);
+// Whether a row holds left and right times (a reaction-time test's row).
+bool result_row_is_reaction(int row);
 
 // Per row, two cells for each of the three settings: score and time in the
 // discrimination rows, left and right time in the others.

@@ -13,6 +13,16 @@ static_assert(std::endian::native == std::endian::little, "records are stored li
 constexpr int settings_count = 3;  // settings 1..3 of every test
 constexpr int stimuli_count = 4;   // shades, tones or speeds k = 1..4
 
+// The ranges of the settings' values: what the editors step within and
+// pptb-data check holds a settings file to. Each goes from 0.
+constexpr int setting_level_max = 63;  // colour levels (6 bits), and step delays in ms
+constexpr int tone_max_hz = 4000;      // tones in Hz
+
+// A tone of 18 Hz or less is not sounded: the speaker cannot sound so low,
+// and asking for one leaves the tone as it was (silence, or the tone before).
+constexpr unsigned silent_tone_max_hz = 18;
+constexpr bool tone_is_sounded(unsigned hz) { return hz > silent_tone_max_hz; }
+
 // colors.dat: the four shades of the colour shade test.
 struct __attribute__((packed)) shade_setting {
     uint8_t red[stimuli_count];    // red[k - 1]: red level of shade k, 0..63

@@ -19,7 +19,3 @@ enum trial_column {
     column_unit, column_onset_to_seen_us, column_fore_period_ms, column_version, column_visit_id,
 };
 
-// The tests as the log names them, in the order of the TESTING menu's
-// "All tests".
-constexpr int logged_test_count = 5;
-constexpr const char* logged_tests[logged_test_count] = {"shade", "speed", "pitch", "rt_colour", "rt_sound"};

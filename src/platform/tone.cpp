@@ -3,6 +3,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/poll.h"
+#include "lab/settings_records.h"
 
 static unsigned current_hz = 0;
 // The onset of the tone last started, until a count takes it.
@@ -23,7 +24,7 @@ static uint64_t ask_change(unsigned hz) {
 }
 
 void sound(unsigned hz) {
-    if (hz <= 18) return;  // the speaker cannot sound so low: nothing changes
+    if (!tone_is_sounded(hz)) return;  // nothing changes
     const bool starts = hz != current_hz;
     current_hz = hz;
     const uint64_t heard_us = ask_change(hz);

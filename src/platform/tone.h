@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-void sound(unsigned hz);  // 18 Hz and below leave the tone as it was
+void sound(unsigned hz);  // a tone that is not sounded (tone_is_sounded) leaves the tone as it was
 void no_sound();
 // The clock time at which the tone last started or retuned is heard, once,
 // for the count that it starts; false when no tone has started since the

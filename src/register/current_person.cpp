@@ -1,8 +1,6 @@
 // The visit in memory.
 #include "register/current_person.h"
 
-#include <cstring>
-
 #include "platform/clock.h"
 #include "register/people_file.h"
 #include "register/trial_log.h"
@@ -19,7 +17,7 @@ void clear_results() {
 }
 
 void register_reset() {
-    std::memset(&current_person, 0, sizeof current_person);
+    current_person = {};
     trial_log_reset();
     unstored_visit = unstored_visit_record{};
 }

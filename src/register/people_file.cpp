@@ -54,9 +54,9 @@ long whole_bytes(data_file& f, const char* place, bool& partial) {
     return s.records * record_bytes;
 }
 
-// Counts the records of current_person's name among the first `whole`
-// records: 0 or the error number.
-int count_visits(data_file& f, long whole, int& found) {
+// Counts the records of `name` among the first `whole` records: 0 or the
+// error number.
+int count_visits(data_file& f, long whole, const string25& name, int& found) {
     found = 0;
     if (const int error = file_try_seek(f, 0)) return error;
     for (long done = 0; done < whole;) {
@@ -66,7 +66,7 @@ int count_visits(data_file& f, long whole, int& found) {
         if (const int error = file_try_read(f, chunk, want, got)) return error;
         if (got != want) return io_disk_read_error;
         for (long i = 0; i < n; ++i) {
-            if (same_name(chunk[i].name, current_person.name)) ++found;
+            if (same_name(chunk[i].name, name)) ++found;
         }
         done += n;
     }
@@ -126,18 +126,17 @@ int make_state_dir(const std::string& dir) {
     }
 }
 
-// Stores current_person alone in a new file outside the lab, in the state
+// Stores the visit alone in a new file outside the lab, in the state
 // directory, with the lab's path beside it. 0 or the error number of the
 // visit's file; when only the lab's path could not be saved, lab_problem
 // says so.
-int rescue_outside(std::string& name, std::string& lab_problem) {
+int rescue_outside(const person_record& visit, std::string& name, std::string& lab_problem) {
     const std::string dir = rescue_state_dir();
     name = dir.empty() ? std::string("the state directory") : dir;
     if (dir.empty()) return io_path_not_found;
     if (const int error = make_state_dir(dir)) return error;
     std::string dat;
-    const int error = write_rescue_file(unsaved_stem(dir + "/"), unsaved_visit_suffix, &current_person, record_bytes,
-                                        dat);
+    const int error = write_rescue_file(unsaved_stem(dir + "/"), unsaved_visit_suffix, &visit, record_bytes, dat);
     if (error != 0) return error;
     name = dat;
     std::string lab_name;
@@ -150,10 +149,9 @@ int rescue_outside(std::string& name, std::string& lab_problem) {
 
 // The visit could not go into people.dat: rescues it beside people.dat, or
 // else outside the lab, and says where in unstored_visit.
-void store_failed(int error, const char* place) {
+void store_failed(int error, const char* place, const person_record& visit) {
     std::string rescued;
-    int rescue_error = write_rescue_file(unsaved_stem(""), unsaved_visit_suffix, &current_person, record_bytes,
-                                         rescued);
+    int rescue_error = write_rescue_file(unsaved_stem(""), unsaved_visit_suffix, &visit, record_bytes, rescued);
     std::string where = place;
     if (rescue_error == 0) {
         where += "; the visit is saved in " + rescued;
@@ -161,7 +159,7 @@ void store_failed(int error, const char* place) {
         if (rescued.empty()) rescued = unsaved_stem("") + "*" + unsaved_visit_suffix;
         where += "; the visit could not be saved in " + rescued + " (error " + std::to_string(rescue_error) + ")";
         std::string lab_problem;
-        rescue_error = rescue_outside(rescued, lab_problem);
+        rescue_error = rescue_outside(visit, rescued, lab_problem);
         if (rescue_error == 0) {
             where += ", so it is saved outside the lab in " + rescued + lab_problem;
         } else {
@@ -195,12 +193,13 @@ constexpr unsigned empty_name_lock_wait_ms = 30;
 // writes meanwhile, so visit numbers never repeat and no record is written
 // over another. Every failure cuts the file back (still under the lock) and
 // rescues the visit.
-bool store_visit() {
+bool store_visit(const person_record& person, person_record& stored) {
     unstored_visit = unstored_visit_record{};
     const char* place = "people.dat (append_visit)";
-    upper_case(current_person.name);
-    upper_case(current_person.group);
-    const bool storing = counted_length(current_person.name) > 0;
+    stored = person;
+    upper_case(stored.name);
+    upper_case(stored.group);
+    const bool storing = counted_length(stored.name) > 0;
 
     locked_append a;
     int visits = 0;
@@ -208,22 +207,22 @@ bool store_visit() {
     // costs a short wait and the visit number, never the program.
     int error = append_begin(a, people_file, record_bytes, storing ? file_lock_wait_ms : empty_name_lock_wait_ms);
     if (!storing && a.busy) {
-        current_person.visit_no = 0;
+        stored.visit_no = 0;
         append_close(a);
         visit_log_end();
         return true;
     }
     if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
-    if (error == 0) error = count_visits(a.file, a.size / record_bytes, visits);
-    current_person.visit_no = static_cast<int16_t>(error == 0 ? std::min(visits + 1, 32767) : 0);
-    if (error == 0 && storing) error = append_write(a, &current_person, record_bytes);
+    if (error == 0) error = count_visits(a.file, a.size / record_bytes, stored.name, visits);
+    stored.visit_no = static_cast<int16_t>(error == 0 ? visit_number(visits + 1) : 0);
+    if (error == 0 && storing) error = append_write(a, &stored, record_bytes);
     const int close_error = append_close(a);  // releases the lock
     if (error != 0 && storing) {
-        store_failed(error, place);
+        store_failed(error, place, stored);
         return false;
     }
     // The record is in people.dat and flushed (only the close may have failed).
-    if (storing) visit_log_stored(a.size / record_bytes + 1, current_person.visit_no);
+    if (storing) visit_log_stored(a.size / record_bytes + 1, stored.visit_no);
     else visit_log_end();
     if (error == 0) error = close_error;  // the record is stored and flushed
     if (error != 0) {
@@ -236,7 +235,10 @@ bool store_visit() {
 void report_unstored_visit() { runtime_error_report(unstored_visit.error, unstored_visit.report.c_str()); }
 
 void append_visit() {
-    if (!store_visit()) report_unstored_visit();
+    person_record stored{};
+    const bool ok = store_visit(current_person, stored);
+    current_person = stored;
+    if (!ok) report_unstored_visit();
 }
 
 void read_people_page(int32_t page, uint8_t& count, person_record (&page_records)[page_records_count]) {

@@ -18,10 +18,11 @@ struct unstored_visit_record {
 };
 extern unstored_visit_record unstored_visit;
 
-// Stores current_person as a new record at the end of people.dat (created
-// when missing): upper-cases name and group (a..z only), numbers the visit
-// among the records of the same name. An empty name writes nothing (and
-// goes on with visit number 0 while another station holds the lock). From
+// Stores a copy of `person` as a new record at the end of people.dat
+// (created when missing): its name and group upper-cased (a..z only), the
+// visit numbered among the records of the same name; `stored` gets that
+// copy. An empty name writes nothing (and its copy gets visit number 0
+// while another station holds the lock). From
 // counting to flushing it holds the exclusive lock on people.dat, so two
 // stations on one lab directory never lose or repeat a visit. When the
 // record cannot be stored (a read-only or damaged register, a full disk, a
@@ -32,10 +33,11 @@ extern unstored_visit_record unstored_visit;
 // lab cannot take that file either, into the user's state directory. False
 // when the record was not stored: unstored_visit then says why and where
 // the visit went, for the results table and report_unstored_visit.
-bool store_visit();
+bool store_visit(const person_record& person, person_record& stored);
 // The run-time error report of the visit that store_visit could not store.
 [[noreturn]] void report_unstored_visit();
-// store_visit, and the run-time error report when it fails.
+// store_visit of current_person, which becomes the visit as stored; the
+// run-time error report when it fails.
 void append_visit();
 
 // Reads page `page` (1 for the first) of people.dat into page_records and

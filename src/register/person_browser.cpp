@@ -12,7 +12,6 @@
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-bool record_loaded = false;
 
 namespace {
 
@@ -64,10 +63,10 @@ void draw_rows() {
 // Moves the mark to the row under a left press on the list; a pointer on a
 // boundary between two rows selects nothing.
 void follow_the_pointer() {
-    read_mouse(mouse_buttons, mouse_x, mouse_y);
-    if (mouse_buttons != mouse_left_button || !mouse_in_area(181, 97, 399, 221)) return;
+    read_mouse(input_state.mouse_buttons, input_state.mouse_x, input_state.mouse_y);
+    if (input_state.mouse_buttons != mouse_left_button || !mouse_in_area(181, 97, 399, 221)) return;
     for (int i = 0; i < b.count; ++i) {
-        if (row_y(i) < mouse_y && mouse_y < row_y(i + 1)) {
+        if (row_y(i) < input_state.mouse_y && input_state.mouse_y < row_y(i + 1)) {
             if (i != b.selected) {
                 mouse_cursor(false);
                 set_text_justify(left_text, top_text);
@@ -99,7 +98,7 @@ void turn_to_page() {
 
 void close_window(saved_image& image, bool loaded) {
     mouse_cursor(false);
-    record_loaded = loaded;
+    person_screens.record_loaded = loaded;
     restore_under(window_x, window_y, image);
     draw_person_button(look_button_x, "Look..", !loaded);
     mouse_cursor(true);
@@ -170,9 +169,9 @@ void browse_persons(person_record& person) {
             close_window(image, false);
             return;
         }
-        if (key_pressed()) last_key = read_key();
-        if (button_clicked(yes_x, button_y, answer_button_w, button_h, 1) || last_key == key_enter) {
-            last_key = 0;
+        if (key_pressed()) input_state.last_key = read_key();
+        if (button_clicked(yes_x, button_y, answer_button_w, button_h, 1) || input_state.last_key == key_enter) {
+            input_state.last_key = 0;
             take_over(person, b.page_records[b.selected]);
             close_window(image, true);
             return;

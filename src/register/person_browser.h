@@ -3,10 +3,7 @@
 #pragma once
 
 #include "register/current_person.h"
-
-// True after a stored visit was taken over with Yes, false after No; the
-// Person screen's Look.. reacts only while it is true.
-extern bool record_loaded;
+#include "register/person_screens.h"  // record_loaded
 
 // Lists people.dat page by page until No (the person loses name, group, age
 // and results) or Yes / Enter (the marked visit is taken over, all but its

@@ -15,7 +15,7 @@
 #include "ui/mouse.h"
 #include "ui/windows.h"
 
-int16_t field_focus = 0;
+person_screens_state person_screens;
 
 namespace {
 
@@ -39,7 +39,7 @@ bool register_present() {
 }
 
 void choose_gender(uint8_t gender) {
-    field_focus = -1;
+    person_screens.field_focus = -1;
     mouse_cursor(false);
     draw_gender_mark(gender);
     current_person.gender = gender;
@@ -50,18 +50,18 @@ void choose_gender(uint8_t gender) {
 // pass, and a press on a gender choice. An editor ended by a press outside
 // its box leaves the press to the editors, choices and buttons after it.
 void edit_fields(std::string& age_text) {
-    if (in_name_field() || field_focus == 0) {
-        ++field_focus;
+    if (in_name_field() || person_screens.field_focus == 0) {
+        ++person_screens.field_focus;
         set_counted_text(current_person.name,
                          edit_field(field_x, name_field_y, text_field_width, counted_text(current_person.name)));
     }
-    if (in_group_field() || field_focus == 1) {
-        ++field_focus;
+    if (in_group_field() || person_screens.field_focus == 1) {
+        ++person_screens.field_focus;
         set_counted_text(current_person.group,
                          edit_field(field_x, group_field_y, text_field_width, counted_text(current_person.group)));
     }
-    if (in_age_field() || field_focus == 2) {
-        field_focus = 0;
+    if (in_age_field() || person_screens.field_focus == 2) {
+        person_screens.field_focus = 0;
         age_text = edit_field(field_x, age_field_y, age_field_width, age_text);
     }
     draw_gender_circles();
@@ -83,12 +83,12 @@ void show_found_person(std::string& age_text) {
 
 void person_menu() {
     const bool present = register_present();
-    record_loaded = false;
+    person_screens.record_loaded = false;
     set_counted_text(current_person.name, "");
     set_counted_text(current_person.group, "");
     current_person.age = 0;
     std::string age_text;
-    field_focus = 0;
+    person_screens.field_focus = 0;
     bool accepted = false;
 
     saved_image image;
@@ -98,14 +98,14 @@ void person_menu() {
     draw_person_form(!present, true);
 
     while (!accepted) {
-        read_mouse(mouse_buttons, mouse_x, mouse_y);
-        if (mouse_buttons == mouse_left_button || field_focus >= 0) edit_fields(age_text);
+        read_mouse(input_state.mouse_buttons, input_state.mouse_x, input_state.mouse_y);
+        if (input_state.mouse_buttons == mouse_left_button || person_screens.field_focus >= 0) edit_fields(age_text);
         if (person_button_clicked(ok_button_x) && check_person(age_text)) accepted = true;
         if (present && person_button_clicked(find_button_x)) {
             browse_persons(current_person);
             show_found_person(age_text);
         }
-        if (record_loaded && person_button_clicked(look_button_x)) {
+        if (person_screens.record_loaded && person_button_clicked(look_button_x)) {
             results_table();
             draw_person_form(false, false);
         }

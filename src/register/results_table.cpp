@@ -17,9 +17,9 @@ constexpr int setting_step = 178;              // from one setting's columns to 
 constexpr int column_a_x = 145, column_b_x = 230;
 constexpr int export_x = 150, back_x = 270, button_y = 310, button_w = 100, button_h = 25;
 
-// The rows of results, from the top: the y of their values.
-constexpr int colour_y = 120, speed_y = 145, sound_y = 170, rt_colour_y = 195, rt_sound_y = 220;
-constexpr int colour_difference_y = 245, sound_difference_y = 270;
+// The rows of results, from the top (result_cells.h): the y of their values
+// and labels.
+constexpr int row_y[result_row_count] = {120, 145, 170, 195, 220, 245, 270};
 
 void draw_grid() {
     set_color(0);
@@ -63,17 +63,17 @@ void draw_row_labels() {
     set_text_justify(center_text, top_text);
     set_color(0);
     out_text_xy(50, 90, "Test");
-    out_text_xy(50, colour_y, "Colour");
-    out_text_xy(50, speed_y, "Speed");
-    out_text_xy(50, sound_y, "Sound");
+    // The tests' rows, the reaction times in blue.
+    for (int row = 0; row < test_count; ++row) {
+        set_color(result_row_is_reaction(row) ? 1 : 0);
+        out_text_xy(50, row_y[row], result_row_label(row));
+    }
+    // A difference's label on two lines.
+    set_color(0);
     out_text_xy(50, 240, "Colour-");
     out_text_xy(50, 250, "-RT Colour");
     out_text_xy(50, 265, "Sound-");
     out_text_xy(50, 275, "-RT Sound");
-    set_color(1);
-    out_text_xy(50, rt_colour_y, "RT Colour");
-    out_text_xy(50, rt_sound_y, "RT Sound");
-    set_color(0);
 }
 
 void draw_settings_headings() {
@@ -91,8 +91,6 @@ void draw_cells(int s, int y, const std::string& a, const std::string& b) {
 }
 
 void draw_results() {
-    constexpr int row_y[result_row_count] = {colour_y,    speed_y, sound_y, rt_colour_y, rt_sound_y,
-                                             colour_difference_y, sound_difference_y};
     const result_cells cells = results_of(current_person);
     set_color(0);
     for (int row = 0; row < result_row_count; ++row) {

@@ -10,7 +10,6 @@
 #include "ui/last_key.h"
 #include "ui/mouse.h"
 
-bool extended_key = false;
 
 namespace {
 
@@ -30,16 +29,16 @@ void redraw(int x, int y, int width, const std::string& text, std::size_t cursor
     mouse_cursor(true);
 }
 
-// One key of the pass into last_key; an extended key arrives as 0 and then
+// One key of the pass into input_state.last_key; an extended key arrives as 0 and then
 // its scan code.
 void take_field_key() {
-    last_key = 0;
-    extended_key = false;
+    input_state.last_key = 0;
+    person_screens.extended_key = false;
     if (!key_pressed()) return;
-    last_key = read_key();
-    if (last_key == 0) {
-        extended_key = true;
-        last_key = read_key();
+    input_state.last_key = read_key();
+    if (input_state.last_key == 0) {
+        person_screens.extended_key = true;
+        input_state.last_key = read_key();
     }
 }
 
@@ -74,35 +73,35 @@ std::string edit_field(int x, int y, int width, const std::string& initial) {
     bool done = false;
     while (!done) {
         take_field_key();
-        if (!extended_key && text.size() < room && last_key >= first_typed && last_key <= last_typed) {
-            text.insert(cursor, 1, static_cast<char>(last_key));
+        if (!person_screens.extended_key && text.size() < room && input_state.last_key >= first_typed && input_state.last_key <= last_typed) {
+            text.insert(cursor, 1, static_cast<char>(input_state.last_key));
             ++cursor;
             redraw(x, y, width, text, cursor, true);
         }
-        if (!extended_key && last_key == key_backspace && cursor > 0) {
+        if (!person_screens.extended_key && input_state.last_key == key_backspace && cursor > 0) {
             text.erase(cursor - 1, 1);
             --cursor;
             redraw(x, y, width, text, cursor, true);
         }
-        if (extended_key && last_key == scan_right) {
+        if (person_screens.extended_key && input_state.last_key == scan_right) {
             if (cursor < text.size() && cursor < room) ++cursor;
             redraw(x, y, width, text, cursor, true);
         }
-        if (extended_key && last_key == scan_left) {
+        if (person_screens.extended_key && input_state.last_key == scan_left) {
             if (cursor > 0) --cursor;
             redraw(x, y, width, text, cursor, true);
         }
-        if (extended_key && last_key == scan_delete) {
+        if (person_screens.extended_key && input_state.last_key == scan_delete) {
             if (cursor < text.size()) text.erase(cursor, 1);
             redraw(x, y, width, text, cursor, true);
         }
-        if (!extended_key && last_key == key_enter) done = true;
+        if (!person_screens.extended_key && input_state.last_key == key_enter) done = true;
 
         // A left click outside the box ends the editing; the press stays
         // for the caller. A click inside, the outline included, does nothing.
-        read_mouse(mouse_buttons, mouse_x, mouse_y);
-        if (mouse_buttons == mouse_left_button &&
-            (mouse_x < x || mouse_x > box_right(x, width) || mouse_y < y || mouse_y > y + 14)) {
+        read_mouse(input_state.mouse_buttons, input_state.mouse_x, input_state.mouse_y);
+        if (input_state.mouse_buttons == mouse_left_button &&
+            (input_state.mouse_x < x || input_state.mouse_x > box_right(x, width) || input_state.mouse_y < y || input_state.mouse_y > y + 14)) {
             done = true;
         }
     }

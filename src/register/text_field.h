@@ -4,9 +4,7 @@
 
 #include <string>
 
-// True when the key last read by edit_field was an extended key; last_key
-// then holds its scan code.
-extern bool extended_key;
+#include "register/person_screens.h"  // extended_key
 
 // Draws the box (x, y)-(x + 8 * width + 2, y + 14) in fill_colour with an
 // outline in text_colour, the label above it and the value inside it.

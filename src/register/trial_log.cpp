@@ -12,8 +12,11 @@
 
 namespace {
 
-bool visit_failed = false;  // a write of this visit failed: it writes no more rows
-std::string problem;        // empty while the log is written
+struct trial_log_state {
+    std::string problem;        // empty while the log is written
+    bool visit_failed = false;  // a write of this visit failed: it writes no more rows
+};
+trial_log_state log_state;
 
 std::string header() {
     std::vector<std::string> names(trial_columns, trial_columns + trial_column_count);
@@ -25,10 +28,11 @@ std::string number(int64_t value) { return std::to_string(value); }
 std::string row(const logged_trial& t, const char* response, const std::string& correct, int32_t count,
                 uint64_t seen_us) {
     std::vector<std::string> cells = visit_person_cells();
+    const test_facts& test = facts_of(t.test);
     const uint64_t onset_to_seen = seen_us >= t.onset_us ? seen_us - t.onset_us : 0;
-    for (const std::string& cell : {std::string(t.test), number(t.setting), number(t.trial),
+    for (const std::string& cell : {std::string(test.log_name), number(t.setting), number(t.trial),
                                     t.stimulus > 0 ? number(t.stimulus) : std::string(), t.stimulus_value,
-                                    std::string(response), correct, number(count), std::string(t.unit),
+                                    std::string(response), correct, number(count), std::string(test.unit->log_name),
                                     number(static_cast<int64_t>(onset_to_seen)), number(t.fore_period_ms),
                                     std::string(PPTB_VERSION), visit_log_id()}) {
         cells.push_back(cell);
@@ -41,23 +45,23 @@ std::string row(const logged_trial& t, const char* response, const std::string& 
 // trial runs from then: the write takes its time from that wait.
 void append_rows(const std::string& rows, int count) {
     flush_display();
-    if (visit_failed) return;
+    if (log_state.visit_failed) return;
     const int error = csv_log_append(trial_log_file, header(), rows, "trials");
     if (error == 0) {
         visit_log_rows_written(count);
         return;
     }
-    visit_failed = true;
-    if (!problem.empty()) return;
-    problem = csv_log_problem(trial_log_file, error);
-    console_write_line(problem);
+    log_state.visit_failed = true;
+    if (!log_state.problem.empty()) return;
+    log_state.problem = csv_log_problem(trial_log_file, error);
+    console_write_line(log_state.problem);
 }
 
 }  // namespace
 
 void trial_log_visit_started() {
     visit_log_begin();
-    visit_failed = false;
+    log_state.visit_failed = false;
 }
 
 void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us) {
@@ -73,10 +77,9 @@ std::string colour_levels(unsigned red, unsigned green, unsigned blue) {
     return number(red) + " " + number(green) + " " + number(blue);
 }
 
-const char* trial_log_problem() { return problem.empty() ? nullptr : problem.c_str(); }
+const char* trial_log_problem() { return log_state.problem.empty() ? nullptr : log_state.problem.c_str(); }
 
 void trial_log_reset() {
-    problem.clear();
-    visit_failed = false;
+    log_state = {};
     visit_log_reset();
 }

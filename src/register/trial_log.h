@@ -10,14 +10,15 @@
 #include <cstdint>
 #include <string>
 
+#include "lab/test_table.h"
+
 // What a test knows of one trial besides its answer.
 struct logged_trial {
-    const char* test;            // shade, speed, pitch, rt_colour, rt_sound
+    test_id test;                // its log name and count unit from the test table
     int setting;                 // 1..3
     int trial;                   // 1..12
     int stimulus;                // 1..4; 0 in the reaction-time tests (empty cell)
     std::string stimulus_value;  // "R G B" levels, Hz, or the step delay in ms
-    const char* unit;            // of the count: ms, or cs (hundredths)
     unsigned fore_period_ms;     // the wait before the onset
     uint64_t onset_us;           // monotonic time of the onset
 };

@@ -38,9 +38,9 @@ void draw_colour_box(int x, int red, int green, int blue, bool side_buttons) {
     draw_component_patches(x);
     set_color(0);
     set_line_style(solid_line, 0, thick_width);
-    if (edit_component == 'R') rectangle(x + 4, 229, x + 20, 245);
-    if (edit_component == 'G') rectangle(x + 24, 229, x + 40, 245);
-    if (edit_component == 'B') rectangle(x + 44, 229, x + 60, 245);
+    if (editor.component == 'R') rectangle(x + 4, 229, x + 20, 245);
+    if (editor.component == 'G') rectangle(x + 24, 229, x + 40, 245);
+    if (editor.component == 'B') rectangle(x + 44, 229, x + 60, 245);
     set_text_justify(left_text, top_text);
     out_text_xy(x + 9, 234, "R");
     out_text_xy(x + 29, 234, "G");
@@ -56,7 +56,7 @@ void draw_colour_box(int x, int red, int green, int blue, bool side_buttons) {
 
 // The level of the selected component, changed by Up or Down.
 void step_level(uint8_t& red, uint8_t& green, uint8_t& blue, uint8_t key) {
-    uint8_t& level = edit_component == 'G' ? green : edit_component == 'B' ? blue : red;
+    uint8_t& level = editor.component == 'G' ? green : editor.component == 'B' ? blue : red;
     level = static_cast<uint8_t>(stepped_level(level, key));
 }
 
@@ -65,21 +65,21 @@ void draw_shade_swatches() {
 }
 
 void take_shade_key(uint8_t key) {
-    shade_setting& s = shade_settings[edit_setting];
+    shade_setting& s = shade_settings[editor.setting];
     if (key == edit_key_up || key == edit_key_down) {
-        step_level(s.red[edit_item], s.green[edit_item], s.blue[edit_item], key);
+        step_level(s.red[editor.item], s.green[editor.item], s.blue[editor.item], key);
     } else if (key == edit_key_left) {
-        if (edit_item > 0) --edit_item;
+        if (editor.item > 0) --editor.item;
     } else if (key == edit_key_right) {
-        if (edit_item < stimuli_count - 1) ++edit_item;
+        if (editor.item < stimuli_count - 1) ++editor.item;
     } else if (char c = component_of_key(key, false)) {
-        edit_component = c;
+        editor.component = c;
     }
 }
 
-// The reaction signal of setting edit_setting, in the middle of the lower screen.
+// The reaction signal of setting editor.setting, in the middle of the lower screen.
 void draw_rt_colour_preview() {
-    const rt_colour_setting& s = rt_colour_settings[edit_setting];
+    const rt_colour_setting& s = rt_colour_settings[editor.setting];
     const int entry = stimulus_colours[1];
     set_rgb_palette(entry, s.red, s.green, s.blue);
     set_palette(entry, entry);
@@ -88,17 +88,17 @@ void draw_rt_colour_preview() {
 }
 
 void take_rt_colour_key(uint8_t key) {
-    rt_colour_setting& s = rt_colour_settings[edit_setting];
+    rt_colour_setting& s = rt_colour_settings[editor.setting];
     if (key == edit_key_up || key == edit_key_down) {
         step_level(s.red, s.green, s.blue, key);
     } else if (char c = component_of_key(key, false)) {
-        edit_component = c;
+        editor.component = c;
     }
 }
 }  // namespace
 
 void draw_shade_swatch(int k) {
-    const shade_setting& s = shade_settings[edit_setting];
+    const shade_setting& s = shade_settings[editor.setting];
     const int entry = stimulus_colours[k];
     set_rgb_palette(entry, s.red[k - 1], s.green[k - 1], s.blue[k - 1]);
     set_palette(entry, entry);
@@ -107,43 +107,43 @@ void draw_shade_swatch(int k) {
 }
 
 void draw_shade_control(int x) {
-    const shade_setting& s = shade_settings[edit_setting];
-    draw_colour_box(x, s.red[edit_item], s.green[edit_item], s.blue[edit_item], true);
+    const shade_setting& s = shade_settings[editor.setting];
+    draw_colour_box(x, s.red[editor.item], s.green[editor.item], s.blue[editor.item], true);
 }
 
 void show_shade() {
-    draw_shade_control(shade_box_first_x + shade_spacing * edit_item);
-    draw_shade_swatch(edit_item + 1);
+    draw_shade_control(shade_box_first_x + shade_spacing * editor.item);
+    draw_shade_swatch(editor.item + 1);
 }
 
 void draw_rt_colour_control(int x) {
-    const rt_colour_setting& s = rt_colour_settings[edit_setting];
+    const rt_colour_setting& s = rt_colour_settings[editor.setting];
     draw_colour_box(x, s.red, s.green, s.blue, false);
 }
 
 void edit_shade_settings() {
     mouse_cursor(false);
-    edit_component = 'R';  // kept from one setting to the next
-    edit_item = 0;
-    edit_setting = 1;
+    editor.component = 'R';  // kept from one setting to the next
+    editor.item = 0;
+    editor.setting = 1;
     clear_device();
     std::memset(shade_settings, 0, sizeof shade_settings);
     read_settings_file(shade_settings_file, sizeof(shade_setting), shade_settings);
     draw_shade_swatches();
     draw_shade_control(shade_box_first_x);
     for (;;) {
-        last_key = 0;
-        draw_editor_title(edit_text);
+        input_state.last_key = 0;
+        draw_editor_title(editor.text);
         set_text_style(default_font, 0, 0);
-        edit_item = 0;
+        editor.item = 0;
         draw_shade_control(shade_box_first_x);
-        while (last_key != key_esc) {
-            if (!take_editor_key() || last_key == key_esc) continue;
-            take_shade_key(last_key);
+        while (input_state.last_key != key_esc) {
+            if (!take_editor_key() || input_state.last_key == key_esc) continue;
+            take_shade_key(input_state.last_key);
             show_shade();  // after every key, whether it changed anything or not
         }
-        if (edit_setting == settings_count) break;
-        ++edit_setting;
+        if (editor.setting == settings_count) break;
+        ++editor.setting;
         draw_shade_swatches();
     }
     set_line_style(solid_line, 0, norm_width);
@@ -156,22 +156,22 @@ void edit_rt_colour_settings() {
     clear_device();
     std::memset(rt_colour_settings, 0, sizeof rt_colour_settings);
     read_settings_file(rt_colour_settings_file, sizeof(rt_colour_setting), rt_colour_settings);
-    edit_setting = 1;
+    editor.setting = 1;
     for (;;) {
-        last_key = 0;
-        edit_component = 'R';  // every setting starts with red
-        draw_editor_title(edit_text);
+        input_state.last_key = 0;
+        editor.component = 'R';  // every setting starts with red
+        draw_editor_title(editor.text);
         set_text_style(default_font, 0, 0);
         draw_rt_colour_preview();
         draw_rt_colour_control(rt_colour_box_x);
-        while (last_key != key_esc) {
-            if (!take_editor_key() || last_key == key_esc) continue;
-            take_rt_colour_key(last_key);  // Left and Right: one colour per setting, nothing to do
+        while (input_state.last_key != key_esc) {
+            if (!take_editor_key() || input_state.last_key == key_esc) continue;
+            take_rt_colour_key(input_state.last_key);  // Left and Right: one colour per setting, nothing to do
             draw_rt_colour_preview();
             draw_rt_colour_control(rt_colour_box_x);
         }
-        if (edit_setting == settings_count) break;
-        ++edit_setting;
+        if (editor.setting == settings_count) break;
+        ++editor.setting;
     }
     mouse_cursor(true);
     set_line_style(solid_line, 0, norm_width);

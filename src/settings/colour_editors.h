@@ -9,16 +9,16 @@ void edit_shade_settings();
 // Edits rt_colour_settings the same way, then rewrites color.dat.
 void edit_rt_colour_settings();
 
-// The value box of shade edit_item + 1 of setting edit_setting, its left
+// The value box of shade editor.item + 1 of setting editor.setting, its left
 // edge at x: component patches, the selected one framed, arrow buttons and
 // the three levels. Leaves the thick line style set.
 void draw_shade_control(int x);
 // The box above the selected shade and that shade's swatch, redrawn.
 void show_shade();
-// Swatch of shade k (1..4) of setting edit_setting: its palette entry set
+// Swatch of shade k (1..4) of setting editor.setting: its palette entry set
 // to the shade's levels, then the bar in that entry.
 void draw_shade_swatch(int k);
 
-// The value box of rt_colour_settings[edit_setting] at x, without the Left
+// The value box of rt_colour_settings[editor.setting] at x, without the Left
 // and Right button faces.
 void draw_rt_colour_control(int x);

@@ -4,19 +4,16 @@
 #include "platform/platform.h"
 #include "ui/last_key.h"
 
-uint8_t edit_setting = 0;
-uint8_t edit_item = 0;
-char edit_component = 0;
-std::string edit_text;
+editor_state editor;
 
 void draw_editor_title(const std::string& previous_number) {
     set_text_style(small_font, 0, 0);
     set_text_justify(center_text, top_text);
     set_color(0);
     out_text_xy(320, 30, "Settings " + previous_number);
-    edit_text = int_to_text(edit_setting);
+    editor.text = int_to_text(editor.setting);
     set_color(15);
-    out_text_xy(320, 30, "Settings " + edit_text);
+    out_text_xy(320, 30, "Settings " + editor.text);
     out_text_xy(320, 40, "To save press <Esc>");
 }
 
@@ -31,7 +28,7 @@ void draw_component_patches(int x) {
 
 bool take_editor_key() {
     if (!key_pressed()) return false;
-    last_key = read_key();
+    input_state.last_key = read_key();
     return true;
 }
 
@@ -46,7 +43,7 @@ char component_of_key(uint8_t key, bool with_step_delay) {
 }
 
 int stepped_level(int level, uint8_t key) {
-    if (key == edit_key_up && level < colour_level_max) return level + 1;
+    if (key == edit_key_up && level < setting_level_max) return level + 1;
     if (key == edit_key_down && level > 0) return level - 1;
     return level;
 }

@@ -74,7 +74,7 @@ void settings_menu() {
         }
         if (clicked(back_y)) break;
     }
-    last_key = 0;
+    input_state.last_key = 0;
     mouse_cursor(false);
     set_fill_style(solid_fill, 7);
     bar(200, 19, 450, 450);  // the title and all six buttons

@@ -12,7 +12,6 @@
 #include "ui/mouse.h"
 
 namespace {
-constexpr unsigned frequency_max_hz = 4000;
 constexpr int tone_spacing = 155;
 constexpr int rt_tone_box_x = 280;
 
@@ -20,21 +19,21 @@ constexpr int rt_tone_box_x = 280;
 int tone_box_x(int k) { return 40 + tone_spacing * (k - 1); }
 
 unsigned stepped_frequency(unsigned hz, uint8_t key) {
-    if (key == edit_key_up && hz < frequency_max_hz) return hz + 1;
+    if (key == edit_key_up && hz < tone_max_hz) return hz + 1;
     if (key == edit_key_down && hz > 0) return hz - 1;
     return hz;
 }
 
 // The number field of the box at x, cleared and written anew so that no
-// digit of a longer number is left, then the tone itself. A frequency of
-// 18 Hz or less leaves the speaker as it was.
+// digit of a longer number is left, then the tone itself. A frequency that
+// is not sounded (tone_is_sounded) leaves the speaker as it was.
 void show_frequency(int x, unsigned hz) {
     set_color(15);
     set_fill_style(solid_fill, 8);
     bar(x + 1, 250, x + 40, 262);
-    edit_text = int_to_text(hz);
+    editor.text = int_to_text(hz);
     set_text_justify(center_text, top_text);
-    out_text_xy(x + 22, 255, edit_text);
+    out_text_xy(x + 22, 255, editor.text);
     sound(hz);
 }
 
@@ -49,22 +48,22 @@ void draw_tone_places() {
 }
 
 void take_pitch_key(uint8_t key) {
-    pitch_setting& s = pitch_settings[edit_setting];
-    if (key == edit_key_left && edit_item > 1) {
-        --edit_item;
+    pitch_setting& s = pitch_settings[editor.setting];
+    if (key == edit_key_left && editor.item > 1) {
+        --editor.item;
         no_sound();
-        draw_tone_control(tone_box_x(edit_item));
-    } else if (key == edit_key_right && edit_item < stimuli_count) {
-        ++edit_item;
+        draw_tone_control(tone_box_x(editor.item));
+    } else if (key == edit_key_right && editor.item < stimuli_count) {
+        ++editor.item;
         no_sound();
-        draw_tone_control(tone_box_x(edit_item));
+        draw_tone_control(tone_box_x(editor.item));
     } else if (key == edit_key_up || key == edit_key_down) {
-        s.frequency[edit_item - 1] = static_cast<uint16_t>(stepped_frequency(s.frequency[edit_item - 1], key));
+        s.frequency[editor.item - 1] = static_cast<uint16_t>(stepped_frequency(s.frequency[editor.item - 1], key));
     }
 }
 
 void take_rt_sound_key(uint8_t key) {
-    rt_sound_setting& s = rt_sound_settings[edit_setting];
+    rt_sound_setting& s = rt_sound_settings[editor.setting];
     s.frequency = static_cast<uint16_t>(stepped_frequency(s.frequency, key));
 }
 }  // namespace
@@ -94,9 +93,9 @@ void draw_tone_control(int x) {
     out_text_xy(x + 89, 244, "\x1a");
 }
 
-void show_tone() { show_frequency(tone_box_x(edit_item), pitch_settings[edit_setting].frequency[edit_item - 1]); }
+void show_tone() { show_frequency(tone_box_x(editor.item), pitch_settings[editor.setting].frequency[editor.item - 1]); }
 
-void show_rt_tone() { show_frequency(rt_tone_box_x, rt_sound_settings[edit_setting].frequency); }
+void show_rt_tone() { show_frequency(rt_tone_box_x, rt_sound_settings[editor.setting].frequency); }
 
 void edit_pitch_settings() {
     std::memset(pitch_settings, 0, sizeof pitch_settings);
@@ -106,25 +105,25 @@ void edit_pitch_settings() {
     set_color(15);
     rectangle(1, 1, get_max_x() - 1, get_max_y() - 1);
     draw_tone_places();
-    edit_item = 1;
-    edit_setting = 1;
+    editor.item = 1;
+    editor.setting = 1;
     draw_tone_control(tone_box_x(1));
     show_tone();
     for (;;) {
         no_sound();
-        last_key = 0;
-        draw_editor_title(int_to_text(edit_setting - 1));  // edit_text holds a frequency
+        input_state.last_key = 0;
+        draw_editor_title(int_to_text(editor.setting - 1));  // editor.text holds a frequency
         set_text_style(default_font, 0, 0);
-        edit_item = 1;
+        editor.item = 1;
         draw_tone_control(tone_box_x(1));
         show_tone();
-        while (last_key != key_esc) {
+        while (input_state.last_key != key_esc) {
             if (!take_editor_key()) continue;
-            take_pitch_key(last_key);
+            take_pitch_key(input_state.last_key);
             show_tone();  // Esc included: the selected tone sounds again
         }
-        if (edit_setting == settings_count) break;
-        ++edit_setting;
+        if (editor.setting == settings_count) break;
+        ++editor.setting;
     }
     no_sound();
     mouse_cursor(true);
@@ -136,22 +135,22 @@ void edit_rt_sound_settings() {
     clear_device();
     std::memset(rt_sound_settings, 0, sizeof rt_sound_settings);
     read_settings_file(rt_sound_settings_file, sizeof(rt_sound_setting), rt_sound_settings);
-    edit_item = 0;  // one tone per setting
-    edit_setting = 1;
+    editor.item = 0;  // one tone per setting
+    editor.setting = 1;
     for (;;) {
-        last_key = 0;
+        input_state.last_key = 0;
         no_sound();
-        draw_editor_title(int_to_text(edit_setting - 1));
+        draw_editor_title(int_to_text(editor.setting - 1));
         set_text_style(default_font, 0, 0);
         draw_tone_control(rt_tone_box_x);
         show_rt_tone();
-        while (last_key != key_esc) {
+        while (input_state.last_key != key_esc) {
             if (!take_editor_key()) continue;
-            take_rt_sound_key(last_key);  // any other key only refreshes
+            take_rt_sound_key(input_state.last_key);  // any other key only refreshes
             show_rt_tone();
         }
-        if (edit_setting == settings_count) break;
-        ++edit_setting;
+        if (editor.setting == settings_count) break;
+        ++editor.setting;
     }
     no_sound();
     mouse_cursor(true);

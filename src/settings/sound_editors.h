@@ -13,8 +13,8 @@ void edit_rt_sound_settings();
 // The frequency box with its left edge at x: "Freq.", "Hz" and the arrow
 // buttons (the number is written by show_tone / show_rt_tone).
 void draw_tone_control(int x);
-// Writes the frequency of tone edit_item of setting edit_setting into its
+// Writes the frequency of tone editor.item of setting editor.setting into its
 // box and sounds it.
 void show_tone();
-// The same for rt_sound_settings[edit_setting], in the box at x = 280.
+// The same for rt_sound_settings[editor.setting], in the box at x = 280.
 void show_rt_tone();

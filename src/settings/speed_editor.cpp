@@ -10,25 +10,22 @@
 #include "ui/last_key.h"
 #include "ui/mouse.h"
 
-int16_t preview_radius[stimuli_count + 1];
-bool preview_key = false;
-
 namespace {
 constexpr int box_top = 225;
 constexpr int preview_y = 390;
 // Centres of the four preview squares; the third is not evenly spaced.
 constexpr int preview_x[stimuli_count + 1] = {0, 88, 243, 378, 553};
 
-// The box of speed edit_item stands 155 px right of the previous speed's.
-int speed_box_x() { return 40 + 155 * (edit_item - 1); }
+// The box of speed editor.item stands 155 px right of the previous speed's.
+int speed_box_x() { return 40 + 155 * (editor.item - 1); }
 
 void reset_preview_radii() {
-    for (int k = 1; k <= stimuli_count; ++k) preview_radius[k] = 1;
+    for (int k = 1; k <= stimuli_count; ++k) editor.preview_radius[k] = 1;
 }
 
 // The square's colour register, and the entry that shows it, from the setting.
 void set_square_colour() {
-    const speed_setting& s = speed_settings[edit_setting];
+    const speed_setting& s = speed_settings[editor.setting];
     const int entry = stimulus_colours[1];
     set_rgb_palette(entry, s.red, s.green, s.blue);
     set_palette(entry, entry);
@@ -37,13 +34,13 @@ void set_square_colour() {
 // The selected component after Up or Down: a colour level, or the step
 // delay of the selected speed for "S".
 void step_speed_value(uint8_t key) {
-    speed_setting& s = speed_settings[edit_setting];
-    switch (edit_component) {
+    speed_setting& s = speed_settings[editor.setting];
+    switch (editor.component) {
     case 'G': s.green = static_cast<uint8_t>(stepped_level(s.green, key)); break;
     case 'B': s.blue = static_cast<uint8_t>(stepped_level(s.blue, key)); break;
     case 'S': {
-        const uint16_t d = s.step_delay[edit_item - 1];  // a packed field: by value
-        s.step_delay[edit_item - 1] = static_cast<uint16_t>(stepped_level(d, key));
+        const uint16_t d = s.step_delay[editor.item - 1];  // a packed field: by value
+        s.step_delay[editor.item - 1] = static_cast<uint16_t>(stepped_level(d, key));
         break;
     }
     default: s.red = static_cast<uint8_t>(stepped_level(s.red, key)); break;
@@ -55,17 +52,17 @@ void take_speed_key(uint8_t key) {
     if (key == edit_key_up || key == edit_key_down) {
         step_speed_value(key);
     } else if (key == edit_key_left) {
-        if (edit_item > 1) {
-            --edit_item;
+        if (editor.item > 1) {
+            --editor.item;
             draw_speed_control();
         }
     } else if (key == edit_key_right) {
-        if (edit_item < stimuli_count) {
-            ++edit_item;
+        if (editor.item < stimuli_count) {
+            ++editor.item;
             draw_speed_control();
         }
     } else if (char c = component_of_key(key, true)) {
-        edit_component = c;
+        editor.component = c;
     }
 }
 }  // namespace
@@ -78,40 +75,40 @@ void preview_wait(uint16_t ms) {
         delay(1);
     } while (!key_pressed() && n > 0);
     if (key_pressed()) {
-        last_key = read_key();
-        preview_key = true;
+        input_state.last_key = read_key();
+        editor.preview_key = true;
     }
 }
 
 void animate_speed_preview() {
-    const int cx = preview_x[edit_item];
+    const int cx = preview_x[editor.item];
     const int cy = preview_y;
     set_square_colour();
     set_color(stimulus_colours[1]);
     set_fill_style(solid_fill, 0);
     do {
-        preview_wait(speed_settings[edit_setting].step_delay[edit_item - 1]);
+        preview_wait(speed_settings[editor.setting].step_delay[editor.item - 1]);
         // Outlines are never erased, so the square looks filled as it grows.
-        const int r = preview_radius[edit_item];
+        const int r = editor.preview_radius[editor.item];
         rectangle(cx - r, cy - r, cx + r, cy + r);
         if (r < preview_radius_max) {
-            preview_radius[edit_item] = static_cast<int16_t>(r + 1);
+            editor.preview_radius[editor.item] = static_cast<int16_t>(r + 1);
         } else {
-            preview_radius[edit_item] = 1;
+            editor.preview_radius[editor.item] = 1;
             const int m = preview_radius_max;
             bar(cx - m, cy - m, cx + m, cy + m);  // the full square goes at once
         }
-    } while (!key_pressed() && !preview_key);
+    } while (!key_pressed() && !editor.preview_key);
     // A second key typed after the wait had read one replaces it.
     if (key_pressed()) {
-        last_key = read_key();
-        preview_key = true;
+        input_state.last_key = read_key();
+        editor.preview_key = true;
     }
 }
 
 void show_speed_values() {
     const int x = speed_box_x();
-    const speed_setting& s = speed_settings[edit_setting];
+    const speed_setting& s = speed_settings[editor.setting];
     // The four frames in the box's grey erase the old selection.
     set_line_style(solid_line, 0, thick_width);
     set_color(8);
@@ -122,20 +119,20 @@ void show_speed_values() {
     set_fill_style(solid_fill, 8);
     bar(x + 2, 247, x + 80, 267);
     set_color(0);
-    switch (edit_component) {
+    switch (editor.component) {
     case 'R': rectangle(x + 3, 228, x + 21, 247); break;
     case 'G': rectangle(x + 23, 228, x + 41, 247); break;
     case 'B': rectangle(x + 43, 228, x + 61, 247); break;
     case 'S': rectangle(x + 63, 228, x + 81, 247); break;
     default: break;
     }
-    // The values are written straight from the table: edit_text keeps the
+    // The values are written straight from the table: editor.text keeps the
     // title's number.
     set_text_justify(center_text, top_text);
     out_text_xy(x + 10, 255, int_to_text(s.red));
     out_text_xy(x + 31, 255, int_to_text(s.green));
     out_text_xy(x + 52, 255, int_to_text(s.blue));
-    out_text_xy(x + 73, 255, int_to_text(s.step_delay[edit_item - 1]));
+    out_text_xy(x + 73, 255, int_to_text(s.step_delay[editor.item - 1]));
     set_line_style(solid_line, 0, norm_width);
 }
 
@@ -175,18 +172,18 @@ void edit_speed_settings() {
     read_settings_file(speed_settings_file, sizeof(speed_setting), speed_settings);
     mouse_cursor(false);
     clear_device();
-    preview_key = false;
+    editor.preview_key = false;
     reset_preview_radii();
-    edit_item = 1;
-    edit_setting = 1;
-    edit_component = 'R';
+    editor.item = 1;
+    editor.setting = 1;
+    editor.component = 'R';
     draw_speed_control();
     for (;;) {
-        last_key = 0;
-        edit_component = 'R';  // every setting starts with red, speed 1, small squares
-        edit_item = 1;
+        input_state.last_key = 0;
+        editor.component = 'R';  // every setting starts with red, speed 1, small squares
+        editor.item = 1;
         reset_preview_radii();
-        draw_editor_title(edit_text);
+        draw_editor_title(editor.text);
         set_text_style(default_font, 0, 0);
         set_square_colour();
         set_fill_style(solid_fill, 0);
@@ -196,16 +193,16 @@ void edit_speed_settings() {
         // Between keys the editor is always inside the animation, which
         // hands over the key it ended at.
         for (;;) {
-            if (!preview_key && !key_pressed()) continue;
-            if (!preview_key) last_key = read_key();
-            preview_key = false;
-            if (last_key == key_esc) break;
-            take_speed_key(last_key);
+            if (!editor.preview_key && !key_pressed()) continue;
+            if (!editor.preview_key) input_state.last_key = read_key();
+            editor.preview_key = false;
+            if (input_state.last_key == key_esc) break;
+            take_speed_key(input_state.last_key);
             show_speed_values();
             animate_speed_preview();
         }
-        if (edit_setting == settings_count) break;
-        ++edit_setting;
+        if (editor.setting == settings_count) break;
+        ++editor.setting;
     }
     write_settings_file(speed_settings_file, sizeof(speed_setting), speed_settings);
     mouse_cursor(true);

@@ -10,25 +10,19 @@
 
 constexpr int preview_radius_max = 65;  // largest half-size of a preview square
 
-// preview_radius[k], k = 1..4: the half-size that speed k's square has
-// reached; element 0 unused. Kept while the operator moves between speeds.
-extern int16_t preview_radius[stimuli_count + 1];
-// True when the preview has already read a key into last_key.
-extern bool preview_key;
-
 // Edits speed_settings, settings 1 to 3 in turn (Esc goes on), then
 // rewrites speed.dat.
 void edit_speed_settings();
 
-// The value box above speed edit_item, with its patches and arrow buttons,
+// The value box above speed editor.item, with its patches and arrow buttons,
 // then show_speed_values.
 void draw_speed_control();
 // Frames the selected component and writes the colour levels and the step
 // delay of the selected speed.
 void show_speed_values();
 // Grows the selected speed's square step by step until a key is pressed;
-// then the key is in last_key and preview_key is set.
+// then the key is in input_state.last_key and editor.preview_key is set.
 void animate_speed_preview();
 // Waits up to ms milliseconds in 1 ms steps, ending early at a key; a key
-// waiting at the end is read into last_key and preview_key is set.
+// waiting at the end is read into input_state.last_key and editor.preview_key is set.
 void preview_wait(uint16_t ms);

@@ -40,7 +40,7 @@ void show_info() {
     mouse_cursor(true);
     for (;;) {
         take_last_key();
-        if (last_key == key_enter || button_clicked(230, 270, 180, 20, 1)) break;
+        if (input_state.last_key == key_enter || button_clicked(230, 270, 180, 20, 1)) break;
     }
     close_window(image);
 }
@@ -58,11 +58,11 @@ bool confirm_exit() {
     bool answered = false;
     do {
         take_last_key();
-        if (last_key == 'j' || last_key == 'J' || button_clicked(220, 270, 80, 20, 1)) {
+        if (input_state.last_key == 'j' || input_state.last_key == 'J' || button_clicked(220, 270, 80, 20, 1)) {
             answer = true;
             answered = true;
         }
-        if (last_key == 'e' || last_key == 'E' || button_clicked(340, 270, 80, 20, 1)) answered = true;
+        if (input_state.last_key == 'e' || input_state.last_key == 'E' || button_clicked(340, 270, 80, 20, 1)) answered = true;
     } while (!answered);
     close_window(image);
     return answer;

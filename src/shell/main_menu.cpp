@@ -13,8 +13,6 @@
 #include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
 
-bool exit_requested = false;
-
 // Each module once, in this order; graphics and the mouse may end the
 // program, so no file is read before both are up.
 static void init_modules() {
@@ -26,19 +24,19 @@ static void init_modules() {
 void start_up() {
     draw_main_menu();
     set_cbreak(false);
-    exit_requested = false;
 }
 
 static bool clicked(int y) { return button_clicked(main_menu_x, y, main_menu_w, main_menu_h, 1); }
 
 static void main_loop() {
+    bool exit_requested = false;
     do {
         take_last_key();
         if (clicked(main_menu_information_y)) show_info();
         if (clicked(main_menu_person_y)) person_menu();
         if (clicked(main_menu_settings_y)) settings_menu();
         if (clicked(main_menu_testing_y)) testing_menu();
-        if (last_key == key_esc || clicked(main_menu_exit_y)) {
+        if (input_state.last_key == key_esc || clicked(main_menu_exit_y)) {
             if (confirm_exit()) exit_requested = true;
         }
     } while (!exit_requested);

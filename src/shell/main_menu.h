@@ -1,8 +1,6 @@
 // The program's start-up and its main menu.
 #pragma once
 
-extern bool exit_requested;
-
 // The whole program: modules up in order, the main menu with the Info
 // window over it, the main loop, and the end with exit code 0.
 [[noreturn]] void run_program();

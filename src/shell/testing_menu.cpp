@@ -1,7 +1,10 @@
 #include "shell/testing_menu.h"
 
+#include <optional>
+
 #include "battery/tests.h"
 #include "platform/platform.h"
+#include "register/current_person.h"
 #include "register/people_file.h"
 #include "register/results_table.h"
 #include "ui/buttons.h"
@@ -18,20 +21,29 @@ struct test_button {
     const char* caption;
     int y;
     uint8_t split;
-    uint8_t test;
+    std::optional<test_id> test;  // none: all tests
 };
 
 // Top to bottom, as the loop tests them.
 constexpr test_button test_buttons[] = {
-    {"Ability of colour shades discrimination", 70, 18, shade_test_number},
-    {"Abiliy of speed discrimination", 125, 0, speed_test_number},
-    {"Ability of sound pitches discrimination", 180, 17, pitch_test_number},
-    {"RT colour", 235, 0, colour_rt_test_number},
-    {"RT sound", 290, 0, sound_rt_test_number},
-    {"All tests", 345, 0, all_tests},
+    {"Ability of colour shades discrimination", 70, 18, test_id::shades},
+    {"Abiliy of speed discrimination", 125, 0, test_id::speed},
+    {"Ability of sound pitches discrimination", 180, 17, test_id::pitch},
+    {"RT colour", 235, 0, test_id::colour_reaction},
+    {"RT sound", 290, 0, test_id::sound_reaction},
+    {"All tests", 345, 0, std::nullopt},
 };
 
 bool clicked(int y) { return button_clicked(button_x, y, button_w, button_h, 1); }
+
+// A button's test, or all of them in the order of the test table.
+void run_tests(const test_button& b) {
+    if (b.test) {
+        run_test(*b.test);
+        return;
+    }
+    for (const test_facts& f : test_table) run_test(f.test);
+}
 
 }  // namespace
 
@@ -49,39 +61,25 @@ void draw_testing_menu() {
     mouse_cursor(true);
 }
 
-void run_test(uint8_t n) {
-    switch (n) {
-    case all_tests:
-        shade_test();
-        speed_test();
-        pitch_test();
-        colour_rt_test();
-        sound_rt_test();
-        break;
-    case shade_test_number: shade_test(); break;
-    case speed_test_number: speed_test(); break;
-    case pitch_test_number: pitch_test(); break;
-    case colour_rt_test_number: colour_rt_test(); break;
-    case sound_rt_test_number: sound_rt_test(); break;
-    default: break;
-    }
-}
-
 void testing_menu() {
     draw_testing_menu();
     for (;;) {
         for (const test_button& b : test_buttons) {
             if (clicked(b.y)) {
-                run_test(b.test);
+                run_tests(b);
                 draw_testing_menu();
             }
         }
         if (clicked(table_y)) break;
     }
-    last_key = 0;
+    input_state.last_key = 0;
     // A visit that could not be stored still shows its results, with the
     // error and where the visit was saved; the error report follows Back.
-    const bool stored = store_visit();
+    // From here on the visit in memory is the one stored: the results table,
+    // Export and the next Person screen show its upper-cased name and group.
+    person_record visit{};
+    const bool stored = store_visit(current_person, visit);
+    current_person = visit;
     results_table();
     if (!stored) report_unstored_visit();
     mouse_cursor(false);

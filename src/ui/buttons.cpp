@@ -109,8 +109,8 @@ static bool strictly_inside(uint16_t px, uint16_t py, uint16_t x1, uint16_t y1, 
 bool button_clicked(int x, int y, int w, int h, uint16_t mask) {
     int x2 = x + w;
     int y2 = y + h;
-    read_mouse(mouse_buttons, mouse_x, mouse_y);
-    if (mouse_buttons != mask) return false;
+    read_mouse(input_state.mouse_buttons, input_state.mouse_x, input_state.mouse_y);
+    if (input_state.mouse_buttons != mask) return false;
     uint16_t count = 0;
     uint16_t place_x = 0;
     uint16_t place_y = 0;

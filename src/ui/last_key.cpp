@@ -2,9 +2,9 @@
 
 #include "platform/platform.h"
 
-uint8_t last_key = 0;
+operator_input input_state;
 
 void take_last_key() {
-    last_key = 0;
-    if (key_pressed()) last_key = read_key();
+    input_state.last_key = 0;
+    if (key_pressed()) input_state.last_key = read_key();
 }

@@ -3,10 +3,6 @@
 
 #include "platform/platform.h"
 
-uint16_t mouse_buttons = 0;
-uint16_t mouse_x = 0;
-uint16_t mouse_y = 0;
-
 void read_mouse(uint16_t& buttons, uint16_t& x, uint16_t& y) { mouse_driver_status(buttons, x, y); }
 
 void mouse_cursor(bool show) {
@@ -20,7 +16,7 @@ void mouse_cursor(bool show) {
 bool mouse_in_area(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
     uint16_t x = 0;
     uint16_t y = 0;
-    read_mouse(mouse_buttons, x, y);
+    read_mouse(input_state.mouse_buttons, x, y);
     return x1 < x && x < x2 && y1 < y && y < y2;
 }
 

@@ -4,19 +4,14 @@
 
 #include <cstdint>
 
-// Button status of the last reading by mouse_in_area or button_clicked:
-// bit 0 left, bit 1 right, bit 2 middle (1 = the left button alone).
-extern uint16_t mouse_buttons;
-// Pointer position of the last reading by button_clicked, in screen pixels.
-extern uint16_t mouse_x;
-extern uint16_t mouse_y;
+#include "ui/input_state.h"  // the last reading
 
 // One reading of the button status and the pointer position.
 void read_mouse(uint16_t& buttons, uint16_t& x, uint16_t& y);
 // Shows (true) or hides (false) the pointer; hides nest, surplus shows do not.
 void mouse_cursor(bool show);
 // True when the pointer is strictly inside the corners (the outline is
-// outside); the button status of the same reading goes to mouse_buttons.
+// outside); the button status of the same reading goes to input_state.mouse_buttons.
 bool mouse_in_area(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2);
 // Resets the driver at start-up; without a mouse the program ends.
 void init_mouse();

@@ -1,6 +1,7 @@
-// The stream reader of the trial log against the whole-text reader: for any
-// bytes, row by row the same cells and the same outcome, and a row read
-// again after a seek to its start (byte 0 picks the row).
+// The stream reader of the trial log row by row against all rows read at
+// once (read_csv, which reads with it): for any bytes, the same cells and
+// the same outcome, and a row read again after a seek to its start (byte 0
+// picks the row).
 #include <cstdint>
 #include <string>
 #include <vector>

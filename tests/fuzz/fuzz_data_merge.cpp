@@ -9,6 +9,7 @@
 
 #include "data/data_tool.h"
 #include "fuzz_support.h"
+#include "lab/register_records.h"
 
 // As append_visit compares names: the same length and the same bytes.
 static bool same_name(const string25& a, const string25& b) {
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         int visits = 1;
         for (size_t j = 0; j < k; ++j) visits += same_name(merged[j].name, r.name);
-        fuzz::require(r.visit_no == std::min(visits, 32767), "visits counted as append_visit counts them");
+        fuzz::require(r.visit_no == std::min(visits, visit_no_max), "visits counted as append_visit counts them");
     }
     return 0;
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         sim_click(t, 305, 230);  // No
     }
-    if (!fuzz::run([] { browse_persons(current_person); }) || !record_loaded) return 0;
+    if (!fuzz::run([] { browse_persons(current_person); }) || !person_screens.record_loaded) return 0;
 
     sim_click(sim_now_ms() + 100, 200, 322);  // Export
     sim_click(sim_now_ms() + 300, 320, 322);  // Back

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/quantile.h"
 #include "lab/real6.h"
 #include "platform/display.h"
 #include "platform/platform.h"
@@ -792,10 +793,7 @@ int env_number(const char* name, int fallback) {
     return v && *v ? std::atoi(v) : fallback;
 }
 
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+double median_of(const std::vector<double>& v) { return quantile_of(v, 0.5); }
 
 // The sound reaction-time test answered by the outside listener
 // (robot/listener.h): it hears the sink's monitor, calibrated by clicks of

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/quantile.h"
+
 namespace {
 
 // A sample at least this loud is sound (the program's tone and the clicks
@@ -182,12 +184,6 @@ uint64_t next_detected(int limit_ms) {
     const uint64_t t = onsets.front();
     onsets.pop_front();
     return t;
-}
-
-double quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
 }  // namespace
@@ -371,6 +367,7 @@ void clicks_close() {
 }
 
 void figures(std::vector<double> v, double& median, double& min, double& p99, double& max) {
+    std::sort(v.begin(), v.end());
     median = quantile(v, 0.5);
     min = quantile(v, 0);
     p99 = quantile(v, 0.99);

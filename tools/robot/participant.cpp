@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/quantile.h"
 #include "data/csv_read.h"
+#include "lab/test_table.h"
 #include "lab/trial_columns.h"
 #include "robot.h"
 
@@ -59,7 +61,7 @@ std::vector<int> robot_logged_colour_rt_counts(const std::string& trials_csv) {
     std::vector<int> counts;
     if (!read_csv(text, rows, ended, problem)) return counts;
     for (const auto& row : rows) {
-        if (row.size() != size_t(trial_column_count) || row[column_test] != "rt_colour") continue;
+        if (row.size() != size_t(trial_column_count) || row[column_test] != facts_of(test_id::colour_reaction).log_name) continue;
         counts.push_back(std::atoi(row[column_count].c_str()));
     }
     return counts;
@@ -78,12 +80,9 @@ std::vector<double> robot_count_errors(const std::vector<robot_rt_trial>& trials
 std::string robot_figures(std::vector<double> values) {
     if (values.empty()) return "none";
     std::sort(values.begin(), values.end());
-    const auto at = [&values](double q) {
-        return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5))];
-    };
     char line[160];
-    std::snprintf(line, sizeof line, "min %+.2f, median %+.2f, p99 %+.2f, max %+.2f ms (%zu)", values.front(), at(0.5),
-                  at(0.99), values.back(), values.size());
+    std::snprintf(line, sizeof line, "min %+.2f, median %+.2f, p99 %+.2f, max %+.2f ms (%zu)", values.front(),
+                  quantile(values, 0.5), quantile(values, 0.99), values.back(), values.size());
     return line;
 }
 
