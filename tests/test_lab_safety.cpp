@@ -456,9 +456,9 @@ TEST_F(lab_safety_test, a_rescue_outside_the_lab_says_when_the_labs_path_could_n
                 std::error_code ec;
                 fs::remove_all(state, ec);
                 start({});
-                current_person = stored("dora");
+                person_record kept{};
                 sim_fail_file_op(n, sim_file_error::io_error);
-                store_visit();
+                store_visit(stored("dora"), kept);
                 if (!sim_file_fault_hit()) break;
                 std::vector<std::string> dats, labs;
                 for (const std::string& name : names_starting(state, "people-unsaved-")) {
