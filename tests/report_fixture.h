@@ -12,6 +12,7 @@
 #include "lab/setting_mean.h"
 #include "register/current_person.h"
 #include "register/trial_log.h"
+#include "register/visit_log.h"
 
 namespace report_fixture {
 
@@ -37,8 +38,9 @@ inline bool wrong(int test, int s, int t) {
 }
 
 // Logs the full visit on the running simulated machine (the visit begins
-// now) and returns its record as Table stores it.
-inline person_record log_full_visit(int16_t visit_no = 1) {
+// now) and returns its record as Table stores it, as record `record_no` of
+// people.dat (visits.csv says so).
+inline person_record log_full_visit(long record_no = 1, int16_t visit_no = 1) {
     set_counted_text(current_person.name, "Ann-Marie O'Neil");
     set_counted_text(current_person.group, "sport");
     current_person.age = 34;
@@ -86,6 +88,7 @@ inline person_record log_full_visit(int16_t visit_no = 1) {
             }
         }
     }
+    visit_log_stored(record_no, visit_no);
     return r;
 }
 

@@ -12,7 +12,9 @@
 #include "data/data_tool.h"
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
+#include "lab/trial_columns.h"
 #include "register/trial_log.h"
+#include "register/visit_log.h"
 #include "report_fixture.h"
 #include "lab_file_support.h"
 #include "sim_fixture.h"
@@ -32,7 +34,8 @@ result tool(const std::vector<std::string>& args) {
 class data_logs_test : public sim_test {
 protected:
     // A visit of the colour RT test's setting 1 by `name` on day `day` of
-    // December at `minute` past ten, logged in `lab` and returned as stored.
+    // December at `minute` past ten, logged in `lab` as a version before the
+    // visit ids logged it, and returned as stored.
     person_record logged_visit(const std::string& lab, const std::string& name, uint16_t day, int minute,
                                int32_t left_ms) {
         sim_options o;
@@ -49,6 +52,7 @@ protected:
             log_hands_trial({test_id::colour_reaction, 1, t, 0, "63 0 0", 700, 0}, left_ms, 0, left_ms + 10, 0);
         }
         std::filesystem::current_path(dir_);
+        log_before_ids(lab);
         person_record r{};
         std::string upper = name;
         for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -87,14 +91,19 @@ TEST_F(data_logs_test, merge_joins_two_stations_logs_once_each_visit_and_leaves_
     const result merged = tool({"merge", "new/people.dat", "a/people.dat", "b/people.dat"});
     ASSERT_EQ(merged.code, 0) << merged.err;
     EXPECT_NE(merged.out.find("3 visits from 2 files, 1 visit stored twice left out"), std::string::npos) << merged.out;
-    EXPECT_NE(merged.err.find("b/trials.csv line 50: 5 cells instead of 17, left out"), std::string::npos)
+    EXPECT_NE(merged.err.find("b/trials.csv line 50: 5 cells instead of 18, left out"), std::string::npos)
         << merged.err;
     EXPECT_NE(merged.err.find("b/trials.csv: 1 visit (24 rows) already in an earlier log, left out"), std::string::npos)
         << merged.err;
     const csv log = read_back(file_text("new/trials.csv"));
     ASSERT_EQ(log.size(), 1u + 3 * 24);
     EXPECT_EQ(log[0][0], "visit_start");
-    for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i].size(), 17u) << i;
+    // The merged log has the visit_id column, empty in these rows.
+    EXPECT_EQ(log[0].back(), "visit_id");
+    for (size_t i = 1; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].size(), 18u) << i;
+        EXPECT_EQ(log[i].back(), "") << i;
+    }
 
     // Each row is joined to its visit's new record: anna 1, carl 2, bob 3.
     const result trials = tool({"trials", "new"});
@@ -140,37 +149,51 @@ TEST_F(data_logs_test, trials_and_check_find_a_repeated_header_and_a_short_row_b
     const result trials = tool({"trials"});
     EXPECT_EQ(trials.code, 1);
     EXPECT_NE(trials.err.find("trials.csv: line 26: the header again"), std::string::npos) << trials.err;
-    EXPECT_NE(trials.err.find("trials.csv: line 51: 3 cells instead of 17"), std::string::npos) << trials.err;
+    EXPECT_NE(trials.err.find("trials.csv: line 51: 3 cells instead of 18"), std::string::npos) << trials.err;
     const csv joined = read_back(trials.out);
     ASSERT_EQ(joined.size(), 1u + 48);
     for (size_t i = 1; i < joined.size(); ++i) EXPECT_EQ(joined[i][0], i <= 24 ? "1" : "2") << i;  // age stays a number
     const result check = tool({"check"});
     EXPECT_EQ(check.code, 1);
     EXPECT_NE(check.out.find("trials.csv line 26: the header again"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("trials.csv line 51: 3 cells instead of 17"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("trials.csv line 51: 3 cells instead of 18"), std::string::npos) << check.out;
 }
 
 TEST_F(data_logs_test, a_visit_whose_trials_a_full_disk_cut_is_found_by_check_trials_and_the_report) {
-    std::vector<person_record> records = report_fixture::other_visits(3);
-    records.push_back(report_fixture::log_full_visit());
-    write_file("people.dat", bytes_of(records));
-    // The disk filled up after 26 of the visit's rows.
-    const std::string whole = file_text("trials.csv");
-    size_t cut = 0;
-    for (int line = 0; line < 27; ++line) cut = whole.find("\r\n", cut) + 2;
-    write_file("trials.csv", whole.substr(0, cut));
-    const result check = tool({"check"});
-    EXPECT_EQ(check.code, 1);
-    const std::string missing = "people.dat record 4 (ANN-MARIE O'NEIL, 2026-12-22): its trials are missing";
-    EXPECT_NE(check.out.find(missing), std::string::npos) << check.out;
-    const result trials = tool({"trials"});
-    EXPECT_EQ(trials.code, 1);
-    EXPECT_NE(trials.err.find(missing), std::string::npos) << trials.err;
-    const result report = tool({"report", "--record", "4"});
-    EXPECT_EQ(report.code, 0);
-    EXPECT_NE(report.out.find("This visit has no trial rows in trials.csv"), std::string::npos);
-    // Visits stored before the log's first day are not expected in it.
-    EXPECT_EQ(check.out.find("record 1 "), std::string::npos) << check.out;
+    // With the visit's id, the rows that are there are its own and the
+    // rest is counted; in a log from before the ids, its trials are missing
+    // (no whole run gives its results).
+    for (const bool ids : {true, false}) {
+        SCOPED_TRACE(ids ? "with visit ids" : "a log before the ids");
+        std::filesystem::remove("trials.csv");
+        std::filesystem::remove("visits.csv");
+        std::vector<person_record> records = report_fixture::other_visits(3);
+        records.push_back(report_fixture::log_full_visit(long(records.size()) + 1));
+        write_file("people.dat", bytes_of(records));
+        // The disk filled up after 26 of the visit's rows.
+        const std::string whole = file_text("trials.csv");
+        size_t cut = 0;
+        for (int line = 0; line < 27; ++line) cut = whole.find("\r\n", cut) + 2;
+        write_file("trials.csv", whole.substr(0, cut));
+        if (!ids) log_before_ids(".");
+        const result check = tool({"check"});
+        EXPECT_EQ(check.code, 1);
+        const std::string missing = ids ? "people.dat record 4 (ANN-MARIE O'NEIL, 2026-12-22): 26 of its 252 trial "
+                                          "rows are in the log"
+                                        : "people.dat record 4 (ANN-MARIE O'NEIL, 2026-12-22): its trials are missing";
+        EXPECT_NE(check.out.find(missing), std::string::npos) << check.out;
+        const result trials = tool({"trials"});
+        EXPECT_EQ(trials.code, 1);
+        EXPECT_NE(trials.err.find(missing), std::string::npos) << trials.err;
+        const csv joined = read_back(trials.out);
+        ASSERT_EQ(joined.size(), 1u + 26);
+        EXPECT_EQ(joined[1][0], ids ? "4" : "");
+        const result report = tool({"report", "--record", "4"});
+        EXPECT_EQ(report.code, 0);
+        EXPECT_EQ(report.out.find("This visit has no trial rows in trials.csv") != std::string::npos, !ids);
+        // Visits stored before the log's first day are not expected in it.
+        EXPECT_EQ(check.out.find("record 1 "), std::string::npos) << check.out;
+    }
 }
 
 TEST_F(data_logs_test, check_finds_a_visit_stored_twice) {
@@ -211,6 +234,7 @@ TEST_F(data_logs_test, text_cells_a_spreadsheet_would_run_are_written_as_text_an
     r.age = 30, r.year = 2026, r.month = 12, r.day = 22, r.visit_no = 1;
     r.rt_colour_results[0] = {to_real6(0.25), to_real6(0.26)};
     write_file("people.dat", bytes_of({r}));
+    visit_log_stored(1, 1);  // as Table stores it
     const csv log = read_back(file_text("trials.csv"));
     EXPECT_EQ(log[1][1], "'=1+1");
     EXPECT_EQ(log[1][2], "'@SUM(1)");
@@ -239,7 +263,7 @@ TEST_F(data_logs_test, the_readmes_r_and_pandas_lines_read_a_new_lab) {
                             std::filesystem::path(PPTB_DATA_PROGRAM).parent_path().string() + "':\"$PATH\"; ";
     ASSERT_EQ(std::system((env + "'" PPTB_PROGRAM "' --new-lab ~/pptb-lab >/dev/null").c_str()), 0);
     std::filesystem::current_path(home + "/pptb-lab");
-    write_file("people.dat", bytes_of({report_fixture::log_full_visit()}));
+    write_file("people.dat", bytes_of({report_fixture::log_full_visit(1)}));
     std::filesystem::current_path(dir_);
 
     const std::string readme = file_text(std::string(PPTB_SOURCE_DIR) + "/README.md");

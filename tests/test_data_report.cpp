@@ -118,7 +118,7 @@ TEST_F(data_report_test, the_page_of_a_visit_holds_its_standing_results_trials_a
 
 TEST_F(data_report_test, marked_trials_are_the_fast_and_the_slow_ones_and_still_counted) {
     std::vector<person_record> records = report_fixture::other_visits();
-    records.push_back(report_fixture::log_full_visit());
+    records.push_back(report_fixture::log_full_visit(long(records.size()) + 1));
     write_file("people.dat", bytes_of(records));
     int code = 0;
     std::string err;
@@ -142,7 +142,7 @@ TEST_F(data_report_test, marked_trials_are_the_fast_and_the_slow_ones_and_still_
 
 TEST_F(data_report_test, the_lab_overview_counts_visits_by_month_and_group_and_lists_their_marks) {
     std::vector<person_record> records = report_fixture::other_visits();
-    records.push_back(report_fixture::log_full_visit());
+    records.push_back(report_fixture::log_full_visit(long(records.size()) + 1));
     write_file("people.dat", bytes_of(records));
     int code = 0;
     std::string err;

@@ -21,6 +21,7 @@
 #include "pptb_version.h"
 #include "register/current_person.h"
 #include "register/trial_log.h"
+#include "register/visit_log.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
 #include "settings/settings_tables.h"
@@ -66,7 +67,10 @@ protected:
                             " ,Score/Time, Time/Time, Score/Time, Time/Time, Score/Time, Time/Time\r\n";
         for (int i = 0; i < 7; ++i) block += "x, 1\r\n";
         write_file("export.txt", block + " , \r\n");
+        set_counted_text(current_person.name, "anna");
         log_hands_trial({test_id::colour_reaction, 1, 1, 0, "63 0 0", 500, 0}, 250, 250000, 300, 300000);
+        visit_log_stored(1, 1);  // as Table stores it
+        current_person = {};
     }
 
     static int check(std::string& out) {
@@ -142,22 +146,28 @@ TEST_F(data_tool_test, trials_go_to_their_own_visit_also_two_on_one_day_and_a_ki
         r.shade_results[1] = {};
         r.rt_colour_results[0] = {to_real6(left_ms[v] / 1000.0), to_real6(right_ms[v] / 1000.0)};
         records.push_back(r);
+        visit_log_stored(long(records.size()), r.visit_no);  // as Table stores it
     }
     write_file("people.dat", bytes_of(records));
 
-    std::ostringstream out, err;
-    ASSERT_EQ(trials_csv("", out, err), 0);
-    EXPECT_EQ(err.str(), "");
-    const csv rows = read_back(out.str());
-    ASSERT_EQ(rows.size(), 1u + 3 * 24);
-    EXPECT_EQ(rows[0][2], "visit_start");
-    for (int v = 0; v < 3; ++v) {
-        for (int i = 1; i <= 24; ++i) {
-            const auto& row = rows[size_t(24 * v + i)];
-            SCOPED_TRACE(row[2]);
-            EXPECT_EQ(row[2].substr(11, 5), starts_at[v]);
-            EXPECT_EQ(row[0], v == 0 ? "1" : v == 1 ? "" : "2");
-            EXPECT_EQ(row[1], v == 0 ? "1" : v == 1 ? "" : "2");
+    // By the visits' ids, and in a log from before them by what the rows hold.
+    for (const bool ids : {true, false}) {
+        SCOPED_TRACE(ids ? "with visit ids" : "a log before the ids");
+        if (!ids) log_before_ids(".");
+        std::ostringstream out, err;
+        ASSERT_EQ(trials_csv("", out, err), 0);
+        EXPECT_EQ(err.str(), "");
+        const csv rows = read_back(out.str());
+        ASSERT_EQ(rows.size(), 1u + 3 * 24);
+        EXPECT_EQ(rows[0][2], "visit_start");
+        for (int v = 0; v < 3; ++v) {
+            for (int i = 1; i <= 24; ++i) {
+                const auto& row = rows[size_t(24 * v + i)];
+                SCOPED_TRACE(row[2]);
+                EXPECT_EQ(row[2].substr(11, 5), starts_at[v]);
+                EXPECT_EQ(row[0], v == 0 ? "1" : v == 1 ? "" : "2");
+                EXPECT_EQ(row[1], v == 0 ? "1" : v == 1 ? "" : "2");
+            }
         }
     }
 }
@@ -258,7 +268,7 @@ TEST_F(data_tool_test, check_finds_each_kind_of_damage) {
         {"trials.csv", "a,b\r\n", false, "not the header of trials.csv"},
         {"trials.csv", "\"open", false, "never closed"},
         {"trials.csv", file_text("trials.csv") + "2026-12-22T10:00:00,A", false, "no line end"},
-        {"trials.csv", file_text("trials.csv") + "x,y\r\n", false, "2 cells instead of 17"},
+        {"trials.csv", file_text("trials.csv") + "x,y\r\n", false, "2 cells instead of 18"},
         {"people-unsaved-20261222-120000.dat", bytes_of({visit("BERT", 2026, 12, 22, 0)}), false,
          "1 visit not in people.dat, waiting to be merged"},
         {"people-unsaved-20261222-120000-2.dat", bytes_of({visit("ANNA", 2026, 12, 22, 0)}), false,
@@ -385,8 +395,9 @@ TEST_F(data_tool_test, each_file_operation_of_each_command_failing_in_turn_leave
         sim_fail_file_op(0, sim_file_error::io_error);  // no fault left planned
         const command_run clean = run_command(args);
         ASSERT_LE(clean.code, 1) << clean.err;
-        const std::string merged = file_text("all.dat");
+        const std::string merged = file_text("all.dat"), merged_visits = file_text("all-visits.csv");
         std::filesystem::remove("all.dat");
+        std::filesystem::remove("all-visits.csv");
         for (const sim_file_error e : errors) {
             long n = 1;
             for (; n < 200; ++n) {
@@ -398,19 +409,25 @@ TEST_F(data_tool_test, each_file_operation_of_each_command_failing_in_turn_leave
                 for (const std::string& name : lab) EXPECT_EQ(file_text(name), contents[name]) << name;
                 const bool as_clean = run.code == clean.code && run.out == clean.out;
                 if (args[0] == "merge") {
+                    // The register and its visits (numbered as it), both or neither.
                     const bool made = std::filesystem::exists("all.dat");
                     EXPECT_EQ(made, run.code == 0);
+                    EXPECT_EQ(std::filesystem::exists("all-visits.csv"), made);
                     if (made) {
                         EXPECT_EQ(file_text("all.dat"), merged);
+                        EXPECT_EQ(file_text("all-visits.csv"), merged_visits);
                     }
                     std::filesystem::remove("all.dat");
+                    std::filesystem::remove("all-visits.csv");
                     // Only a new file whose removal failed after it was
                     // linked under the name can stay, beside the whole output.
                     std::vector<std::string> now = names_here();
-                    std::erase_if(now, [](const std::string& s) { return s.rfind("all.dat.new-", 0) == 0; });
+                    std::erase_if(now, [](const std::string& s) {
+                        return s.rfind("all.dat.new-", 0) == 0 || s.rfind("all-visits.csv.new-", 0) == 0;
+                    });
                     EXPECT_EQ(now, lab);
                     for (const std::string& s : names_here()) {
-                        if (s != "all.dat" && s.rfind("all.dat.new-", 0) == 0) {
+                        if (s.rfind("all.dat.new-", 0) == 0 || s.rfind("all-visits.csv.new-", 0) == 0) {
                             EXPECT_EQ(sim_failed_file_op(), sim_file_op::remove);
                             std::filesystem::remove(s);
                         }

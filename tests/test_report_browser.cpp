@@ -87,7 +87,7 @@ protected:
 TEST_F(report_browser_test, chromium_renders_every_plot_the_stored_and_logged_numbers_on_at_most_two_pages) {
     if (!have("chromium") || !have("pdftotext") || !have("pdfinfo")) GTEST_SKIP() << "chromium or poppler-utils missing";
     std::vector<person_record> records = report_fixture::other_visits();
-    records.push_back(report_fixture::log_full_visit());
+    records.push_back(report_fixture::log_full_visit(long(records.size()) + 1));
     write_file("people.dat", std::string(reinterpret_cast<const char*>(records.data()),
                                          records.size() * sizeof(person_record)));
     ASSERT_EQ(run(std::string(PPTB_DATA_PROGRAM) + " report . --record 31 >report.html 2>report.err"), 0)

@@ -40,16 +40,19 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
                         std::vector<std::string>& warnings, std::string& problem);
 
 // The findings of `check` for one file's bytes, a line each, every line
-// starting with `name`.
-std::vector<std::string> register_findings(const std::string& name, const std::string& bytes);
+// starting with `name`. `ids`: the visit id of each record of the register
+// (visits.csv), for the visits stored twice.
+std::vector<std::string> register_findings(const std::string& name, const std::string& bytes,
+                                           const std::vector<std::string>& ids = {});
 std::vector<std::string> settings_findings(const std::string& name, const std::string& bytes);
 std::vector<std::string> export_findings(const std::string& name, const std::string& bytes);
 std::vector<std::string> trials_findings(const std::string& name, const std::string& bytes);
 // The same from a stream, with the visits of `records` whose trials the
-// log lacks.
+// log lacks and the visits of the log never stored (by visits.csv's `list`).
 struct csv_stream;
+struct visit_list;
 std::vector<std::string> trials_findings(const std::string& name, csv_stream& in,
-                                         const std::vector<person_record>& records);
+                                         const std::vector<person_record>& records, const visit_list& list);
 
 // The records of all inputs ordered by date, each input's order kept within
 // a day (inputs in the order given), visit numbers counted again as

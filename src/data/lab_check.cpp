@@ -9,6 +9,7 @@
 #include "data/data_tool.h"
 #include "data/repeated_visits.h"
 #include "data/trials_join.h"
+#include "data/visit_list.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "lab/export_block.h"
@@ -19,6 +20,7 @@
 #include "lab/test_table.h"
 #include "lab/trial_columns.h"
 #include "lab/unsaved_visit.h"
+#include "lab/visit_columns.h"
 #include "base/directories.h"
 
 namespace {
@@ -71,7 +73,8 @@ void check_results(const person_record& r, const std::string& at, std::vector<st
     if (!any) findings.push_back(at + "no results: every setting of every test is 0 (Table without a test)");
 }
 
-std::vector<std::string> records_findings(const std::string& name, const std::string& bytes, bool numbered) {
+std::vector<std::string> records_findings(const std::string& name, const std::string& bytes, bool numbered,
+                                          const std::vector<std::string>& ids = {}) {
     std::vector<std::string> findings;
     size_t left_over = 0;
     const std::vector<person_record> records = register_records(bytes, left_over);
@@ -100,12 +103,14 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
         }
         check_results(r, at, findings);
     }
-    const std::vector<long> repeated = repeated_visits(records);
+    const std::vector<long> repeated = repeated_visits(records, ids);
     for (size_t k = 0; k < records.size(); ++k) {
         if (repeated[k] < 0) continue;
+        const bool by_id = k < ids.size() && !ids[k].empty();
         findings.push_back(name + " record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
                            date_text(records[k]) + "): the same visit as record " + std::to_string(repeated[k] + 1) +
-                           " (name, date and results), stored twice; a merge leaves it out");
+                           (by_id ? " (its visit id)" : " (name, date and results)") +
+                           ", stored twice; a merge leaves it out");
     }
     if (left_over != 0) {
         findings.push_back(name + ": the last " + std::to_string(left_over) +
@@ -185,8 +190,9 @@ size_t unmerged_visits(const std::string& unsaved, const std::string& people) {
 
 }  // namespace
 
-std::vector<std::string> register_findings(const std::string& name, const std::string& bytes) {
-    return records_findings(name, bytes, true);
+std::vector<std::string> register_findings(const std::string& name, const std::string& bytes,
+                                           const std::vector<std::string>& ids) {
+    return records_findings(name, bytes, true, ids);
 }
 
 std::vector<std::string> settings_findings(const std::string& name, const std::string& bytes) {
@@ -260,17 +266,17 @@ std::vector<std::string> trials_findings(const std::string& name, const std::str
     if (bytes.empty()) return {};
     csv_stream in;
     csv_stream_of_text(in, bytes);
-    return trials_findings(name, in, {});
+    return trials_findings(name, in, {}, visit_list{});
 }
 
 std::vector<std::string> trials_findings(const std::string& name, csv_stream& in,
-                                         const std::vector<person_record>& records) {
+                                         const std::vector<person_record>& records, const visit_list& list) {
     std::vector<std::string> f, warnings;
     std::string problem;
     size_t line = 0;
     std::vector<std::string> first;
     if (next_csv_row(in, first, line, problem) == csv_next::end) return f;  // empty: a new lab's
-    if (!csv_stream_rewind(in, problem) || !trial_log_findings(in, records, warnings, problem)) {
+    if (!csv_stream_rewind(in, problem) || !trial_log_findings(in, records, list, warnings, problem)) {
         f.push_back(name + ": " + problem);
         return f;
     }
@@ -299,8 +305,22 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     };
     auto add = [&](const std::vector<std::string>& more) { findings.insert(findings.end(), more.begin(), more.end()); };
 
+    // The register, and visits.csv with each record's visit.
     std::string bytes, people;
-    if (read(people_file, people)) add(register_findings(people_file, people));
+    const bool have_people = read(people_file, people);
+    size_t left_over = 0;
+    const std::vector<person_record> records = register_records(people, left_over);
+    visit_list list;
+    {
+        std::vector<std::string> list_findings;
+        std::string why;
+        if (read_visit_list(lab_dir, records, list, list_findings, why)) {
+            for (const std::string& f : list_findings) findings.push_back(std::string(visit_log_file) + " " + f);
+        } else {
+            findings.push_back(std::string(visit_log_file) + ": cannot be read: " + why);
+        }
+    }
+    if (have_people) add(register_findings(people_file, people, record_visit_ids(list)));
     for (const settings_file_layout& s : settings_file_layouts) {
         std::string why;
         const read_outcome o = read_lab_file(lab_path(lab_dir, s.name), bytes, why);
@@ -319,11 +339,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
         std::string why;
         csv_stream log;
         switch (csv_stream_of_file(log, lab_path(lab_dir, trial_log_file), why)) {
-        case read_outcome::read: {
-            size_t left_over = 0;
-            add(trials_findings(trial_log_file, log, register_records(people, left_over)));
-            break;
-        }
+        case read_outcome::read: add(trials_findings(trial_log_file, log, records, list)); break;
         case read_outcome::missing: break;
         case read_outcome::unreadable: findings.push_back(std::string(trial_log_file) + ": cannot be read: " + why); break;
         }

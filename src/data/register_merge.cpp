@@ -11,8 +11,10 @@
 #include "data/register_values.h"
 #include "data/repeated_visits.h"
 #include "data/trials_merge.h"
+#include "data/visits_merge.h"
 #include "lab/register_records.h"
 #include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
 #include "base/files.h"
 #include "base/io_errors.h"
 
@@ -32,21 +34,41 @@ std::string same_directory(const std::string& dir) {
 
 }  // namespace
 
-std::vector<person_record> merged_records(const std::vector<std::vector<person_record>>& inputs) {
-    std::vector<person_record> all;
-    for (const auto& input : inputs) all.insert(all.end(), input.begin(), input.end());
-    std::stable_sort(all.begin(), all.end(), [](const person_record& a, const person_record& b) {
+namespace {
+
+// The records of all inputs by date, each input's order kept within a day.
+std::vector<input_record> merged_order(const std::vector<std::vector<person_record>>& inputs) {
+    std::vector<input_record> order;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        for (size_t k = 0; k < inputs[i].size(); ++k) order.push_back({i, k});
+    }
+    std::stable_sort(order.begin(), order.end(), [&inputs](const input_record& x, const input_record& y) {
+        const person_record& a = inputs[x.input][x.index];
+        const person_record& b = inputs[y.input][y.index];
         const uint16_t ya = a.year, yb = b.year, ma = a.month, mb = b.month, da = a.day, db = b.day;
         if (ya != yb) return ya < yb;
         if (ma != mb) return ma < mb;
         return da < db;
     });
+    return order;
+}
+
+std::vector<person_record> records_in_order(const std::vector<std::vector<person_record>>& inputs,
+                                            const std::vector<input_record>& order) {
+    std::vector<person_record> all;
+    for (const input_record& at : order) all.push_back(inputs[at.input][at.index]);
     // As append_visit numbers a visit: 1 + the records of the same name before it.
     std::map<std::string, int> visits;
     for (person_record& r : all) {
         r.visit_no = visit_number(++visits[counted_text(r.name)]);
     }
     return all;
+}
+
+}  // namespace
+
+std::vector<person_record> merged_records(const std::vector<std::vector<person_record>>& inputs) {
+    return records_in_order(inputs, merged_order(inputs));
 }
 
 int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
@@ -63,30 +85,50 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
             return 2;
         }
     }
+    // Each record's visit, from the visits.csv beside its input.
+    merge_visit_ids visits;
+    {
+        std::string problem;
+        if (!read_merge_visit_ids(inputs, registers, visits, problem)) {
+            err << "pptb-data: " << problem << "; nothing is merged\n";
+            return 2;
+        }
+        for (const std::string& w : visits.warnings) err << "pptb-data: " << w << "\n";
+    }
     // A visit stored twice (on two stations, or a register merged again) is
-    // merged once.
+    // merged once: the same visit id, or, without one, the same name, date
+    // and results.
     size_t skipped = 0;
     if (!keep_repeated) {
         std::vector<person_record> all;
-        for (const auto& input : registers) all.insert(all.end(), input.begin(), input.end());
-        const std::vector<long> repeated = repeated_visits(all);
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < registers.size(); ++i) {
+            all.insert(all.end(), registers[i].begin(), registers[i].end());
+            ids.insert(ids.end(), visits.ids[i].begin(), visits.ids[i].end());
+        }
+        const std::vector<long> repeated = repeated_visits(all, ids);
         size_t k = 0;
-        for (auto& input : registers) {
+        for (size_t i = 0; i < registers.size(); ++i) {
             std::vector<person_record> kept;
-            for (const person_record& r : input) {
+            std::vector<std::string> kept_ids;
+            for (size_t j = 0; j < registers[i].size(); ++j, ++k) {
+                const person_record& r = registers[i][j];
                 if (repeated[k] < 0) {
                     kept.push_back(r);
-                } else {
-                    ++skipped;
-                    err << "pptb-data: " << inputs[&input - registers.data()] << ": " << utf8_text(r.name) << ", "
-                        << date_text(r) << ": the same visit (name, date and results) is merged already; left out\n";
+                    kept_ids.push_back(visits.ids[i][j]);
+                    continue;
                 }
-                ++k;
+                ++skipped;
+                err << "pptb-data: " << inputs[i] << ": " << utf8_text(r.name) << ", " << date_text(r)
+                    << (ids[k].empty() ? ": the same visit (name, date and results)" : ": the same visit (its id)")
+                    << " is merged already; left out\n";
             }
-            input = std::move(kept);
+            registers[i] = std::move(kept);
+            visits.ids[i] = std::move(kept_ids);
         }
     }
-    const std::vector<person_record> merged = merged_records(registers);
+    const std::vector<input_record> order = merged_order(registers);
+    const std::vector<person_record> merged = records_in_order(registers, order);
 
     // The trial logs beside the inputs, each directory once.
     std::vector<std::string> logs, seen;
@@ -129,6 +171,30 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         for (const std::string& w : warnings) err << "pptb-data: " << w << "\n";
     }
 
+    // The list of visits beside OUT. In the lab of the only list (a merge
+    // of a lab's rescued visits into a new register beside its people.dat)
+    // the list keeps its name and the merged one, numbered as OUT, goes
+    // beside it, to be put in its place together with OUT.
+    std::string list_text, out_list = lab_path(out_dir, visit_log_file);
+    const bool write_list = !visits.lists.empty();
+    if (write_list && file_exists(out_list.c_str())) {
+        if (visits.lists.size() == 1 && same_directory(directory_of(visits.lists[0])) == same_directory(out_dir)) {
+            const std::string stem = std::filesystem::path(out_path).stem().string();
+            out_list = lab_path(out_dir, stem + "-" + visit_log_file);
+        } else {
+            err << "pptb-data: " << out_list << ": exists; merge writes the merged visits as a new file beside OUT "
+                << "(give OUT in a new directory)\n";
+            return 2;
+        }
+    }
+    if (write_list) {
+        std::string problem;
+        if (!merged_visit_list(visits, order, merged, keep_repeated, list_text, problem)) {
+            err << "pptb-data: " << problem << "; nothing is merged\n";
+            return 2;
+        }
+    }
+
     if (const int error = write_new_file(out_path, register_bytes(merged))) {
         err << "pptb-data: " << out_path << ": cannot be created: " << io_error_text(error)
             << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "\n";
@@ -140,10 +206,24 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         file_remove(out_path.c_str());
         return 2;
     }
+    if (const int error = write_list ? write_new_file(out_list, list_text) : 0) {
+        err << "pptb-data: " << out_list << ": cannot be created: " << io_error_text(error)
+            << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "; " << out_path
+            << (write_log ? " and " + out_log : std::string()) << " are removed again, nothing is merged\n";
+        file_remove(out_path.c_str());
+        if (write_log) file_remove(out_log.c_str());
+        return 2;
+    }
     out << out_path << ": " << merged.size() << (merged.size() == 1 ? " visit" : " visits") << " from "
         << inputs.size() << (inputs.size() == 1 ? " file" : " files");
     if (skipped) out << ", " << skipped << (skipped == 1 ? " visit" : " visits") << " stored twice left out";
     out << "\n";
     if (write_log) out << out_log << ": the trial logs of " << logs.size() << (logs.size() == 1 ? " lab" : " labs") << "\n";
+    if (write_list) {
+        out << out_list << ": the visits of " << visits.lists.size() << (visits.lists.size() == 1 ? " lab" : " labs");
+        if (out_list != lab_path(out_dir, visit_log_file)) out << ", numbered as " << out_path << ": put it in place of "
+                                                               << visit_log_file << " together with it";
+        out << "\n";
+    }
     return 0;
 }

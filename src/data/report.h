@@ -14,6 +14,7 @@ struct report_log {
     bool read = false;
     std::string problem;
     std::vector<log_visit> visits;
+    visit_list list;  // visits.csv: the station of each visit
 };
 
 // The page of record k (0-based).

@@ -6,6 +6,7 @@
 #include "data/report.h"
 #include "lab/register_records.h"
 #include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
 
 namespace {
 
@@ -85,7 +86,14 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     case read_outcome::read: {
         std::vector<std::string> warnings;
         const bool one = by_record || by_name;
-        log.read = log_visits(trials, records, one ? long(k) : -1, log.visits, warnings, problem);
+        std::vector<std::string> list_warnings;
+        if (!read_visit_list(lab, records, log.list, list_warnings, problem)) {
+            err << "pptb-data: " << lab_path(lab, visit_log_file) << ": cannot be read: " << problem
+                << "; trials are joined without it\n";
+            log.list = {};
+        }
+        for (const std::string& w : list_warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
+        log.read = log_visits(trials, records, log.list, one ? long(k) : -1, log.visits, warnings, problem);
         if (!log.read) log.problem = "trials.csv: " + problem;
         for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
         break;

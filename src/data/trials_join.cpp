@@ -25,12 +25,14 @@
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "data/trials_join.h"
+#include "data/visit_list.h"
 #include "base/cp437.h"
 #include "lab/csv_text.h"
 #include "lab/register_records.h"
 #include "lab/setting_mean.h"
 #include "lab/test_table.h"
 #include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
 
 namespace {
 
@@ -63,9 +65,12 @@ struct run_state {
 };
 
 struct visit_scan {
-    const std::string* key = nullptr;   // its cells before `test`, as log_visit_key makes them
+    const std::string* key = nullptr;   // its cells before `test` and its id, as log_visit_key makes them
+    std::string id;                     // its visit_id; empty in a log from before the ids
     std::vector<run_state> runs;        // the settings it has rows of
     long record = -1;
+    long rows = 0;                      // its usable rows
+    size_t first_line = 0;              // the line of its first row
     size_t first_at = 0, last_at = 0;   // the byte offsets of its first and last row
 };
 
@@ -95,18 +100,30 @@ const std::vector<std::string>& log_header_cells() {
     return header;
 }
 
+bool is_log_header(const std::vector<std::string>& cells) {
+    static const std::vector<std::string> before_ids(trial_columns, trial_columns + column_visit_id);
+    return cells == log_header_cells() || cells == before_ids;
+}
+
+const std::string& row_visit_id(const std::vector<std::string>& cells) {
+    static const std::string none;
+    return cells.size() > size_t(column_visit_id) ? cells[column_visit_id] : none;
+}
+
 void log_visit_key(const std::vector<std::string>& cells, std::string& key) {
     key.clear();
-    for (int i = 0; i < column_test; ++i) {
-        key += std::to_string(cells[size_t(i)].size());
+    auto add = [&key](const std::string& cell) {
+        key += std::to_string(cell.size());
         key += ':';
-        key += cells[size_t(i)];
-    }
+        key += cell;
+    };
+    for (int i = 0; i < column_test; ++i) add(cells[size_t(i)]);
+    add(row_visit_id(cells));
 }
 
 namespace {
 
-// The cells of a key again: visit_start, name, group, age, gender.
+// The cells of a key again: visit_start, name, group, age, gender, visit_id.
 std::vector<std::string> identity_of(const std::string& key) {
     std::vector<std::string> cells;
     size_t at = 0;
@@ -119,14 +136,20 @@ std::vector<std::string> identity_of(const std::string& key) {
     return cells;
 }
 
-// Whether the row is of the same visit as `identity` (the cells before
-// `test` of the row before).
+// The cells before `test` and the visit id: what makes a row's visit.
+void identity_of_row(const std::vector<std::string>& cells, std::vector<std::string>& identity) {
+    identity.assign(cells.begin(), cells.begin() + column_test);
+    identity.push_back(row_visit_id(cells));
+}
+
+// Whether the row is of the same visit as `identity` (identity_of_row of
+// the row before).
 bool same_identity(const std::vector<std::string>& cells, const std::vector<std::string>& identity) {
-    if (identity.size() != size_t(column_test)) return false;
+    if (identity.size() != size_t(column_test) + 1) return false;
     for (size_t i = 0; i < size_t(column_test); ++i) {
         if (cells[i] != identity[i]) return false;
     }
-    return true;
+    return row_visit_id(cells) == identity.back();
 }
 
 int run_key(test_id test, int setting) { return int(test_index(test)) * 3 + setting - 1; }
@@ -246,11 +269,12 @@ bool parse_row(const std::vector<std::string>& cells, trial_row& t, std::string&
 }  // namespace
 
 bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vector<std::string>& warnings) {
-    if (cells == log_header_cells()) {
+    if (is_log_header(cells)) {
         warnings.push_back("line " + std::to_string(line) + ": the header again (two logs put one after the other), left out");
         return false;
     }
-    if (cells.size() != size_t(trial_column_count)) {
+    // A row from before the visit ids lacks the last cell.
+    if (cells.size() != size_t(trial_column_count) && cells.size() != size_t(column_visit_id)) {
         warnings.push_back("line " + std::to_string(line) + ": " + std::to_string(cells.size()) + " cells instead of " +
                            std::to_string(trial_column_count) + ", left out");
         return false;
@@ -265,7 +289,7 @@ bool read_header(csv_stream& in, std::vector<std::string>& cells, std::string& p
     size_t line = 0;
     const csv_next got = next_csv_row(in, cells, line, problem);
     if (got == csv_next::fault) return false;
-    if (got == csv_next::end || cells != log_header_cells()) {
+    if (got == csv_next::end || !is_log_header(cells)) {
         problem = "the first line is not the header of trials.csv";
         return false;
     }
@@ -275,7 +299,7 @@ bool read_header(csv_stream& in, std::vector<std::string>& cells, std::string& p
 // The first reading: every visit's sums, then each visit's record. With
 // `only_name`, only the visits of that stored name are kept (all that the
 // join of that name's records needs).
-bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_scan& scan,
+bool scan_log(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, log_scan& scan,
               std::vector<std::string>& warnings, std::string& problem, const std::string* only_name = nullptr) {
     std::vector<std::string> cells, identity;
     if (!read_header(in, cells, problem)) return false;
@@ -289,7 +313,7 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_sca
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, warnings)) continue;
         if (!same_identity(cells, identity)) {
-            identity.assign(cells.begin(), cells.begin() + column_test);
+            identity_of_row(cells, identity);
             visit = -1;
             if (only_name == nullptr || stored_person_text(cells[column_name]) == *only_name) {
                 log_visit_key(cells, key);
@@ -298,7 +322,9 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_sca
                     found = scan.visit_of_key.emplace(key, scan.visits.size()).first;
                     visit_scan v;
                     v.key = &found->first;
+                    v.id = identity.back();
                     v.first_at = at;
+                    v.first_line = line;
                     scan.visits.push_back(std::move(v));
                 }
                 visit = long(found->second);
@@ -307,6 +333,7 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_sca
         if (visit < 0) continue;
         visit_scan& v = scan.visits[size_t(visit)];
         v.last_at = at;
+        ++v.rows;
         trial_row t{};
         std::string reason;
         if (!parse_row(cells, t, reason)) {
@@ -317,11 +344,25 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, log_sca
     }
     scan.ended = in.last_line_ended;
 
+    // A visit in visits.csv is the record that it says the visit was stored
+    // as, or none. The others (from a log before the ids, or with a
+    // visits.csv lost) are joined by what their rows hold, to the records
+    // that no listed visit has taken.
+    std::vector<bool> taken(records.size(), false), listed(scan.visits.size(), false);
+    for (size_t k = 0; k < records.size() && k < list.visit_of_record.size(); ++k) taken[k] = list.visit_of_record[k] >= 0;
+    for (size_t i = 0; i < scan.visits.size(); ++i) {
+        visit_scan& v = scan.visits[i];
+        const auto found = v.id.empty() ? list.of_id.end() : list.of_id.find(v.id);
+        if (found == list.of_id.end()) continue;
+        listed[i] = true;
+        v.record = list.visits[found->second].record;
+    }
     // The records of each stored name, in register order.
     std::map<std::string, std::vector<size_t>> records_of_name;
     for (size_t k = 0; k < records.size(); ++k) records_of_name[counted_text(records[k].name)].push_back(k);
-    std::vector<bool> taken(records.size(), false);
-    for (visit_scan& v : scan.visits) {
+    for (size_t i = 0; i < scan.visits.size(); ++i) {
+        visit_scan& v = scan.visits[i];
+        if (listed[i]) continue;
         const std::vector<std::string> identity = identity_of(*v.key);
         const auto candidates = records_of_name.find(stored_person_text(identity[1]));
         if (candidates == records_of_name.end()) continue;
@@ -364,11 +405,36 @@ void add_warning_of_end(const log_scan& scan, std::vector<std::string>& warnings
     if (!scan.ended) warnings.push_back("the last line has no line end (the log was cut short)");
 }
 
+std::string record_text(const std::vector<person_record>& records, size_t k) {
+    return "people.dat record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
+           date_text(records[k]) + ")";
+}
+
+// The records stored with a visit id whose trial rows are not all in the
+// log: fewer than Table counted.
+void records_short_of_rows(const log_scan& scan, const std::vector<person_record>& records, const visit_list& list,
+                           std::vector<std::string>& warnings) {
+    std::unordered_map<std::string, long> rows_of_id;
+    for (const visit_scan& v : scan.visits) {
+        if (!v.id.empty()) rows_of_id[v.id] += v.rows;
+    }
+    for (size_t k = 0; k < records.size() && k < list.visit_of_record.size(); ++k) {
+        if (list.visit_of_record[k] < 0) continue;
+        const listed_visit& v = list.visits[size_t(list.visit_of_record[k])];
+        const auto found = rows_of_id.find(v.id);
+        const long in_log = found == rows_of_id.end() ? 0 : found->second;
+        if (in_log >= v.trial_rows) continue;
+        warnings.push_back(record_text(records, k) + ": " + std::to_string(in_log) + " of its " +
+                           std::to_string(v.trial_rows) + " trial rows are in the log (a full disk, or a log cut short?)");
+    }
+}
+
 // The records that have stored results but no visit of the log, among
 // those from the log's first day on (older visits were stored before the
-// log was kept).
-void unlogged_records(const log_scan& scan, const std::vector<person_record>& records,
+// log was kept), and those stored with an id that lack rows.
+void unlogged_records(const log_scan& scan, const std::vector<person_record>& records, const visit_list& list,
                       std::vector<std::string>& warnings) {
+    records_short_of_rows(scan, records, list, warnings);
     std::string first_day;
     for (const visit_scan& v : scan.visits) {
         const std::string day = first_log_day({identity_of(*v.key)});
@@ -379,6 +445,9 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
     for (const visit_scan& v : scan.visits) {
         if (v.record >= 0) logged[size_t(v.record)] = true;
     }
+    for (size_t k = 0; k < records.size() && k < list.visit_of_record.size(); ++k) {
+        if (list.visit_of_record[k] >= 0) logged[k] = true;  // its rows are counted by its id
+    }
     for (size_t k = 0; k < records.size(); ++k) {
         if (logged[k] || !expected_in_log(records[k], first_day)) continue;
         bool tested = false;
@@ -386,9 +455,28 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
             for (int s = 1; s <= 3; ++s) tested = tested || setting_of(records[k], test.test, s).tested;
         }
         if (!tested) continue;
-        warnings.push_back("people.dat record " + std::to_string(k + 1) + " (" + utf8_text(records[k].name) + ", " +
-                           date_text(records[k]) + "): its trials are missing from the log (a full disk, or a log "
+        warnings.push_back(record_text(records, k) + ": its trials are missing from the log (a full disk, or a log "
                            "cut short?)");
+    }
+}
+
+// The visits of the log with an id that never reached a record: ended
+// before Table (the program ended or killed), or still running. A rescued
+// visit is named by its rescue file (check), and a visit whose stored row
+// names another record by visit_list's findings.
+void unstored_visits(const log_scan& scan, const visit_list& list, std::vector<std::string>& warnings) {
+    for (const visit_scan& v : scan.visits) {
+        if (v.id.empty() || v.record >= 0) continue;
+        const auto listed = list.of_id.find(v.id);
+        if (listed != list.of_id.end() && list.visits[listed->second].trial_rows >= 0) continue;
+        const std::vector<std::string> identity = identity_of(*v.key);
+        const std::string start = identity[0].empty() ? std::string() : ", begun " + identity[0];
+        warnings.push_back("line " + std::to_string(v.first_line) + ": the visit " + v.id + " (" + identity[1] + start +
+                           "): " + std::to_string(v.rows) + (v.rows == 1 ? " trial row" : " trial rows") +
+                           (listed != list.of_id.end()
+                                ? " that never reached people.dat (the program was ended before Table, or the visit "
+                                  "is still running)"
+                                : " in no record (visits.csv lacks the visit, and no record has its results)"));
     }
 }
 
@@ -426,7 +514,7 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, ignored)) continue;
         if (!same_identity(cells, identity)) {
-            identity.assign(cells.begin(), cells.begin() + column_test);
+            identity_of_row(cells, identity);
             log_visit_key(cells, key);
             const auto found = scan.visit_of_key.find(key);
             record = found == scan.visit_of_key.end() ? -1 : scan.visits[found->second].record;
@@ -441,6 +529,7 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
             row += ',';
             append_csv_cell(row, c);
         }
+        if (cells.size() < size_t(trial_column_count)) row += ',';  // no visit_id yet
         row += "\r\n";
         text += row;
         if (text.size() > held_back_bytes) {
@@ -468,6 +557,8 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
         slot[i] = long(visits.size());
         visits.emplace_back();
         visits.back().identity = identity_of(*scan.visits[i].key);
+        visits.back().identity.pop_back();  // the visit id
+        visits.back().id = scan.visits[i].id;
         visits.back().record = scan.visits[i].record;
     }
     if (from == SIZE_MAX) return true;
@@ -485,7 +576,7 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
         if (got == csv_next::end) break;
         if (!usable_log_row(cells, line, ignored)) continue;
         if (!same_identity(cells, identity)) {
-            identity.assign(cells.begin(), cells.begin() + column_test);
+            identity_of_row(cells, identity);
             log_visit_key(cells, key);
             const auto found = scan.visit_of_key.find(key);
             visit = found == scan.visit_of_key.end() ? -1 : slot[found->second];
@@ -506,13 +597,13 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
 
 }  // namespace
 
-bool log_visits(csv_stream& in, const std::vector<person_record>& records, long only_record,
+bool log_visits(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, long only_record,
                 std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem) {
     visits.clear();
     log_scan scan;
     // One record's visit: only the visits of its name matter for the join.
     const std::string name = only_record >= 0 ? counted_text(records[size_t(only_record)].name) : std::string();
-    if (!scan_log(in, records, scan, warnings, problem, only_record >= 0 ? &name : nullptr)) return false;
+    if (!scan_log(in, records, list, scan, warnings, problem, only_record >= 0 ? &name : nullptr)) return false;
     std::vector<bool> wanted(scan.visits.size(), only_record < 0);
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         if (only_record >= 0 && scan.visits[i].record == only_record) wanted[i] = true;
@@ -526,23 +617,24 @@ bool log_visits(const std::string& trials, const std::vector<person_record>& rec
                 std::vector<std::string>& warnings, std::string& problem) {
     csv_stream in;
     csv_stream_of_text(in, trials);
-    return log_visits(in, records, -1, visits, warnings, problem);
+    return log_visits(in, records, visit_list{}, -1, visits, warnings, problem);
 }
 
-bool joined_trials(csv_stream& in, const std::vector<person_record>& records, std::ostream& out,
+bool joined_trials(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, std::ostream& out,
                    std::vector<std::string>& warnings, std::string& problem) {
     log_scan scan;
-    if (!scan_log(in, records, scan, warnings, problem)) return false;
-    unlogged_records(scan, records, warnings);
+    if (!scan_log(in, records, list, scan, warnings, problem)) return false;
+    unlogged_records(scan, records, list, warnings);
     add_warning_of_end(scan, warnings);
     return write_joined(in, scan, records, out, problem);
 }
 
-bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, std::vector<std::string>& warnings,
-                        std::string& problem) {
+bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
+                        std::vector<std::string>& warnings, std::string& problem) {
     log_scan scan;
-    if (!scan_log(in, records, scan, warnings, problem)) return false;
-    unlogged_records(scan, records, warnings);
+    if (!scan_log(in, records, list, scan, warnings, problem)) return false;
+    unlogged_records(scan, records, list, warnings);
+    unstored_visits(scan, list, warnings);
     add_warning_of_end(scan, warnings);
     return true;
 }
@@ -552,7 +644,7 @@ bool joined_trials_text(const std::string& trials, const std::vector<person_reco
     csv_stream in;
     csv_stream_of_text(in, trials);
     std::ostringstream out;
-    const bool ok = joined_trials(in, records, out, warnings, problem);
+    const bool ok = joined_trials(in, records, visit_list{}, out, warnings, problem);
     joined = ok ? out.str() : std::string();
     return ok;
 }
@@ -594,8 +686,15 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
         break;
     }
     }
-    std::vector<std::string> warnings;
-    const bool ok = joined_trials(in, records, out, warnings, problem);
+    std::vector<std::string> warnings, list_warnings;
+    visit_list list;
+    if (!read_visit_list(lab_dir, records, list, list_warnings, problem)) {
+        err << "pptb-data: " << lab_path(lab_dir, visit_log_file) << ": cannot be read: " << problem << "\n";
+        csv_stream_close(in);
+        return 2;
+    }
+    for (const std::string& w : list_warnings) err << "pptb-data: " << lab_path(lab_dir, visit_log_file) << ": " << w << "\n";
+    const bool ok = joined_trials(in, records, list, out, warnings, problem);
     csv_stream_close(in);
     if (!ok) {
         err << "pptb-data: " << log_path << ": " << problem << "\n";
@@ -603,5 +702,5 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
     }
     for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
     // A damaged row or a visit without its trials: the log has findings.
-    return warnings.empty() ? 0 : 1;
+    return warnings.empty() && list_warnings.empty() ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "lab/person_record.h"
 #include "lab/test_table.h"
 #include "lab/trial_columns.h"
+#include "data/visit_list.h"
 
 // One usable row of the log.
 struct trial_row {
@@ -25,6 +26,7 @@ struct trial_row {
 // and gender.
 struct log_visit {
     std::vector<std::string> identity;  // visit_start, name, group, age, gender
+    std::string id;                     // visit_id; empty in a log from before the ids
     // Per test and setting, the trials of its last complete run (the one
     // that counted): 12 rows, or 24 (left, right) in a reaction-time test;
     // empty when no run was complete.
@@ -44,29 +46,35 @@ bool expected_in_log(const person_record& r, const std::string& first_day);
 
 // The log's header as cells.
 const std::vector<std::string>& log_header_cells();
-// The cells that make a visit (visit_start, name, group, age, gender) as
-// one key.
+// Whether the cells are the log's header, or the header of a log begun
+// before the visit ids (without visit_id).
+bool is_log_header(const std::vector<std::string>& cells);
+// The row's visit_id; empty in a row from before the ids.
+const std::string& row_visit_id(const std::vector<std::string>& cells);
+// The cells that make a visit (visit_start, name, group, age, gender, and
+// the visit_id) as one key.
 void log_visit_key(const std::vector<std::string>& cells, std::string& key);
 // Whether a row after the header is one to use: not the header again and
-// of the log's number of cells; otherwise false, with the finding (its
-// line number first) in `warnings`.
+// of the log's number of cells (or one fewer, from before the visit ids);
+// otherwise false, with the finding (its line number first) in `warnings`.
 bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vector<std::string>& warnings);
 
 // The visits of the log in the order they begin, read from the stream; the
 // counted trials only of the visit joined to record `only_record` (-1: of
 // every visit).
-bool log_visits(csv_stream& in, const std::vector<person_record>& records, long only_record,
+bool log_visits(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, long only_record,
                 std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem);
 // The rows of the log from the stream, each with the record and visit
 // number of its visit in front (empty when none), to `out`; `warnings` as
 // joined_trials_text's.
-bool joined_trials(csv_stream& in, const std::vector<person_record>& records, std::ostream& out,
+bool joined_trials(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, std::ostream& out,
                    std::vector<std::string>& warnings, std::string& problem);
 
 // The findings of the log for check: its damaged rows, a cut-short end,
-// and the records without their trials.
-bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, std::vector<std::string>& warnings,
-                        std::string& problem);
+// the records without their trials, and the visits whose rows never reached
+// a record.
+bool trial_log_findings(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
+                        std::vector<std::string>& warnings, std::string& problem);
 
 // The same on the log's bytes. False with `problem` when
 // the text is not CSV with the log's header; rows that cannot be used are

@@ -25,7 +25,7 @@ bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated,
             csv_stream_close(in);
             continue;  // an empty log
         }
-        if (first == csv_next::fault || cells != log_header_cells()) {
+        if (first == csv_next::fault || !is_log_header(cells)) {
             problem = path + ": " + (first == csv_next::fault ? why : "the first line is not the header of trials.csv");
             csv_stream_close(in);
             return false;
@@ -52,6 +52,7 @@ bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated,
                 continue;
             }
             mine.insert(key);
+            if (cells.size() < size_t(trial_column_count)) cells.resize(trial_column_count);  // from before the ids
             pending = csv_row(cells);
             pending_line = line;
         }

@@ -120,6 +120,14 @@ std::vector<std::string> begun_cells(const listed_visit& v) {
     return rows[0];
 }
 
+std::vector<std::string> record_visit_ids(const visit_list& list) {
+    std::vector<std::string> ids(list.visit_of_record.size());
+    for (size_t k = 0; k < ids.size(); ++k) {
+        if (list.visit_of_record[k] >= 0) ids[k] = list.visits[size_t(list.visit_of_record[k])].id;
+    }
+    return ids;
+}
+
 bool visit_list_of_text(const std::string& text, const std::vector<person_record>& records, visit_list& list,
                         std::vector<std::string>& warnings, std::string& problem) {
     csv_stream in;

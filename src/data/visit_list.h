@@ -26,6 +26,9 @@ struct visit_list {
     std::vector<long> visit_of_record; // per record: its visit, -1 none
 };
 
+// Each record's visit id, empty for a record without one.
+std::vector<std::string> record_visit_ids(const visit_list& list);
+
 // The cells of a begun row again (visit_columns.h), all empty when there is none.
 std::vector<std::string> begun_cells(const listed_visit& v);
 

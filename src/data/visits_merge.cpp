@@ -1,0 +1,145 @@
+#include "data/visits_merge.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "data/csv_stream.h"
+#include "data/lab_files.h"
+#include "data/visit_list.h"
+#include "lab/csv_text.h"
+#include "lab/register_records.h"
+#include "lab/visit_columns.h"
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    return dir.empty() ? "." : dir;
+}
+
+// A path as one name, whatever way it was written.
+std::string same_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
+
+// The file a rescued row names: a name in its lab, or a path outside it.
+std::string rescue_path(const std::string& list_path, const std::string& rescued_in) {
+    if (!rescued_in.empty() && rescued_in[0] == '/') return same_path(rescued_in);
+    return same_path(lab_path(directory_of(list_path), rescued_in));
+}
+
+}  // namespace
+
+bool read_merge_visit_ids(const std::vector<std::string>& inputs, const std::vector<std::vector<person_record>>& registers,
+                          merge_visit_ids& visits, std::string& problem) {
+    visits = {};
+    visits.ids.resize(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) visits.ids[i].assign(registers[i].size(), std::string());
+    std::vector<std::string> dirs, paths;
+    for (const std::string& input : inputs) paths.push_back(same_path(input));
+    std::vector<visit_list> lists;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::string dir = same_path(directory_of(inputs[i]));
+        if (std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
+        dirs.push_back(dir);
+        // The lab's people.dat among the inputs: its stored rows are checked
+        // against it, and give its records their ids.
+        long people = -1;
+        for (size_t j = 0; j < inputs.size() && people < 0; ++j) {
+            if (paths[j] == same_path(lab_path(directory_of(inputs[i]), people_file))) people = long(j);
+        }
+        const std::string list_path = lab_path(directory_of(inputs[i]), visit_log_file);
+        visit_list list;
+        std::vector<std::string> warnings;
+        static const std::vector<person_record> none;
+        if (!read_visit_list(directory_of(inputs[i]), people >= 0 ? registers[size_t(people)] : none, list, warnings,
+                             problem)) {
+            problem = list_path + ": cannot be read: " + problem;
+            return false;
+        }
+        for (const std::string& w : warnings) visits.warnings.push_back(list_path + " " + w);
+        if (list.visits.empty()) continue;
+        if (people >= 0) {
+            const std::vector<std::string> ids = record_visit_ids(list);
+            for (size_t k = 0; k < ids.size(); ++k) visits.ids[size_t(people)][k] = ids[k];
+        }
+        visits.lists.push_back(list_path);
+        visits.register_of_list.push_back(people);
+        lists.push_back(std::move(list));
+    }
+    // A rescued-visit file of one visit, given as an input: the visit rescued into it.
+    for (size_t l = 0; l < lists.size(); ++l) {
+        for (const listed_visit& v : lists[l].visits) {
+            if (v.rescued_in.empty()) continue;
+            const std::string file = rescue_path(visits.lists[l], v.rescued_in);
+            for (size_t i = 0; i < inputs.size(); ++i) {
+                if (paths[i] == file && registers[i].size() == 1) visits.ids[i][0] = v.id;
+            }
+        }
+    }
+    return true;
+}
+
+bool merged_visit_list(const merge_visit_ids& visits, const std::vector<input_record>& merged_from,
+                       const std::vector<person_record>& merged, bool keep_repeated, std::string& text,
+                       std::string& problem) {
+    const std::vector<std::string> header(visit_columns, visit_columns + visit_column_count);
+    text = csv_row(header);
+    // Each id's record in the merged register.
+    std::unordered_map<std::string, size_t> merged_of_id;
+    for (size_t m = 0; m < merged_from.size(); ++m) {
+        const std::string& id = visits.ids[merged_from[m].input][merged_from[m].index];
+        if (!id.empty()) merged_of_id.emplace(id, m);
+    }
+    std::unordered_set<std::string> begun_before, ended_before;  // in the lists before
+    for (const std::string& path : visits.lists) {
+        csv_stream in;
+        if (csv_stream_of_file(in, path, problem) != read_outcome::read) {
+            problem = path + ": cannot be read: " + (problem.empty() ? "no such file" : problem);
+            return false;
+        }
+        std::unordered_set<std::string> begun, ended;
+        std::vector<std::string> cells;
+        size_t line = 0;
+        csv_next got = next_csv_row(in, cells, line, problem);  // the header, checked by the first reading
+        for (; got == csv_next::row;) {
+            got = next_csv_row(in, cells, line, problem);
+            if (got != csv_next::row) break;
+            if (cells.size() != size_t(visit_column_count) || !is_visit_id(cells[visit_column_id])) continue;
+            const std::string id = cells[visit_column_id];
+            const std::string& event = cells[visit_column_event];
+            if (event == visit_begun) {
+                if (!keep_repeated && begun_before.count(id) != 0) continue;
+                begun.insert(id);
+                text += csv_row(cells);
+                continue;
+            }
+            if (event != visit_stored && event != visit_rescued) continue;
+            if ((!keep_repeated && ended_before.count(id) != 0) || ended.count(id) != 0) continue;
+            const auto found = merged_of_id.find(id);
+            if (found != merged_of_id.end()) {
+                // In the merged register: stored there, under its new number.
+                cells[visit_column_event] = visit_stored;
+                cells[visit_column_record] = std::to_string(found->second + 1);
+                cells[visit_column_visit_no] = std::to_string(merged[found->second].visit_no);
+                cells[visit_column_rescued_in].clear();
+            } else if (event == visit_stored) {
+                continue;  // its record is not in the merge, or was left out as stored twice
+            }
+            ended.insert(id);
+            text += csv_row(cells);
+        }
+        csv_stream_close(in);
+        if (got == csv_next::fault) {
+            problem = path + ": " + problem;
+            return false;
+        }
+        begun_before.insert(begun.begin(), begun.end());
+        ended_before.insert(ended.begin(), ended.end());
+    }
+    return true;
+}
