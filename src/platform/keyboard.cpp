@@ -2,6 +2,7 @@
 #include "platform/keyboard.h"
 
 #include "platform/backend.h"
+#include "platform/input_news.h"
 #include "platform/poll.h"
 
 namespace {

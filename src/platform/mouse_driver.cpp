@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/graph.h"
+#include "platform/input_news.h"
 #include "platform/poll.h"
 
 namespace {

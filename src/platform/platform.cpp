@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/input_news.h"
 #include "platform/poll.h"
 #include "platform/screen.h"
 
@@ -7,6 +8,7 @@ void platform_reset() {
     graphics_reset();
     keyboard_reset();
     mouse_reset_state();
+    input_news_reset();
     clock_reset();
     tone_reset();
     poll_reset();

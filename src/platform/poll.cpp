@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/input_news.h"
 #include "platform/mouse_driver.h"
 #include "platform/screen.h"
 
@@ -21,22 +22,18 @@ static constexpr uint64_t idle_wait_us = 1000;
 static constexpr uint64_t long_idle_after_us = 100000;
 static constexpr uint64_t long_idle_wait_us = 10000;
 
-static bool news = false;
 static int polls_since_timed_wait = 0;
 static uint64_t last_news_us = 0;
 static uint64_t last_present_us = 0;
 static uint64_t show_at_us = 0;  // 0: at the display's pace
 static bool idle_break = false;
 static bool pointer_was_visible = false;
-static bool pointer_moved = false;
-
-void note_input() {
-    news = true;
-    pointer_moved = true;
-}
+static uint64_t news_at_present = 0;  // input_news_count when the last present returned
 
 static bool display_pending() {
     bool visible = mouse_pointer_visible();
+    // Input since the last present may have moved the pointer.
+    bool pointer_moved = input_news_count() != news_at_present;
     bool pending = graph.dirty || visible != pointer_was_visible || (visible && pointer_moved);
     return pending;
 }
@@ -50,7 +47,7 @@ void present_now() {
     const frame_shown shown = backend_present();
     graph.dirty = false;
     pointer_was_visible = mouse_pointer_visible();
-    pointer_moved = false;
+    news_at_present = input_news_count();
     show_at_us = 0;
     last_present_us = backend_now_us();
     note_frame_presented(before_us, shown.shown_us, shown.refresh, last_present_us);
@@ -107,12 +104,13 @@ static bool idle(uint64_t now) {
 }
 
 void poll_input() {
-    news = false;
+    const uint64_t news_before = input_news_count();
+    const auto news = [news_before] { return input_news_count() != news_before; };
     backend_pump();
     mouse_show_changes();
     if (polls_since_timed_wait < idle_after_polls) ++polls_since_timed_wait;
     uint64_t now = backend_now_us();
-    if (news) last_news_us = now;
+    if (news()) last_news_us = now;
     // A program that has just drawn is busy: the time a present takes is not
     // idle time, or the next delay would leave its chain (and an animation
     // step would last a present longer).
@@ -120,7 +118,7 @@ void poll_input() {
         now = backend_now_us();
         last_news_us = now;
     }
-    if (!news && idle(now)) {
+    if (!news() && idle(now)) {
         // The SHIFT latches end here; the mouse's holds count polls instead,
         // as a screen's pass may wait for input between two of its buttons.
         keyboard_clear_latches();
@@ -130,7 +128,7 @@ void poll_input() {
             wait = std::min(wait, due > now ? due - now : idle_wait_us);
         }
         backend_wait_input(wait);
-        if (news) last_news_us = backend_now_us();
+        if (news()) last_news_us = backend_now_us();
     }
 }
 
@@ -156,12 +154,11 @@ bool take_idle_break() {
 
 void poll_reset() {
     frame_record_reset();
-    news = false;
     last_news_us = 0;
     last_present_us = 0;
     show_at_us = 0;
     idle_break = false;
     polls_since_timed_wait = 0;
     pointer_was_visible = false;
-    pointer_moved = false;
+    news_at_present = 0;
 }

@@ -8,8 +8,6 @@
 // waits a little for input (1 ms, 10 ms after a long idle spell), so an idle
 // program does not burn a core; input ends the wait at once.
 void poll_input();
-// The input front tells the poll that something arrived.
-void note_input();
 // A timed wait begins: the program is not idle, and presses seen so far
 // have had their reads.
 void note_timed_wait();
