@@ -3,7 +3,6 @@
 
 #include "platform/backend.h"
 #include "platform/input_news.h"
-#include "platform/poll.h"
 
 namespace {
 struct key_entry {
@@ -46,14 +45,9 @@ void keyboard_clear_latches() { shift_latched = 0; }
 
 uint64_t shift_pressed_at_us(uint8_t flag) { return bit_of(flag) < 8 ? pressed_at_us[bit_of(flag)] : 0; }
 
-bool key_pressed() {
-    poll_input();
-    return scan_pending || count > 0;
-}
+bool keyboard_has_key() { return scan_pending || count > 0; }
 
-uint8_t read_key() {
-    while (!scan_pending && count == 0) poll_input();
-    note_operator_key();
+uint8_t keyboard_take_byte() {
     if (scan_pending) {
         scan_pending = false;
         return pending_scan;
@@ -68,10 +62,7 @@ uint8_t read_key() {
     return e.character;
 }
 
-uint8_t shift_flags() {
-    poll_input();
-    return static_cast<uint8_t>(shift_state | shift_latched);
-}
+uint8_t keyboard_shift_state() { return static_cast<uint8_t>(shift_state | shift_latched); }
 
 void keyboard_reset() {
     head = count = 0;

@@ -18,7 +18,6 @@
 
 #include "platform/graph.h"
 #include "platform/input_news.h"
-#include "platform/poll.h"
 
 namespace {
 constexpr int hold_polls = 64;  // a screen's pass over its buttons takes far fewer
@@ -74,8 +73,7 @@ uint16_t shown_status() {
 }
 }  // namespace
 
-bool mouse_driver_reset(uint16_t& button_count) {
-    poll_input();
+bool mouse_restart(uint16_t& button_count) {
     if (!present) {
         button_count = 0;
         return false;
@@ -94,18 +92,14 @@ void mouse_driver_hide() { --visibility; }
 
 bool mouse_pointer_visible() { return present && visibility == 0; }
 
-void mouse_driver_status(uint16_t& status, uint16_t& x, uint16_t& y) {
-    poll_input();
+void mouse_status(uint16_t& status, uint16_t& x, uint16_t& y) {
     status = shown_status();
     x = static_cast<uint16_t>(pos_x);
     y = static_cast<uint16_t>(pos_y);
 }
 
-// The status word and one button's count and place of presses or of
-// releases since the last such call; the count starts again at 0.
-static void button_information(uint16_t button, bool of_releases, uint16_t& status, uint16_t& count,
-                               uint16_t& x, uint16_t& y) {
-    poll_input();
+void mouse_take_information(uint16_t button, bool of_releases, uint16_t& status, uint16_t& count,
+                            uint16_t& x, uint16_t& y) {
     status = shown_status();
     if (button > 2) {
         count = x = y = 0;
@@ -117,18 +111,6 @@ static void button_information(uint16_t button, bool of_releases, uint16_t& stat
     x = of_releases ? b.release_x : b.press_x;
     y = of_releases ? b.release_y : b.press_y;
     counted = 0;
-}
-
-void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
-                             uint16_t& x, uint16_t& y) {
-    button_information(button, false, status, count, x, y);
-}
-
-void mouse_driver_release_info(uint16_t button, uint16_t& status, uint16_t& count,
-                               uint16_t& x, uint16_t& y) {
-    button_information(button, true, status, count, x, y);
-    // A program that asks for releases has seen the changes shown so far.
-    mouse_end_holds();
 }
 
 void mouse_set_present(bool p) { present = p; }

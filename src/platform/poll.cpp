@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/input_news.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/screen.h"
 

@@ -31,13 +31,3 @@ bool take_idle_break();
 // A key has been read from the buffer (read_key).
 void note_operator_key();
 void poll_reset();
-
-// The keyboard keeps a SHIFT press visible to every read until the program
-// next waits, so a press and release between two polls is never lost.
-void keyboard_clear_latches();
-// The mouse shows its button changes in order, one per button and poll
-// (mouse_show_changes); a change shown holds the next back for some polls,
-// or until the program makes a timed wait (mouse_end_holds) or asks for
-// release information.
-void mouse_show_changes();
-void mouse_end_holds();
