@@ -2,7 +2,6 @@
 #include "platform/clock.h"
 
 #include "platform/backend.h"
-#include "platform/poll.h"
 
 namespace {
 // Consecutive delays chain their deadlines: each ends ms after the previous
@@ -20,12 +19,18 @@ constexpr uint64_t late_look_us = 100;
 uint64_t rng_state = 0x853c49e6748fea9bULL;
 }  // namespace
 
-void restart_delay_chain() { restart_delay_chain_at(backend_now_us()); }
-
-void restart_delay_chain_at(uint64_t start_us) {
-    take_idle_break();  // a wait for the operator before the restart is over
+void delay_chain_restart_at(uint64_t start_us) {
     chain_valid = true;
     chain_deadline_us = start_us;
+}
+
+void delay_chain_break() { chain_valid = false; }
+
+uint64_t delay_chain_extend(unsigned ms, uint64_t now_us) {
+    const uint64_t length = uint64_t(ms) * 1000;
+    chain_deadline_us = chain_valid ? chain_deadline_us + length : now_us + length;
+    chain_valid = true;
+    return chain_deadline_us;
 }
 
 uint64_t clock_us() { return backend_now_us(); }
@@ -55,32 +60,6 @@ uint64_t delay_chain_time_us() {
     const uint64_t now = backend_now_us();
     if (chain_valid && chain_deadline_us <= now && now <= chain_deadline_us + straight_us) return chain_deadline_us;
     return now;
-}
-
-void delay(unsigned ms) {
-    note_timed_wait();
-    uint64_t now = backend_now_us();
-    if (take_idle_break()) chain_valid = false;
-    uint64_t length = uint64_t(ms) * 1000;
-    uint64_t deadline;
-    if (chain_valid) {
-        deadline = chain_deadline_us + length;
-    } else {
-        deadline = now + length;
-    }
-    chain_valid = true;
-    chain_deadline_us = deadline;
-    // Drawing made before the wait is shown during it, at the display's
-    // pace: a screen cleared before a fore-period is on the display while
-    // the person waits.
-    for (uint64_t due = present_due_us(); due < deadline; due = present_due_us()) {
-        if (due > now) backend_wait_until(due);
-        present_now();
-        now = backend_now_us();
-    }
-    if (deadline > now) backend_wait_until(deadline);
-    else backend_pump();
-    note_timed_wait_end();
 }
 
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll.h"
+#include "platform/program_calls.h"
 #include "platform/screen.h"
 
 void flush_display() {

@@ -1,8 +1,37 @@
 #include "platform/program_calls.h"
 
+#include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll.h"
+
+// ---- the clock ----
+
+void delay(unsigned ms) {
+    note_timed_wait();
+    uint64_t now = backend_now_us();
+    if (take_idle_break()) delay_chain_break();
+    const uint64_t deadline = delay_chain_extend(ms, now);
+    // Drawing made before the wait is shown during it, at the display's
+    // pace: a screen cleared before a fore-period is on the display while
+    // the person waits.
+    for (uint64_t due = present_due_us(); due < deadline; due = present_due_us()) {
+        if (due > now) backend_wait_until(due);
+        present_now();
+        now = backend_now_us();
+    }
+    if (deadline > now) backend_wait_until(deadline);
+    else backend_pump();
+    note_timed_wait_end();
+}
+
+void restart_delay_chain() { restart_delay_chain_at(backend_now_us()); }
+
+void restart_delay_chain_at(uint64_t start_us) {
+    take_idle_break();  // a wait for the operator before the restart is over
+    delay_chain_restart_at(start_us);
+}
 
 // ---- the keyboard ----
 

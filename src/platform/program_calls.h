@@ -5,6 +5,16 @@
 
 #include <cstdint>
 
+// The clock (clock.h).
+// Consecutive delays chain their deadlines, so N delays of 1 ms last N ms,
+// and a late wake-up shortens the next wait instead of shifting what
+// follows. Waiting for the operator (polling idle, reading a key) breaks the
+// chain: the next delay starts from now.
+void delay(unsigned ms);
+// Next delay starts from now (after drawing has been shown), or from start_us.
+void restart_delay_chain();
+void restart_delay_chain_at(uint64_t start_us);
+
 // The keyboard (keyboard.h).
 bool key_pressed();      // a key is waiting (fresh input is taken first)
 uint8_t read_key();      // waits for a key and takes one byte of it
