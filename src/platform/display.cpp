@@ -2,17 +2,8 @@
 #include "platform/display.h"
 
 #include "platform/backend.h"
-
-#include "platform/clock.h"
 #include "platform/mouse_driver.h"
-#include "platform/poll.h"
-#include "platform/program_calls.h"
 #include "platform/screen.h"
-
-void flush_display() {
-    present_if_pending();
-    restart_delay_chain();
-}
 
 namespace {
 struct shown_frame {

@@ -1,12 +1,11 @@
-// Showing the frame. Every poll of the input presents pending drawing at the
-// display's pace; flush_display presents it now and restarts the delay chain,
-// so a count that starts after it starts with the drawing on the display.
+// The frame on the display: when it was shown, and the picture of the
+// framebuffer through the palette with the pointer on top. Every poll of the
+// input presents pending drawing at the display's pace (present.cpp);
+// flush_display (program_calls.h) presents it now.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-void flush_display();
 
 // The frame now on the display. Its onset is when the display reported it
 // shown (the flip or copy), or where the display reports no time, the time

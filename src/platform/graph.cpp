@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
-#include "platform/display.h"
+#include "platform/program_calls.h"
 #include "platform/screen.h"
 #include "platform/font_places.h"
 #include "platform/text.h"

@@ -2,6 +2,7 @@
 
 #include "platform/input_news.h"
 #include "platform/poll.h"
+#include "platform/present.h"
 #include "platform/screen.h"
 
 void platform_reset() {
@@ -11,6 +12,8 @@ void platform_reset() {
     input_news_reset();
     clock_reset();
     tone_reset();
+    frame_record_reset();
+    present_reset();
     poll_reset();
     files_reset();
 }

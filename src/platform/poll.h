@@ -13,17 +13,6 @@ void poll_input();
 void note_timed_wait();
 // ... and has ended: the program is busy, not idle.
 void note_timed_wait_end();
-// Presents now, whatever the pace.
-void present_now();
-// Presents now if any drawing, palette change or pointer change is pending.
-void present_if_pending();
-// When pending drawing is next due to be shown at the display's pace (now or
-// earlier when it is already due); UINT64_MAX when nothing is pending.
-uint64_t present_due_us();
-// Drawing pending now or made until then is shown at time_us (when a tone
-// change drawn with it is heard) instead of at the display's pace;
-// flush_display still presents at once.
-void present_at(uint64_t time_us);
 // True once the program has waited for the operator since the last call:
 // polled without news long enough to idle, or read a key. The delay chain is
 // broken by that, and by nothing else.

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/poll.h"
+#include "platform/present.h"
 
 // ---- the clock ----
 
@@ -31,6 +32,13 @@ void restart_delay_chain() { restart_delay_chain_at(backend_now_us()); }
 void restart_delay_chain_at(uint64_t start_us) {
     take_idle_break();  // a wait for the operator before the restart is over
     delay_chain_restart_at(start_us);
+}
+
+// ---- the display ----
+
+void flush_display() {
+    present_if_pending();
+    restart_delay_chain();
 }
 
 // ---- the keyboard ----

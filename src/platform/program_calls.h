@@ -15,6 +15,11 @@ void delay(unsigned ms);
 void restart_delay_chain();
 void restart_delay_chain_at(uint64_t start_us);
 
+// The display (display.h). Presents pending drawing now and restarts the
+// delay chain, so a count that starts after it starts with the drawing on
+// the display.
+void flush_display();
+
 // The keyboard (keyboard.h).
 bool key_pressed();      // a key is waiting (fresh input is taken first)
 uint8_t read_key();      // waits for a key and takes one byte of it

@@ -2,7 +2,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/poll.h"
+#include "platform/present.h"
 
 static unsigned current_hz = 0;
 // The onset of the tone last started, until a count takes it.
