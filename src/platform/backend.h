@@ -10,6 +10,7 @@
 
 #include "base/backend_files.h"
 #include "platform/machine_state.h"
+#include "platform/picture.h"
 
 // Time. Monotonic microseconds since an arbitrary start.
 uint64_t backend_now_us();
@@ -38,11 +39,14 @@ struct frame_shown {
     uint64_t shown_us = 0;
     uint64_t refresh = 0;
 };
-// Shows compose_frame's picture. At once: returns when it is handed over,
+// Shows the picture the front hands over (picture.h; composed with
+// compose_frame or compose_rows). At once: returns when it is handed over,
 // with its report where the display gives one at once. With frames on the
 // refresh it is shown at the first refresh it can make, and the present
 // returns without waiting for that; backend_frame_shown waits for its report.
-frame_shown backend_present();
+// A machine that shows the picture again on its own (a window uncovered)
+// takes it from current_picture (display.h).
+frame_shown backend_present(const picture& shown);
 // The report of the last present with frames on the refresh: waits until
 // the display has shown it (a refresh or two at most); shown_us 0 when the
 // display reports no time.

@@ -15,8 +15,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
+#include "platform/picture.h"  // screen_width, screen_height
 
 // Result codes of graph_result.
 constexpr int gr_ok = 0;

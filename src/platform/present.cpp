@@ -50,7 +50,7 @@ void present_now() {
     // count from here is never short, even when the program is held up
     // after the frame is shown and before the hand-off returns.
     const uint64_t before_us = backend_now_us();
-    const frame_shown shown = backend_present();
+    const frame_shown shown = backend_present(current_picture());
     graph.dirty = false;
     pace.pointer_was_visible = mouse_pointer_visible();
     pace.news_at_present = input_news_count();
