@@ -24,4 +24,7 @@ bool find_sans_serif_font(const std::string& directory) {
 
 const std::string& sans_serif_font_place() { return found_place; }
 
-void sans_serif_font_place_reset() { found_place.clear(); }
+void fonts_reset() {
+    sans_serif_font_unload();
+    found_place.clear();
+}

@@ -38,7 +38,6 @@
 
 #include "base/files.h"
 #include "platform/font_data.h"
-#include "platform/font_places.h"
 #include "platform/graph.h"
 #include "platform/hershey.h"
 #include "platform/screen.h"
@@ -216,9 +215,6 @@ bool load_sans_serif_font(const std::string& directory) {
     return true;
 }
 
-void fonts_reset() {
-    sans_font.reset();
-    sans_serif_font_place_reset();
-}
+void sans_serif_font_unload() { sans_font.reset(); }
 
 bool sans_serif_font_loaded() { return sans_font != nullptr; }
