@@ -16,8 +16,8 @@
 
 #include <algorithm>
 
-#include "platform/graph.h"
 #include "platform/input_news.h"
+#include "platform/picture.h"
 
 namespace {
 constexpr int hold_polls = 64;  // a screen's pass over its buttons takes far fewer

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/graph.h"
+#include "platform/graph_numbers.h"
 
 struct graphics_state {
     uint8_t pixels[screen_height][screen_width];  // palette entries 0..15
@@ -40,4 +40,3 @@ void thin_line(int x1, int y1, int x2, int y2, int colour);  // 1 pixel, both en
 
 // Defaults of a freshly opened screen: palette, colours, styles, font 0.
 void graphics_defaults();
-void graphics_reset();  // everything back to the state before init_graph

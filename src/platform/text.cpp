@@ -38,7 +38,7 @@
 
 #include "base/files.h"
 #include "platform/font_data.h"
-#include "platform/graph.h"
+#include "platform/graph_numbers.h"
 #include "platform/hershey.h"
 #include "platform/screen.h"
 
