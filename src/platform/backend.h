@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/backend_files.h"
-#include "platform/machine_state.h"
+#include "platform/machine_answers.h"
 #include "platform/picture.h"
 
 // Time. Monotonic microseconds since an arbitrary start.
@@ -103,7 +103,7 @@ bool backend_console_read(std::string& utf8_line);
 
 [[noreturn]] void backend_halt(int code);
 
-// What the machine can do, for the station state (machine_state.h). The
+// What the machine can do, for the station state (machine_answers.h). The
 // display is looked at without opening a window when none is open.
 display_state backend_display_state();
 sound_state backend_sound_state();
