@@ -65,7 +65,7 @@ bool frame_onset_reported() {
 // The colours of the 16 palette entries as the display shows them.
 static void palette_rgb(uint32_t (&entry_rgb)[16]) {
     for (int e = 0; e < 16; ++e) {
-        const uint8_t* r = graph.registers[graph.entry_register[e]];
+        const auto& r = graph.registers[graph.entry_register[e]];
         entry_rgb[e] = (uint32_t(level_to_8bit(r[0])) << 16) | (uint32_t(level_to_8bit(r[1])) << 8) |
                        level_to_8bit(r[2]);
     }

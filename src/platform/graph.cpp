@@ -11,14 +11,18 @@ const bgi_image egavga_driver_image = {"EGAVGA", 0};
 const bgi_image triplex_font_image = {"TRIP", triplex_font};
 const bgi_image small_font_image = {"LITT", small_font};
 
-static bool driver_registered = false;
+namespace {
+// What the program registered before init_graph; it stays through opening
+// and closing the screen.
+struct registration_record {
+    bool driver = false;
+};
+registration_record registered;
+}  // namespace
 
 void graphics_reset() {
-    graphics_defaults();
-    graph.open = false;
-    graph.result = gr_ok;
-    graph.font_path.clear();
-    driver_registered = false;
+    graph = {};
+    registered = {};
     fonts_reset();
 }
 
@@ -27,7 +31,7 @@ int register_bgi_driver(const bgi_image* image) {
         graph.result = gr_invalid_driver;
         return gr_invalid_driver;
     }
-    driver_registered = true;
+    registered.driver = true;
     return image->number;
 }
 
@@ -45,7 +49,7 @@ void init_graph(int& driver, int& mode, const std::string& path) {
         driver = gr_not_detected;
         return;
     }
-    if (!driver_registered) {
+    if (!registered.driver) {
         graph.result = gr_file_not_found;
         driver = gr_file_not_found;
         return;
@@ -55,9 +59,7 @@ void init_graph(int& driver, int& mode, const std::string& path) {
         driver = gr_not_detected;
         return;
     }
-    graph.open = true;
-    graph.font_path = path;
-    graphics_defaults();
+    graph = {.open = true, .font_path = path};  // a freshly opened screen
     find_sans_serif_font(path);
     driver = 9;  // VGA
     mode = 2;    // 640x480, 16 colours

@@ -22,9 +22,14 @@ static constexpr uint64_t idle_wait_us = 1000;
 static constexpr uint64_t long_idle_after_us = 100000;
 static constexpr uint64_t long_idle_wait_us = 10000;
 
-static int polls_since_timed_wait = 0;
-static uint64_t last_news_us = 0;
-static bool idle_break = false;
+namespace {
+struct poll_record {
+    int polls_since_timed_wait = 0;
+    uint64_t last_news_us = 0;
+    bool idle_break = false;  // the program waited for the operator
+};
+poll_record polls;
+}  // namespace
 
 // True when it presented.
 static bool present_if_due(uint64_t now) {
@@ -36,8 +41,8 @@ static bool present_if_due(uint64_t now) {
 // Polled often enough since the last timed wait, and long enough (at once at
 // real-time priority) since the last news, to wait for input.
 static bool idle(uint64_t now) {
-    if (polls_since_timed_wait < idle_after_polls) return false;
-    return backend_realtime_on() || now - last_news_us >= idle_after_us;
+    if (polls.polls_since_timed_wait < idle_after_polls) return false;
+    return backend_realtime_on() || now - polls.last_news_us >= idle_after_us;
 }
 
 void poll_input() {
@@ -45,52 +50,48 @@ void poll_input() {
     const auto news = [news_before] { return input_news_count() != news_before; };
     backend_pump();
     mouse_show_changes();
-    if (polls_since_timed_wait < idle_after_polls) ++polls_since_timed_wait;
+    if (polls.polls_since_timed_wait < idle_after_polls) ++polls.polls_since_timed_wait;
     uint64_t now = backend_now_us();
-    if (news()) last_news_us = now;
+    if (news()) polls.last_news_us = now;
     // A program that has just drawn is busy: the time a present takes is not
     // idle time, or the next delay would leave its chain (and an animation
     // step would last a present longer).
     if (present_if_due(now)) {
         now = backend_now_us();
-        last_news_us = now;
+        polls.last_news_us = now;
     }
     if (!news() && idle(now)) {
         // The SHIFT latches end here; the mouse's holds count polls instead,
         // as a screen's pass may wait for input between two of its buttons.
         keyboard_clear_latches();
-        idle_break = true;
-        uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
+        polls.idle_break = true;
+        uint64_t wait = now - polls.last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
         if (uint64_t due = present_due_us(); due != UINT64_MAX) {
             wait = std::min(wait, due > now ? due - now : idle_wait_us);
         }
         backend_wait_input(wait);
-        if (news()) last_news_us = backend_now_us();
+        if (news()) polls.last_news_us = backend_now_us();
     }
 }
 
 void note_timed_wait() {
     keyboard_clear_latches();
     mouse_end_holds();
-    last_news_us = backend_now_us();
-    polls_since_timed_wait = 0;
+    polls.last_news_us = backend_now_us();
+    polls.polls_since_timed_wait = 0;
 }
 
 void note_timed_wait_end() {
-    last_news_us = backend_now_us();
-    polls_since_timed_wait = 0;
+    polls.last_news_us = backend_now_us();
+    polls.polls_since_timed_wait = 0;
 }
 
-void note_operator_key() { idle_break = true; }
+void note_operator_key() { polls.idle_break = true; }
 
 bool take_idle_break() {
-    bool b = idle_break;
-    idle_break = false;
+    bool b = polls.idle_break;
+    polls.idle_break = false;
     return b;
 }
 
-void poll_reset() {
-    last_news_us = 0;
-    idle_break = false;
-    polls_since_timed_wait = 0;
-}
+void poll_reset() { polls = {}; }

@@ -11,36 +11,6 @@
 
 graphics_state graph;
 
-// Palette entry i points at these colour registers after start-up.
-static constexpr uint8_t default_entry_register[16] = {0, 1, 2, 3, 4, 5, 20, 7,
-                                                       56, 57, 58, 59, 60, 61, 62, 63};
-
-// The first 64 colour registers hold the 64 EGA colours: bits 0-2 are blue,
-// green and red at two thirds, bits 3-5 the same at one third.
-static void default_registers() {
-    std::memset(graph.registers, 0, sizeof graph.registers);
-    for (int n = 0; n < 64; ++n) {
-        graph.registers[n][0] = static_cast<uint8_t>((n & 4 ? 42 : 0) + (n & 32 ? 21 : 0));
-        graph.registers[n][1] = static_cast<uint8_t>((n & 2 ? 42 : 0) + (n & 16 ? 21 : 0));
-        graph.registers[n][2] = static_cast<uint8_t>((n & 1 ? 42 : 0) + (n & 8 ? 21 : 0));
-    }
-}
-
-void graphics_defaults() {
-    std::memset(graph.pixels, 0, sizeof graph.pixels);
-    std::memcpy(graph.entry_register, default_entry_register, sizeof default_entry_register);
-    default_registers();
-    graph.colour = 15;
-    graph.fill_colour = 15;
-    graph.line_thickness = norm_width;
-    graph.font = default_font;
-    graph.text_direction = 0;
-    graph.text_size = 1;
-    graph.justify_horiz = left_text;
-    graph.justify_vert = top_text;
-    graph.dirty = true;
-}
-
 // ---- drawing ----
 
 void fill_rect(int x1, int y1, int x2, int y2, int colour) {
