@@ -1,3 +1,24 @@
+// The heartbeat of the front: every poll of the input. It runs one way,
+// each part calling only the parts below it, in the front's order that
+// tools/check_layers.py keeps (FRONT_UNITS):
+//
+//   program_calls   the system's calls that poll or wait first: delay,
+//     │             restart_delay_chain, flush_display, key_pressed,
+//     │             read_key, shift_flags, the mouse driver's reset, status,
+//     │             press and release information (init_graph and halt call
+//     │             in through them; sound asks the present and the clock)
+//   poll            takes the machine's input, shows the mouse's button
+//     │             changes, presents what is due, waits when idle
+//   present         hands the picture to the machine at the display's pace
+//     │
+//   display         the frame on the display, and its picture
+//     │
+//   clock  keyboard  mouse_driver  screen     the devices: state that the
+//     │             machine feeds (keyboard_put_char, mouse_moved, ...) and
+//     │             the heartbeat reads and sets; none calls up
+//   input_news      the count of the input the devices took in
+//     │
+//   backend.h       the machine below: sdl, sim
 #include "platform/poll.h"
 
 #include <algorithm>
