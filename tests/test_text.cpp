@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/font_places.h"
 #include "platform/hershey.h"
 #include "platform/screen.h"
 #include "sim_fixture.h"

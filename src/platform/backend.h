@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/backend_files.h"
-#include "platform/machine_state.h"
+#include "platform/machine_answers.h"
+#include "platform/picture.h"
 
 // Time. Monotonic microseconds since an arbitrary start.
 uint64_t backend_now_us();
@@ -38,11 +39,14 @@ struct frame_shown {
     uint64_t shown_us = 0;
     uint64_t refresh = 0;
 };
-// Shows compose_frame's picture. At once: returns when it is handed over,
+// Shows the picture the front hands over (picture.h; composed with
+// compose_frame or compose_rows). At once: returns when it is handed over,
 // with its report where the display gives one at once. With frames on the
 // refresh it is shown at the first refresh it can make, and the present
 // returns without waiting for that; backend_frame_shown waits for its report.
-frame_shown backend_present();
+// A machine that shows the picture again on its own (a window uncovered)
+// takes it from current_picture (display.h).
+frame_shown backend_present(const picture& shown);
 // The report of the last present with frames on the refresh: waits until
 // the display has shown it (a refresh or two at most); shown_us 0 when the
 // display reports no time.
@@ -102,7 +106,7 @@ bool backend_console_read(std::string& utf8_line);
 
 [[noreturn]] void backend_halt(int code);
 
-// What the machine can do, for the station state (machine_state.h). The
+// What the machine can do, for the station state (machine_answers.h). The
 // display is looked at without opening a window when none is open.
 display_state backend_display_state();
 sound_state backend_sound_state();

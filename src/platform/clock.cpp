@@ -2,7 +2,6 @@
 #include "platform/clock.h"
 
 #include "platform/backend.h"
-#include "platform/poll.h"
 
 namespace {
 // Consecutive delays chain their deadlines: each ends ms after the previous
@@ -11,21 +10,33 @@ namespace {
 // wake-up shortens the next wait, to nothing when needed, and the sequence
 // keeps its times. Only waiting for the operator (polling idle, or reading a
 // key) breaks the chain; the next delay then starts from now.
-bool chain_valid = false;
-uint64_t chain_deadline_us = 0;
+struct chain_record {
+    bool valid = false;  // the next delay goes on from deadline_us
+    uint64_t deadline_us = 0;
+};
+chain_record chain;
+struct generator_record {
+    uint64_t state = 0x853c49e6748fea9bULL;
+};
+generator_record generator;
 // A count's look at the keys within this time of its step's end counts that
 // step, as on a quiet machine (where it comes microseconds after it); a later
 // look counts the millisecond it falls in, rounded up.
 constexpr uint64_t late_look_us = 100;
-uint64_t rng_state = 0x853c49e6748fea9bULL;
 }  // namespace
 
-void restart_delay_chain() { restart_delay_chain_at(backend_now_us()); }
+void delay_chain_restart_at(uint64_t start_us) {
+    chain.valid = true;
+    chain.deadline_us = start_us;
+}
 
-void restart_delay_chain_at(uint64_t start_us) {
-    take_idle_break();  // a wait for the operator before the restart is over
-    chain_valid = true;
-    chain_deadline_us = start_us;
+void delay_chain_break() { chain.valid = false; }
+
+uint64_t delay_chain_extend(unsigned ms, uint64_t now_us) {
+    const uint64_t length = uint64_t(ms) * 1000;
+    chain.deadline_us = chain.valid ? chain.deadline_us + length : now_us + length;
+    chain.valid = true;
+    return chain.deadline_us;
 }
 
 uint64_t clock_us() { return backend_now_us(); }
@@ -33,8 +44,8 @@ uint64_t clock_us() { return backend_now_us(); }
 int32_t count_caught_up(int32_t count, uint64_t onset_us) {
     // The step that has just ended is the chain's latest deadline.
     int32_t reached = count;
-    if (chain_valid && chain_deadline_us > onset_us) {
-        const uint64_t steps = (chain_deadline_us - onset_us) / 1000;
+    if (chain.valid && chain.deadline_us > onset_us) {
+        const uint64_t steps = (chain.deadline_us - onset_us) / 1000;
         if (steps > uint64_t(reached)) reached = steps > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(steps);
     }
     const uint64_t now = backend_now_us();
@@ -43,8 +54,8 @@ int32_t count_caught_up(int32_t count, uint64_t onset_us) {
         // ends at its end, so the count goes on from there.
         const uint64_t passed_ms = (now - onset_us + 999) / 1000;
         reached = passed_ms > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(passed_ms);
-        chain_valid = true;
-        chain_deadline_us = onset_us + (uint64_t(reached) - 1) * 1000;
+        chain.valid = true;
+        chain.deadline_us = onset_us + (uint64_t(reached) - 1) * 1000;
     }
     return reached;
 }
@@ -53,34 +64,8 @@ uint64_t delay_chain_time_us() {
     // Straight from a delay: within this time of its end (drawing, a present).
     constexpr uint64_t straight_us = 10000;
     const uint64_t now = backend_now_us();
-    if (chain_valid && chain_deadline_us <= now && now <= chain_deadline_us + straight_us) return chain_deadline_us;
+    if (chain.valid && chain.deadline_us <= now && now <= chain.deadline_us + straight_us) return chain.deadline_us;
     return now;
-}
-
-void delay(unsigned ms) {
-    note_timed_wait();
-    uint64_t now = backend_now_us();
-    if (take_idle_break()) chain_valid = false;
-    uint64_t length = uint64_t(ms) * 1000;
-    uint64_t deadline;
-    if (chain_valid) {
-        deadline = chain_deadline_us + length;
-    } else {
-        deadline = now + length;
-    }
-    chain_valid = true;
-    chain_deadline_us = deadline;
-    // Drawing made before the wait is shown during it, at the display's
-    // pace: a screen cleared before a fore-period is on the display while
-    // the person waits.
-    for (uint64_t due = present_due_us(); due < deadline; due = present_due_us()) {
-        if (due > now) backend_wait_until(due);
-        present_now();
-        now = backend_now_us();
-    }
-    if (deadline > now) backend_wait_until(deadline);
-    else backend_pump();
-    note_timed_wait_end();
 }
 
 void get_time(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
@@ -103,13 +88,13 @@ void get_date(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& day_of_w
 
 // splitmix64: small, fast, and good enough for trial orders and fore-periods.
 static uint64_t next_random() {
-    uint64_t z = (rng_state += 0x9e3779b97f4a7c15ULL);
+    uint64_t z = (generator.state += 0x9e3779b97f4a7c15ULL);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
 
-void random_seed(uint64_t seed) { rng_state = seed; }
+void random_seed(uint64_t seed) { generator.state = seed; }
 
 void randomize() { random_seed(backend_time_of_day_at_zero_us() + backend_now_us()); }
 
@@ -124,7 +109,6 @@ int random(int n) {
 }
 
 void clock_reset() {
-    chain_valid = false;
-    chain_deadline_us = 0;
-    rng_state = 0x853c49e6748fea9bULL;
+    chain = {};
+    generator = {};
 }

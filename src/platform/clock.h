@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-// Consecutive delays chain their deadlines, so N delays of 1 ms last N ms,
-// and a late wake-up shortens the next wait instead of shifting what
-// follows. Waiting for the operator (polling idle, reading a key) breaks the
-// chain: the next delay starts from now.
-void delay(unsigned ms);
+// The delay itself and the restarts of its chain run the heartbeat
+// (program_calls.h); the chain's deadline is kept here.
+
 // The monotonic clock of delay, in microseconds; the onset of a count.
 uint64_t clock_us();
 // A count of 1 ms steps from onset_us (where the chain was restarted), after
@@ -27,11 +25,15 @@ void randomize();
 int random(int n);  // uniform 0..n-1; 0 when n <= 0
 
 void clock_reset();
-// Next delay starts from now (after drawing has been shown), or from start_us.
-void restart_delay_chain();
-void restart_delay_chain_at(uint64_t start_us);
 // Where the timed sequence stands: the deadline of the last delay while the
 // program comes straight from it, so what it does right after a delay
 // happens, for the sequence, at the delay's end; otherwise now.
 uint64_t delay_chain_time_us();
 void random_seed(uint64_t seed);
+
+// The heartbeat's side (program_calls.cpp). The chain's next deadline starts
+// at start_us; is broken, so the next delay starts from its own now; or goes
+// ms on from the last deadline (from now when broken), and is returned.
+void delay_chain_restart_at(uint64_t start_us);
+void delay_chain_break();
+uint64_t delay_chain_extend(unsigned ms, uint64_t now_us);

@@ -1,17 +1,10 @@
-// Showing the frame: palette conversion and the mouse pointer on top.
+// The frame on the display, and the picture of the framebuffer and the
+// pointer that a present hands over.
 #include "platform/display.h"
 
 #include "platform/backend.h"
-
-#include "platform/clock.h"
 #include "platform/mouse_driver.h"
-#include "platform/poll.h"
 #include "platform/screen.h"
-
-void flush_display() {
-    present_if_pending();
-    restart_delay_chain();
-}
 
 namespace {
 struct shown_frame {
@@ -57,67 +50,23 @@ uint64_t frame_onset_us() {
 }
 uint64_t frame_handed_over_us() { return last_frame.handed_over_us; }
 
-// The pointer: an arrow, 'X' black outline, 'o' white inside; its hot spot
-// is the top-left pixel.
-static const char* const pointer_shape[] = {
-    "X",
-    "XX",
-    "XoX",
-    "XooX",
-    "XoooX",
-    "XooooX",
-    "XoooooX",
-    "XooooooX",
-    "XoooooooX",
-    "XooooooooX",
-    "XoooooXXXXX",
-    "XooXooX",
-    "XoX XooX",
-    "XX  XooX",
-    "X    XooX",
-    "     XooX",
-    "      XX",
-};
-
-void palette_rgb(uint32_t (&entry_rgb)[16]) {
+// The colours of the 16 palette entries as the display shows them.
+static void palette_rgb(uint32_t (&entry_rgb)[16]) {
     for (int e = 0; e < 16; ++e) {
-        const uint8_t* r = graph.registers[graph.entry_register[e]];
+        const auto& r = graph.registers[graph.entry_register[e]];
         entry_rgb[e] = (uint32_t(level_to_8bit(r[0])) << 16) | (uint32_t(level_to_8bit(r[1])) << 8) |
                        level_to_8bit(r[2]);
     }
 }
 
-static constexpr int pointer_rows_count = int(sizeof pointer_shape / sizeof pointer_shape[0]);
-
-bool pointer_rows(int& top, int& end) {
-    if (!mouse_pointer_visible()) return false;
-    top = mouse_pointer_y();
-    end = top + pointer_rows_count < screen_height ? top + pointer_rows_count : screen_height;
-    return true;
+picture current_picture() {
+    picture p;
+    p.pixels = graph.pixels;
+    palette_rgb(p.entry_rgb);
+    p.pointer_visible = mouse_pointer_visible();
+    p.pointer_x = mouse_pointer_x();
+    p.pointer_y = mouse_pointer_y();
+    return p;
 }
 
-void compose_rows(uint32_t* out, size_t pitch_pixels, int first_row, int end_row, bool with_pointer) {
-    uint32_t entry_rgb[16];
-    palette_rgb(entry_rgb);
-    for (int y = first_row; y < end_row; ++y) {
-        const uint8_t* row = graph.pixels[y];
-        uint32_t* o = out + size_t(y - first_row) * pitch_pixels;
-        for (int x = 0; x < screen_width; ++x) o[x] = entry_rgb[row[x] & 15];
-    }
-    if (!with_pointer || !mouse_pointer_visible()) return;
-    int px = mouse_pointer_x(), py = mouse_pointer_y();
-    for (int r = 0; r < pointer_rows_count; ++r) {
-        int y = py + r;
-        if (y < first_row || y >= end_row) continue;
-        uint32_t* o = out + size_t(y - first_row) * pitch_pixels;
-        for (int c = 0; pointer_shape[r][c] != 0; ++c) {
-            int x = px + c;
-            if (x >= screen_width) continue;
-            char p = pointer_shape[r][c];
-            if (p == 'X') o[x] = 0x000000;
-            else if (p == 'o') o[x] = 0xFFFFFF;
-        }
-    }
-}
-
-void compose_frame(uint32_t* out, bool with_pointer) { compose_rows(out, screen_width, 0, screen_height, with_pointer); }
+void compose_frame(uint32_t* out, bool with_pointer) { compose_frame(current_picture(), out, with_pointer); }

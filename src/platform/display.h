@@ -1,12 +1,12 @@
-// Showing the frame. Every poll of the input presents pending drawing at the
-// display's pace; flush_display presents it now and restarts the delay chain,
-// so a count that starts after it starts with the drawing on the display.
+// The frame on the display: when it was shown, and the picture of the
+// framebuffer through the palette with the pointer on top. Every poll of the
+// input presents pending drawing at the display's pace (present.cpp);
+// flush_display (program_calls.h) presents it now.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-void flush_display();
+#include "platform/picture.h"
 
 // The frame now on the display. Its onset is when the display reported it
 // shown (the flip or copy), or where the display reports no time, the time
@@ -17,7 +17,7 @@ void flush_display();
 uint64_t frame_onset_us();
 // When its hand-off to the display returned.
 uint64_t frame_handed_over_us();
-// The front's present records the frame (poll.cpp); reset at start.
+// The front's present records the frame (present.cpp); reset at start.
 void note_frame_presented(uint64_t before_us, uint64_t shown_us, uint64_t refresh, uint64_t returned_us);
 // The time of the refresh that the last present was meant for; 0 when it
 // went at once.
@@ -25,16 +25,13 @@ uint64_t frame_target_refresh_us();
 void note_frame_target_refresh(uint64_t refresh_us);
 void frame_record_reset();
 
-// The frame as the display shows it: 640x480 pixels of 0x00RRGGBB through
-// the current palette, with the mouse pointer on top when it is visible.
+// The picture a present hands to the display: the framebuffer, each palette
+// entry's colour, and the mouse pointer. A machine that shows it again on
+// its own (a window uncovered or resized) asks for it here.
+picture current_picture();
+// The current picture as the display shows it (compose_frame of picture.h):
+// 640x480 pixels of 0x00RRGGBB, with the pointer on top when it is visible.
 void compose_frame(uint32_t* out, bool with_pointer);
-// The same for rows first_row..end_row-1 only, each pitch_pixels after the
-// one before in out (a machine that shows only what has changed).
-void compose_rows(uint32_t* out, size_t pitch_pixels, int first_row, int end_row, bool with_pointer);
-// The colours of the 16 palette entries as the display shows them.
-void palette_rgb(uint32_t (&entry_rgb)[16]);
-// The rows top..end-1 that the pointer covers; false when it is hidden.
-bool pointer_rows(int& top, int& end);
 // 6-bit colour level to 8 bits.
 constexpr uint8_t level_to_8bit(int level) {
     return static_cast<uint8_t>(((level & 63) << 2) | ((level & 63) >> 4));

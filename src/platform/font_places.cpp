@@ -4,24 +4,30 @@
 #include "platform/text.h"
 
 namespace {
-std::string found_place;
+struct place_record {
+    std::string found;  // where font 3 was last loaded from; empty when nowhere
+};
+place_record place;
 }  // namespace
 
 bool find_sans_serif_font(const std::string& directory) {
-    found_place.clear();
+    place = {};
     if (load_sans_serif_font(directory)) {
-        found_place = directory.empty() ? "." : directory;
+        place.found = directory.empty() ? "." : directory;
         return true;
     }
     for (const std::string& installed : backend_data_dirs()) {
         if (load_sans_serif_font(installed)) {
-            found_place = installed;
+            place.found = installed;
             return true;
         }
     }
     return false;
 }
 
-const std::string& sans_serif_font_place() { return found_place; }
+const std::string& sans_serif_font_place() { return place.found; }
 
-void sans_serif_font_place_reset() { found_place.clear(); }
+void fonts_reset() {
+    sans_serif_font_unload();
+    place = {};
+}

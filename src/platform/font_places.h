@@ -11,5 +11,5 @@ bool find_sans_serif_font(const std::string& directory);
 // The directory font 3 was last loaded from by find_sans_serif_font: the
 // one it was given, or an installed data directory; empty when none.
 const std::string& sans_serif_font_place();
-// Forgets the place (with the font itself, fonts_reset).
-void sans_serif_font_place_reset();
+// Forgets font 3 and its place.
+void fonts_reset();

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "base/files.h"
 #include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "platform/program_calls.h"
 
 namespace {
 

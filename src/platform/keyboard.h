@@ -23,9 +23,9 @@ constexpr uint8_t scan_pgdn = 81;
 constexpr uint8_t scan_insert = 82;
 constexpr uint8_t scan_delete = 83;
 
-bool key_pressed();      // a key is waiting (fresh input is taken first)
-uint8_t read_key();      // waits for a key and takes one byte of it
-uint8_t shift_flags();   // the SHIFT state now; a press is seen by one read at least
+// The program reads the keyboard through key_pressed, read_key and
+// shift_flags (program_calls.h), which take fresh input first.
+
 // When the program took in the last press of that SHIFT key (the clock of
 // delay; 0 before the first): the backend takes input in as it comes, also
 // in the middle of a wait.
@@ -36,3 +36,14 @@ void keyboard_put_char(uint8_t cp437);
 void keyboard_put_extended(uint8_t scan);
 void keyboard_set_shift(uint8_t flag, bool down);
 void keyboard_reset();
+
+// The heartbeat's side (poll.cpp, program_calls.cpp).
+// A key or the second byte of an extended key is waiting.
+bool keyboard_has_key();
+// Takes one byte of the key that is waiting (keyboard_has_key).
+uint8_t keyboard_take_byte();
+// The SHIFT keys down now or pressed since the latches were last cleared.
+uint8_t keyboard_shift_state();
+// The keyboard keeps a SHIFT press visible to every read until the program
+// next waits, so a press and release between two polls is never lost.
+void keyboard_clear_latches();

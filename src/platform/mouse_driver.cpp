@@ -16,8 +16,8 @@
 
 #include <algorithm>
 
-#include "platform/graph.h"
-#include "platform/poll.h"
+#include "platform/input_news.h"
+#include "platform/picture.h"
 
 namespace {
 constexpr int hold_polls = 64;  // a screen's pass over its buttons takes far fewer
@@ -37,10 +37,13 @@ struct button_record {
     uint16_t releases = 0, release_x = 0, release_y = 0;  // since the last release information
 };
 
-bool present = false;
-int visibility = -1;  // 0 = shown; hide lowers it, show raises it up to 0
-int pos_x = 320, pos_y = 240;
-button_record buttons[3];
+struct mouse_record {
+    bool present = false;
+    int visibility = -1;  // 0 = shown; hide lowers it, show raises it up to 0
+    int pos_x = 320, pos_y = 240;
+    button_record buttons[3] = {};
+};
+mouse_record mouse;
 
 constexpr uint16_t button_bits[3] = {mouse_left_button, mouse_right_button, mouse_middle_button};
 
@@ -68,49 +71,44 @@ void show_oldest(button_record& b) {
 uint16_t shown_status() {
     uint16_t status = 0;
     for (int i = 0; i < 3; ++i)
-        if (buttons[i].shown_down) status |= button_bits[i];
+        if (mouse.buttons[i].shown_down) status |= button_bits[i];
     return status;
 }
 }  // namespace
 
-bool mouse_driver_reset(uint16_t& button_count) {
-    poll_input();
-    if (!present) {
+bool mouse_restart(uint16_t& button_count) {
+    if (!mouse.present) {
         button_count = 0;
         return false;
     }
     button_count = 2;
-    visibility = -1;
-    for (auto& b : buttons) b.presses = b.releases = 0;
+    mouse.visibility = -1;
+    for (auto& b : mouse.buttons) b.presses = b.releases = 0;
     return true;
 }
 
 void mouse_driver_show() {
-    if (visibility < 0) ++visibility;
+    if (mouse.visibility < 0) ++mouse.visibility;
 }
 
-void mouse_driver_hide() { --visibility; }
+void mouse_driver_hide() { --mouse.visibility; }
 
-bool mouse_pointer_visible() { return present && visibility == 0; }
+bool mouse_pointer_visible() { return mouse.present && mouse.visibility == 0; }
 
-void mouse_driver_status(uint16_t& status, uint16_t& x, uint16_t& y) {
-    poll_input();
+void mouse_status(uint16_t& status, uint16_t& x, uint16_t& y) {
     status = shown_status();
-    x = static_cast<uint16_t>(pos_x);
-    y = static_cast<uint16_t>(pos_y);
+    x = static_cast<uint16_t>(mouse.pos_x);
+    y = static_cast<uint16_t>(mouse.pos_y);
 }
 
-// The status word and one button's count and place of presses or of
-// releases since the last such call; the count starts again at 0.
-static void button_information(uint16_t button, bool of_releases, uint16_t& status, uint16_t& count,
-                               uint16_t& x, uint16_t& y) {
-    poll_input();
+void mouse_take_information(uint16_t button, bool of_releases, uint16_t& status, uint16_t& count,
+                            uint16_t& x, uint16_t& y) {
     status = shown_status();
     if (button > 2) {
         count = x = y = 0;
         return;
     }
-    button_record& b = buttons[button];
+    button_record& b = mouse.buttons[button];
     uint16_t& counted = of_releases ? b.releases : b.presses;
     count = counted;
     x = of_releases ? b.release_x : b.press_x;
@@ -118,35 +116,23 @@ static void button_information(uint16_t button, bool of_releases, uint16_t& stat
     counted = 0;
 }
 
-void mouse_driver_press_info(uint16_t button, uint16_t& status, uint16_t& count,
-                             uint16_t& x, uint16_t& y) {
-    button_information(button, false, status, count, x, y);
-}
-
-void mouse_driver_release_info(uint16_t button, uint16_t& status, uint16_t& count,
-                               uint16_t& x, uint16_t& y) {
-    button_information(button, true, status, count, x, y);
-    // A program that asks for releases has seen the changes shown so far.
-    mouse_end_holds();
-}
-
-void mouse_set_present(bool p) { present = p; }
+void mouse_set_present(bool p) { mouse.present = p; }
 
 void mouse_moved(int x, int y) {
     note_input();
-    pos_x = std::clamp(x, 0, screen_width - 1);
-    pos_y = std::clamp(y, 0, screen_height - 1);
+    mouse.pos_x = std::clamp(x, 0, screen_width - 1);
+    mouse.pos_y = std::clamp(y, 0, screen_height - 1);
 }
 
 void mouse_button(uint16_t button_bit, bool down) {
     note_input();
-    button_record& b = buttons[button_index(button_bit)];
+    button_record& b = mouse.buttons[button_index(button_bit)];
     if (b.queued == queue_limit) show_oldest(b);  // far more changes than anyone makes by hand
-    b.queue[b.queued++] = {down, static_cast<uint16_t>(pos_x), static_cast<uint16_t>(pos_y)};
+    b.queue[b.queued++] = {down, static_cast<uint16_t>(mouse.pos_x), static_cast<uint16_t>(mouse.pos_y)};
 }
 
 void mouse_show_changes() {
-    for (button_record& b : buttons) {
+    for (button_record& b : mouse.buttons) {
         if (b.hold_left > 0) --b.hold_left;
         if (b.hold_left > 0 || b.queued == 0) continue;
         show_oldest(b);
@@ -155,16 +141,10 @@ void mouse_show_changes() {
 }
 
 void mouse_end_holds() {
-    for (button_record& b : buttons) b.hold_left = 0;
+    for (button_record& b : mouse.buttons) b.hold_left = 0;
 }
 
-int mouse_pointer_x() { return pos_x; }
-int mouse_pointer_y() { return pos_y; }
+int mouse_pointer_x() { return mouse.pos_x; }
+int mouse_pointer_y() { return mouse.pos_y; }
 
-void mouse_reset_state() {
-    present = false;
-    visibility = -1;
-    pos_x = 320;
-    pos_y = 240;
-    for (auto& b : buttons) b = button_record{};
-}
+void mouse_reset_state() { mouse = {}; }

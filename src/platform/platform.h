@@ -13,6 +13,7 @@
 #include "platform/machine_state.h"
 #include "platform/mouse_driver.h"
 #include "platform/port.h"
+#include "platform/program_calls.h"
 #include "platform/tone.h"
 
 // Puts every part of the front back to its state at program start.

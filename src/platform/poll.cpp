@@ -1,11 +1,33 @@
+// The heartbeat of the front: every poll of the input. It runs one way,
+// each part calling only the parts below it, in the front's order that
+// tools/check_layers.py keeps (FRONT_UNITS):
+//
+//   program_calls   the system's calls that poll or wait first: delay,
+//     │             restart_delay_chain, flush_display, key_pressed,
+//     │             read_key, shift_flags, the mouse driver's reset, status,
+//     │             press and release information (init_graph and halt call
+//     │             in through them; sound asks the present and the clock)
+//   poll            takes the machine's input, shows the mouse's button
+//     │             changes, presents what is due, waits when idle
+//   present         hands the picture to the machine at the display's pace
+//     │
+//   display         the frame on the display, and its picture
+//     │
+//   clock  keyboard  mouse_driver  screen     the devices: state that the
+//     │             machine feeds (keyboard_put_char, mouse_moved, ...) and
+//     │             the heartbeat reads and sets; none calls up
+//   input_news      the count of the input the devices took in
+//     │
+//   backend.h       the machine below: sdl, sim
 #include "platform/poll.h"
 
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/display.h"
+#include "platform/input_news.h"
+#include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/screen.h"
+#include "platform/present.h"
 
 // After this long without news a poll waits for input: 1 ms at a time, and
 // 10 ms once the program has been idle for long. Input ends a wait at once;
@@ -21,76 +43,14 @@ static constexpr uint64_t idle_wait_us = 1000;
 static constexpr uint64_t long_idle_after_us = 100000;
 static constexpr uint64_t long_idle_wait_us = 10000;
 
-static bool news = false;
-static int polls_since_timed_wait = 0;
-static uint64_t last_news_us = 0;
-static uint64_t last_present_us = 0;
-static uint64_t show_at_us = 0;  // 0: at the display's pace
-static bool idle_break = false;
-static bool pointer_was_visible = false;
-static bool pointer_moved = false;
-
-void note_input() {
-    news = true;
-    pointer_moved = true;
-}
-
-static bool display_pending() {
-    bool visible = mouse_pointer_visible();
-    bool pending = graph.dirty || visible != pointer_was_visible || (visible && pointer_moved);
-    return pending;
-}
-
-void present_now() {
-    if (!graph.open) return;
-    // Taken before the hand-off: the frame cannot be seen any earlier, so a
-    // count from here is never short, even when the program is held up
-    // after the frame is shown and before the hand-off returns.
-    const uint64_t before_us = backend_now_us();
-    const frame_shown shown = backend_present();
-    graph.dirty = false;
-    pointer_was_visible = mouse_pointer_visible();
-    pointer_moved = false;
-    show_at_us = 0;
-    last_present_us = backend_now_us();
-    note_frame_presented(before_us, shown.shown_us, shown.refresh, last_present_us);
-    if (backend_frames_on_refresh()) note_frame_target_refresh(backend_next_refresh_us(before_us));
-}
-
-void present_if_pending() {
-    if (graph.open && display_pending()) present_now();
-}
-
-// With frames on the refresh a present is shown at the first refresh it
-// can make; it is begun its lead before that refresh, so drawing made until
-// then (a growing square's steps) is shown at it, and one frame goes to each
-// refresh.
-static uint64_t refresh_present_start_us(uint64_t now) {
-    const uint64_t interval = backend_refresh_interval_us();
-    const uint64_t lead = std::min(backend_present_lead_us(), interval / 2);
-    uint64_t refresh = backend_next_refresh_us(now);
-    if (refresh == 0) {
-        // No refresh times: after the last present, which waited for its refresh.
-        return std::max(now, last_present_us + interval - lead);
-    }
-    const uint64_t last_target = frame_target_refresh_us();
-    if (last_target != 0 && refresh <= last_target) refresh = backend_next_refresh_us(last_target + interval / 2);
-    // Begun late for it, a present goes at once (to that refresh or the next).
-    return std::max(now, refresh - std::min(lead, refresh));
-}
-
-uint64_t present_due_us() {
-    if (!graph.open || !display_pending()) return UINT64_MAX;
-    if (show_at_us != 0) {
-        // With a tone change: at its time (on the refresh, the first after it).
-        if (backend_frames_on_refresh()) return refresh_present_start_us(std::max(backend_now_us(), show_at_us));
-        return show_at_us;
-    }
-    if (backend_frames_on_refresh()) return refresh_present_start_us(backend_now_us());
-    return last_present_us + backend_refresh_interval_us();
-}
-
-void present_at(uint64_t time_us) { show_at_us = time_us; }
+namespace {
+struct poll_record {
+    int polls_since_timed_wait = 0;
+    uint64_t last_news_us = 0;
+    bool idle_break = false;  // the program waited for the operator
+};
+poll_record polls;
+}  // namespace
 
 // True when it presented.
 static bool present_if_due(uint64_t now) {
@@ -102,66 +62,57 @@ static bool present_if_due(uint64_t now) {
 // Polled often enough since the last timed wait, and long enough (at once at
 // real-time priority) since the last news, to wait for input.
 static bool idle(uint64_t now) {
-    if (polls_since_timed_wait < idle_after_polls) return false;
-    return backend_realtime_on() || now - last_news_us >= idle_after_us;
+    if (polls.polls_since_timed_wait < idle_after_polls) return false;
+    return backend_realtime_on() || now - polls.last_news_us >= idle_after_us;
 }
 
 void poll_input() {
-    news = false;
+    const uint64_t news_before = input_news_count();
+    const auto news = [news_before] { return input_news_count() != news_before; };
     backend_pump();
     mouse_show_changes();
-    if (polls_since_timed_wait < idle_after_polls) ++polls_since_timed_wait;
+    if (polls.polls_since_timed_wait < idle_after_polls) ++polls.polls_since_timed_wait;
     uint64_t now = backend_now_us();
-    if (news) last_news_us = now;
+    if (news()) polls.last_news_us = now;
     // A program that has just drawn is busy: the time a present takes is not
     // idle time, or the next delay would leave its chain (and an animation
     // step would last a present longer).
     if (present_if_due(now)) {
         now = backend_now_us();
-        last_news_us = now;
+        polls.last_news_us = now;
     }
-    if (!news && idle(now)) {
+    if (!news() && idle(now)) {
         // The SHIFT latches end here; the mouse's holds count polls instead,
         // as a screen's pass may wait for input between two of its buttons.
         keyboard_clear_latches();
-        idle_break = true;
-        uint64_t wait = now - last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
+        polls.idle_break = true;
+        uint64_t wait = now - polls.last_news_us >= long_idle_after_us ? long_idle_wait_us : idle_wait_us;
         if (uint64_t due = present_due_us(); due != UINT64_MAX) {
             wait = std::min(wait, due > now ? due - now : idle_wait_us);
         }
         backend_wait_input(wait);
-        if (news) last_news_us = backend_now_us();
+        if (news()) polls.last_news_us = backend_now_us();
     }
 }
 
 void note_timed_wait() {
     keyboard_clear_latches();
     mouse_end_holds();
-    last_news_us = backend_now_us();
-    polls_since_timed_wait = 0;
+    polls.last_news_us = backend_now_us();
+    polls.polls_since_timed_wait = 0;
 }
 
 void note_timed_wait_end() {
-    last_news_us = backend_now_us();
-    polls_since_timed_wait = 0;
+    polls.last_news_us = backend_now_us();
+    polls.polls_since_timed_wait = 0;
 }
 
-void note_operator_key() { idle_break = true; }
+void note_operator_key() { polls.idle_break = true; }
 
 bool take_idle_break() {
-    bool b = idle_break;
-    idle_break = false;
+    bool b = polls.idle_break;
+    polls.idle_break = false;
     return b;
 }
 
-void poll_reset() {
-    frame_record_reset();
-    news = false;
-    last_news_us = 0;
-    last_present_us = 0;
-    show_at_us = 0;
-    idle_break = false;
-    polls_since_timed_wait = 0;
-    pointer_was_visible = false;
-    pointer_moved = false;
-}
+void poll_reset() { polls = {}; }

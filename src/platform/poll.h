@@ -8,24 +8,11 @@
 // waits a little for input (1 ms, 10 ms after a long idle spell), so an idle
 // program does not burn a core; input ends the wait at once.
 void poll_input();
-// The input front tells the poll that something arrived.
-void note_input();
 // A timed wait begins: the program is not idle, and presses seen so far
 // have had their reads.
 void note_timed_wait();
 // ... and has ended: the program is busy, not idle.
 void note_timed_wait_end();
-// Presents now, whatever the pace.
-void present_now();
-// Presents now if any drawing, palette change or pointer change is pending.
-void present_if_pending();
-// When pending drawing is next due to be shown at the display's pace (now or
-// earlier when it is already due); UINT64_MAX when nothing is pending.
-uint64_t present_due_us();
-// Drawing pending now or made until then is shown at time_us (when a tone
-// change drawn with it is heard) instead of at the display's pace;
-// flush_display still presents at once.
-void present_at(uint64_t time_us);
 // True once the program has waited for the operator since the last call:
 // polled without news long enough to idle, or read a key. The delay chain is
 // broken by that, and by nothing else.
@@ -33,13 +20,3 @@ bool take_idle_break();
 // A key has been read from the buffer (read_key).
 void note_operator_key();
 void poll_reset();
-
-// The keyboard keeps a SHIFT press visible to every read until the program
-// next waits, so a press and release between two polls is never lost.
-void keyboard_clear_latches();
-// The mouse shows its button changes in order, one per button and poll
-// (mouse_show_changes); a change shown holds the next back for some polls,
-// or until the program makes a timed wait (mouse_end_holds) or asks for
-// release information.
-void mouse_show_changes();
-void mouse_end_holds();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/graph.h"
+#include "platform/picture.h"
 
 picture_place place_picture(int screen_w, int screen_h, bool fit) {
     picture_place p;

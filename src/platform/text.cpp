@@ -38,8 +38,7 @@
 
 #include "base/files.h"
 #include "platform/font_data.h"
-#include "platform/font_places.h"
-#include "platform/graph.h"
+#include "platform/graph_numbers.h"
 #include "platform/hershey.h"
 #include "platform/screen.h"
 
@@ -47,7 +46,10 @@ const char* const sans_serif_font_file = "sans.jhf";
 
 namespace {
 
-std::unique_ptr<hershey_font> sans_font;  // font 3 once loaded
+struct text_record {
+    std::unique_ptr<hershey_font> sans_font;  // font 3 once loaded
+};
+text_record fonts;
 
 constexpr int fallback_units = hershey_baseline - hershey_cap_top;  // 21
 
@@ -71,7 +73,7 @@ text_font current_font() {
     case triplex_font: return stroked(triplex_font_data, 8, 7);
     case small_font: return stroked(small_font_data, 1, 3);
     case sans_serif_font:
-        if (sans_font) return stroked(sans_font->view(), 7, 15);
+        if (fonts.sans_font) return stroked(fonts.sans_font->view(), 7, 15);
         return text_font{false, 1, {}, 1, 1};
     default: return text_font{false, std::max(size, 1), {}, 1, 1};
     }
@@ -203,7 +205,7 @@ int text_height(const std::string&) {
 }
 
 bool load_sans_serif_font(const std::string& directory) {
-    sans_font.reset();
+    fonts.sans_font.reset();
     std::string path = sans_serif_font_file;
     if (!directory.empty()) path = directory + (directory.back() == '/' ? "" : "/") + path;
 
@@ -212,13 +214,10 @@ bool load_sans_serif_font(const std::string& directory) {
 
     auto font = std::make_unique<hershey_font>();
     if (!parse_hershey(text, *font)) return false;
-    sans_font = std::move(font);
+    fonts.sans_font = std::move(font);
     return true;
 }
 
-void fonts_reset() {
-    sans_font.reset();
-    sans_serif_font_place_reset();
-}
+void sans_serif_font_unload() { fonts = {}; }
 
-bool sans_serif_font_loaded() { return sans_font != nullptr; }
+bool sans_serif_font_loaded() { return fonts.sans_font != nullptr; }

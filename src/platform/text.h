@@ -7,7 +7,8 @@
 // file is missing, unreadable or corrupt, in which case font 3 draws as font
 // 0 at size 1.
 bool load_sans_serif_font(const std::string& directory);
-void fonts_reset();
+// Forgets font 3 (fonts_reset of font_places.h forgets its place too).
+void sans_serif_font_unload();
 // Whether font 3 is loaded now.
 bool sans_serif_font_loaded();
 

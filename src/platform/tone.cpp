@@ -2,13 +2,18 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
-#include "platform/poll.h"
+#include "platform/present.h"
 #include "lab/settings_records.h"
 
-static unsigned current_hz = 0;
-// The onset of the tone last started, until a count takes it.
-static bool onset_pending = false;
-static uint64_t planned_onset_us = 0;
+namespace {
+struct tone_record {
+    unsigned current_hz = 0;
+    // The onset of the tone last started, until a count takes it.
+    bool onset_pending = false;
+    uint64_t planned_onset_us = 0;
+};
+tone_record speaker;
+}  // namespace
 
 // The time a change is asked for: the timed sequence's time (the end of the
 // delay just past, when the program comes straight from one), taken before
@@ -25,32 +30,28 @@ static uint64_t ask_change(unsigned hz) {
 
 void sound(unsigned hz) {
     if (!tone_is_sounded(hz)) return;  // nothing changes
-    const bool starts = hz != current_hz;
-    current_hz = hz;
+    const bool starts = hz != speaker.current_hz;
+    speaker.current_hz = hz;
     const uint64_t heard_us = ask_change(hz);
     if (starts) {
-        onset_pending = heard_us != 0;
-        planned_onset_us = heard_us;
+        speaker.onset_pending = heard_us != 0;
+        speaker.planned_onset_us = heard_us;
     }
 }
 
 void no_sound() {
-    current_hz = 0;
-    onset_pending = false;
+    speaker.current_hz = 0;
+    speaker.onset_pending = false;
     ask_change(0);
 }
 
 bool take_tone_onset(uint64_t& onset_us) {
-    if (!onset_pending) return false;
-    onset_pending = false;
-    onset_us = backend_tone_heard_us(planned_onset_us);
+    if (!speaker.onset_pending) return false;
+    speaker.onset_pending = false;
+    onset_us = backend_tone_heard_us(speaker.planned_onset_us);
     return true;
 }
 
-unsigned tone_frequency_hz() { return current_hz; }
+unsigned tone_frequency_hz() { return speaker.current_hz; }
 
-void tone_reset() {
-    current_hz = 0;
-    onset_pending = false;
-    planned_onset_us = 0;
-}
+void tone_reset() { speaker = {}; }

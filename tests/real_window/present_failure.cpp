@@ -6,6 +6,7 @@
 // and the station state says there are no flip times, as on a server
 // without Present.
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/machine_state.h"
 
 #include <errno.h>
@@ -31,14 +32,14 @@ void run(const char* what, bool& fault) {
     expect(backend_open_display(), "the window opens");
     const display_state before = machine_display();
     expect(before.on_refresh && before.flip_times, "frames go on the refresh with flip times (Present)");
-    backend_present();
+    backend_present(current_picture());
     expect(backend_frame_shown().shown_us != 0, "a frame through Present has its flip time");
     fault = true;
-    backend_present();
+    backend_present(current_picture());
     const frame_shown refused = backend_frame_shown();
     fault = false;
     expect(refused.shown_us == 0, "the frame of the failure has no flip time");
-    backend_present();
+    backend_present(current_picture());
     backend_frame_shown();
     const display_state after = machine_display();
     expect(!after.flip_times, "the next frame goes without Present: no flip times in the station state");

@@ -6,10 +6,9 @@
 // The pointer is kept on the picture while it covers the screen.
 #include "platform/backend.h"
 #include "platform/display.h"
-#include "platform/graph.h"
 #include "platform/mouse_driver.h"
+#include "platform/picture.h"
 #include "platform/scaling.h"
-#include "platform/screen.h"
 #include "platform/sdl/sdl_machine.h"
 
 #include <unistd.h>
@@ -132,7 +131,7 @@ bool backend_open_display() {
     SDL_StartTextInput();
     mouse_set_present(pointer_present(driver));
     sdl_audio_open();
-    backend_present();
+    backend_present(current_picture());
     return true;
 }
 
@@ -161,12 +160,12 @@ uploaded_frame uploaded;
 
 void forget_uploaded_frame() { uploaded.valid = false; }
 
-bool frame_is_one_colour() {
-    const uint8_t* first = graph.pixels[0];
+bool frame_is_one_colour(const picture& shown) {
+    const uint8_t* first = shown.pixels[0];
     for (int x = 1; x < screen_width; ++x)
         if (first[x] != first[0]) return false;
     for (int y = 1; y < screen_height; ++y)
-        if (std::memcmp(graph.pixels[y], first, screen_width) != 0) return false;
+        if (std::memcmp(shown.pixels[y], first, screen_width) != 0) return false;
     return true;
 }
 
@@ -184,9 +183,8 @@ void include_rows(int top, int end, int& first, int& last_end) {
 }
 
 // Rows first..end-1 of the frame to upload; first == end when none.
-void rows_to_upload(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_top, int pointer_end, int& first,
-                    int& end) {
-    if (!uploaded.valid || std::memcmp(entry_rgb, uploaded.entry_rgb, sizeof entry_rgb) != 0) {
+void rows_to_upload(const picture& shown, bool pointer, int pointer_top, int pointer_end, int& first, int& end) {
+    if (!uploaded.valid || std::memcmp(shown.entry_rgb, uploaded.entry_rgb, sizeof shown.entry_rgb) != 0) {
         first = 0;
         end = screen_height;
         return;
@@ -194,7 +192,7 @@ void rows_to_upload(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_t
     first = screen_height;
     end = 0;
     for (int y = 0; y < screen_height; ++y) {
-        if (std::memcmp(graph.pixels[y], &uploaded.indices[static_cast<size_t>(y) * screen_width], screen_width) != 0)
+        if (std::memcmp(shown.pixels[y], &uploaded.indices[static_cast<size_t>(y) * screen_width], screen_width) != 0)
             include_rows(y, y + 1, first, end);
     }
     // The pointer, where it was and where it is (it may have moved along its
@@ -204,17 +202,17 @@ void rows_to_upload(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_t
     if (first > end) first = end;
 }
 
-void upload_rows(const uint32_t (&entry_rgb)[16], bool pointer, int pointer_top, int pointer_end, int first, int end) {
+void upload_rows(const picture& shown, bool pointer, int pointer_top, int pointer_end, int first, int end) {
     if (first < end) {
         uint32_t* rows = frame.data() + static_cast<size_t>(first) * screen_width;
-        compose_rows(rows, screen_width, first, end, true);
+        compose_rows(shown, rows, screen_width, first, end, true);
         const SDL_Rect rect{0, first, screen_width, end - first};
         SDL_UpdateTexture(texture, &rect, rows, screen_width * 4);
         for (int y = first; y < end; ++y)
-            std::memcpy(&uploaded.indices[static_cast<size_t>(y) * screen_width], graph.pixels[y], screen_width);
+            std::memcpy(&uploaded.indices[static_cast<size_t>(y) * screen_width], shown.pixels[y], screen_width);
     }
     uploaded.valid = true;
-    std::memcpy(uploaded.entry_rgb, entry_rgb, sizeof entry_rgb);
+    std::memcpy(uploaded.entry_rgb, shown.entry_rgb, sizeof shown.entry_rgb);
     uploaded.pointer = pointer;
     uploaded.pointer_top = pointer_top;
     uploaded.pointer_end = pointer_end;
@@ -226,9 +224,9 @@ namespace {
 
 // The picture scaled into the window's pixels, black around it, by nearest
 // neighbour as the renderer scales it.
-void scale_into_window(int out_w, int out_h) {
+void scale_into_window(const picture& shown, int out_w, int out_h) {
     scaled.assign(static_cast<size_t>(out_w) * static_cast<size_t>(out_h), 0);
-    compose_frame(frame.data(), true);
+    compose_frame(shown, frame.data(), true);
     std::vector<int> source_x(static_cast<size_t>(std::max(place.width, 0)));
     for (int x = 0; x < place.width; ++x) source_x[static_cast<size_t>(x)] = x * screen_width / place.width;
     for (int y = 0; y < place.height; ++y) {
@@ -244,11 +242,11 @@ void scale_into_window(int out_w, int out_h) {
 }
 
 // False when the link to Present has failed.
-bool present_through_x11() {
+bool present_through_x11(const picture& shown) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return true;
     const uint64_t begun = backend_now_us();
-    scale_into_window(out_w, out_h);
+    scale_into_window(shown, out_w, out_h);
     if (!sdl_x11_present_show(scaled.data(), out_w, out_h)) return false;
     // Begun this long before a refresh, the next frame is shown at it: the
     // drawing and upload, with room to spare.
@@ -258,18 +256,16 @@ bool present_through_x11() {
 
 }  // namespace
 
-frame_shown backend_present() {
+frame_shown backend_present(const picture& shown) {
     if (!renderer) return {};
     if (pacing == frame_pacing::x11_present) {
-        if (present_through_x11()) return {};
+        if (present_through_x11(shown)) return {};
         pace_without_present();  // and this frame the same way
     }
-    uint32_t entry_rgb[16];
-    palette_rgb(entry_rgb);
     int pointer_top = 0, pointer_end = 0;
-    const bool pointer = pointer_rows(pointer_top, pointer_end);
-    if (!pointer && frame_is_one_colour()) {
-        const uint32_t rgb = entry_rgb[graph.pixels[0][0] & 15];
+    const bool pointer = pointer_rows(shown, pointer_top, pointer_end);
+    if (!pointer && frame_is_one_colour(shown)) {
+        const uint32_t rgb = shown.entry_rgb[shown.pixels[0][0] & 15];
         const bool fills_output = frame_fills_output();
         if (!fills_output) {
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the borders
@@ -287,8 +283,8 @@ frame_shown backend_present() {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         int first = 0, end = 0;
-        rows_to_upload(entry_rgb, pointer, pointer_top, pointer_end, first, end);
-        upload_rows(entry_rgb, pointer, pointer_top, pointer_end, first, end);
+        rows_to_upload(shown, pointer, pointer_top, pointer_end, first, end);
+        upload_rows(shown, pointer, pointer_top, pointer_end, first, end);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer);
@@ -399,7 +395,7 @@ void sdl_toggle_full_screen() {
     if (is_full_screen()) leave_full_screen();
     else cover_screen();
     sdl_place_picture();
-    backend_present();
+    backend_present(current_picture());
 }
 
 display_state backend_display_state() {

@@ -1,9 +1,9 @@
 // Input of the real machine: SDL's keyboard and mouse events, handed to the
 // front's key buffer, SHIFT flags and mouse driver.
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
-#include "platform/graph.h"
 #include "base/cp437.h"
 #include "platform/sdl/sdl_machine.h"
 
@@ -127,7 +127,7 @@ void sdl_take_event(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) sdl_place_picture();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            backend_present();
+            backend_present(current_picture());
         break;
     case SDL_QUIT:
         // While graphics is open the program ends only through its own

@@ -10,7 +10,7 @@
 #include <zlib.h>
 
 #include "platform/display.h"
-#include "platform/graph.h"
+#include "platform/picture.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -40,7 +40,7 @@ bool sim_save_png_area(const std::string& path, int left, int top, int width, in
         return false;
     }
     std::vector<uint32_t> frame(screen_width * screen_height);
-    compose_frame(frame.data(), with_pointer);
+    compose_frame(current_picture(), frame.data(), with_pointer);
 
     std::vector<uint8_t> raw;
     raw.reserve(size_t(height) * (1 + 3 * size_t(width)));
@@ -81,7 +81,7 @@ bool sim_save_png(const std::string& path, bool with_pointer) {
 // screenshot of the real machine.
 bool sim_save_frame(const std::string& path, bool with_pointer) {
     std::vector<uint32_t> frame(screen_width * screen_height);
-    compose_frame(frame.data(), with_pointer);
+    compose_frame(current_picture(), frame.data(), with_pointer);
     std::vector<uint8_t> out;
     out.reserve(frame.size() * 3);
     for (uint32_t p : frame) out.insert(out.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});

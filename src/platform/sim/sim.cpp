@@ -13,7 +13,6 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
 
 namespace {
 constexpr uint64_t poll_cost_us = 1;
@@ -150,8 +149,8 @@ frame_shown present_takes(uint64_t present_us) {
 
 // The frame handed to the display, and a record of it when it differs from
 // the one before.
-void keep_shown_frame() {
-    const uint8_t* pixels = &graph.pixels[0][0];
+void keep_shown_frame(const picture& shown) {
+    const uint8_t* pixels = &shown.pixels[0][0];
     const size_t n = size_t(screen_width) * screen_height;
     if (sim.shown.size() == n && std::equal(pixels, pixels + n, sim.shown.begin())) return;
     sim.shown.assign(pixels, pixels + n);
@@ -245,9 +244,9 @@ bool backend_open_display() {
 }
 
 void backend_close_display() { sim.display_open = false; }
-frame_shown backend_present() {
+frame_shown backend_present(const picture& shown) {
     ++sim.presents;
-    if (sim.options.keep_shown) keep_shown_frame();
+    if (sim.options.keep_shown) keep_shown_frame(shown);
     return present_takes(sim.options.present_us);
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
@@ -464,12 +463,13 @@ uint8_t sim_pixel(int x, int y) { return static_cast<uint8_t>(get_pixel(x, y)); 
 
 uint32_t sim_rgb(int x, int y, bool with_pointer) {
     static std::vector<uint32_t> frame(screen_width * screen_height);
-    compose_frame(frame.data(), with_pointer);
+    compose_frame(current_picture(), frame.data(), with_pointer);
     return frame[static_cast<size_t>(y) * screen_width + x];
 }
 
 std::vector<uint8_t> sim_frame() {
-    return std::vector<uint8_t>(&graph.pixels[0][0], &graph.pixels[0][0] + screen_width * screen_height);
+    const uint8_t* pixels = &current_picture().pixels[0][0];
+    return std::vector<uint8_t>(pixels, pixels + screen_width * screen_height);
 }
 
 std::vector<uint8_t> sim_shown_frame() { return sim.shown; }
