@@ -94,10 +94,19 @@ TEST_F(data_tool_test, csv_is_one_row_per_visit_test_and_setting_with_empty_cell
     ASSERT_EQ(rows.size(), 1u + 2 * 15);
     const std::vector<std::string> shade_2 = {"2", "2", "M\u00fcLLER, \"JO\"", "GRP", "30", "male", "2026-03-07",
                                               "shade", "2", "4", "0.500", "", ""};
-    EXPECT_EQ(rows[15 + 2], shade_2);
+    auto results = [](const std::vector<std::string>& row) {
+        return std::vector<std::string>(row.begin(), row.begin() + std::min<size_t>(row.size(), 13));
+    };
+    EXPECT_EQ(results(rows[15 + 2]), shade_2);
     const std::vector<std::string> rt_1 = {"1", "1", "ANNA", "GRP", "30", "female", "2026-01-02",
                                            "rt_colour", "1", "", "", "0.250", "0.300"};
-    EXPECT_EQ(rows[10], rt_1);
+    EXPECT_EQ(results(rows[10]), rt_1);
+    // No visits.csv: no visit id, no station.
+    EXPECT_EQ(rows[0][13], "visit_id");
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), rows[0].size());
+        for (size_t c = 13; c < rows[i].size(); ++c) EXPECT_EQ(rows[i][c], "") << rows[0][c];
+    }
     // Everything else was not tested: its result cells are empty.
     int empty = 0;
     for (size_t i = 1; i < rows.size(); ++i) empty += (rows[i][9] + rows[i][10] + rows[i][11] + rows[i][12]).empty();

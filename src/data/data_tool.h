@@ -29,6 +29,9 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
 // ---- the same on bytes in memory (the commands and the fuzz targets) ----
 
 // One row per visit x test x setting, with the header.
+struct visit_list;
+// With `list`, each record's visit id and the station's cells of its visit.
+std::string register_csv_text(const std::vector<person_record>& records, const visit_list& list);
 std::string register_csv_text(const std::vector<person_record>& records);
 // The aligned table of `list`.
 std::string register_table_text(const std::vector<person_record>& records);

@@ -5,19 +5,27 @@
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
+#include "data/visit_list.h"
 #include "lab/csv_text.h"
 #include "lab/register_records.h"
 #include "lab/test_table.h"
 
-std::string register_csv_text(const std::vector<person_record>& records) {
-    std::string text = csv_row({"record", "visit_no", "name", "group", "age", "gender", "date", "test", "setting",
-                                "score", "time_s", "left_s", "right_s"});
+std::string register_csv_text(const std::vector<person_record>& records, const visit_list& list) {
+    std::vector<std::string> header = {"record", "visit_no", "name", "group", "age", "gender", "date", "test",
+                                       "setting", "score", "time_s", "left_s", "right_s", "visit_id"};
+    for (const std::string& c : station_column_names()) header.push_back(c);
+    std::string text = csv_row(header);
     for (size_t k = 0; k < records.size(); ++k) {
         const person_record& r = records[k];
         const std::vector<std::string> visit = {std::to_string(k + 1), std::to_string(r.visit_no),
                                                 utf8_text(r.name),     utf8_text(r.group),
                                                 std::to_string(r.age), gender_text(r.gender),
                                                 date_text(r)};
+        // The visit's id and the station it ran on (visits.csv).
+        std::vector<std::string> station = {k < list.visit_of_record.size() && list.visit_of_record[k] >= 0
+                                                ? list.visits[size_t(list.visit_of_record[k])].id
+                                                : std::string()};
+        for (const std::string& c : station_cells_of_record(list, k)) station.push_back(c);
         for (const test_facts& test : test_table) {
             for (int setting = 1; setting <= 3; ++setting) {
                 const setting_values v = setting_of(r, test.test, setting);
@@ -29,11 +37,16 @@ std::string register_csv_text(const std::vector<person_record>& records) {
                 cells.push_back(d ? seconds_text(v.time_s) : "");
                 cells.push_back(t ? seconds_text(v.left_s) : "");
                 cells.push_back(t ? seconds_text(v.right_s) : "");
+                cells.insert(cells.end(), station.begin(), station.end());
                 text += csv_row(cells);
             }
         }
     }
     return text;
+}
+
+std::string register_csv_text(const std::vector<person_record>& records) {
+    return register_csv_text(records, visit_list{});
 }
 
 namespace {
@@ -62,7 +75,16 @@ std::string padded(const std::string& utf8, size_t characters, size_t width, boo
 int register_csv(const std::string& people_path, std::ostream& out, std::ostream& err) {
     std::vector<person_record> records;
     if (read_register(people_path, records, err) != 0) return 2;
-    out << register_csv_text(records);
+    visit_list list;
+    std::vector<std::string> warnings;
+    std::string problem;
+    const std::string list_path = visit_list_of_register(people_path);
+    if (!read_visit_list_file(list_path, records, list, warnings, problem)) {
+        err << "pptb-data: " << list_path << ": cannot be read: " << problem << "\n";
+        return 2;
+    }
+    for (const std::string& w : warnings) err << "pptb-data: " << list_path << ": " << w << "\n";
+    out << register_csv_text(records, list);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include "data/register_values.h"
 #include "data/report.h"
 #include "data/report_html.h"
+#include "data/visit_list.h"
+#include "lab/visit_columns.h"
 #include "data/report_marks.h"
 #include "data/report_plots.h"
 #include "data/report_standing.h"
@@ -25,6 +27,43 @@ std::string person_part(const std::vector<person_record>& records, size_t k, con
          " in people.dat";
     if (v && v->identity[0].size() >= 19) s += "; begun at " + html_text(v->identity[0].substr(11, 8));
     return s + ".</p>\n";
+}
+
+// The station the visit ran on, from its row in visits.csv.
+std::string station_part(const report_log& log, size_t k) {
+    const std::vector<std::string> c = station_cells_of_record(log.list, k);
+    auto cell = [&c](visit_column column) { return c[size_t(column - visit_column_version)]; };
+    if (cell(visit_column_version).empty()) {
+        return "<p class=\"note\">Station: not known (visits.csv has no row of this visit).</p>\n";
+    }
+    const std::string realtime = cell(visit_column_realtime);
+    std::string s = "pptb " + cell(visit_column_version) + "; ";
+    s += realtime == "on-locked"              ? "real-time priority, memory locked"
+         : realtime == "on-unlocked"          ? "real-time priority, memory not locked"
+         : realtime == "off-not-allowed"      ? "normal priority (real-time not allowed)"
+         : realtime == "off-by-PPTB_REALTIME" ? "normal priority (PPTB_REALTIME=off)"
+                                              : "normal priority";
+    const std::string frames = cell(visit_column_frames);
+    if (frames == "on-refresh") {
+        s += "; frames on the refresh";
+        if (!cell(visit_column_refresh_hz).empty()) s += " at " + cell(visit_column_refresh_hz) + " Hz";
+        s += cell(visit_column_flip_times) == "yes" ? ", timed by the display's flips" : ", no flip times";
+    } else {
+        s += frames == "none" ? "; no display" : "; frames shown at once";
+    }
+    if (cell(visit_column_sound_driver).empty()) {
+        s += "; no sound";
+    } else {
+        s += "; sound " + cell(visit_column_sound_driver) + ", " + cell(visit_column_sound_device) + ", " +
+             cell(visit_column_sound_rate_hz) + " Hz, buffer " + cell(visit_column_sound_buffer_samples) +
+             " samples, heard " + cell(visit_column_sound_lead_ms) + " ms after it is asked for";
+    }
+    s += "; trigger " + cell(visit_column_trigger_port) + " " + cell(visit_column_trigger);
+    if (!cell(visit_column_display).empty()) {
+        s += "; display " + cell(visit_column_display) + ", picture " + cell(visit_column_picture) + " (" +
+             cell(visit_column_scale) + ")";
+    }
+    return "<p class=\"note\">Station: " + html_text(s) + ".</p>\n";
 }
 
 // The table of the results screen: the same rows, columns and cell texts.
@@ -174,5 +213,5 @@ std::string visit_report_html(const std::vector<person_record>& records, size_t 
     const person_record& p = records[k];
     const log_visit* v = visit_of_record(log, k);
     return page_begin("pptb: " + utf8_text(p.name) + ", " + date_text(p)) + person_part(records, k, v) +
-           results_part(p) + standing_part(records, k) + trials_part(p, v, log) + page_end();
+           station_part(log, k) + results_part(p) + standing_part(records, k) + trials_part(p, v, log) + page_end();
 }

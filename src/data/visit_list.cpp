@@ -1,9 +1,12 @@
 #include "data/visit_list.h"
 
+#include <filesystem>
+
 #include "data/csv_read.h"
 #include "data/csv_stream.h"
 #include "data/register_values.h"
 #include "lab/csv_text.h"
+#include "lab/register_records.h"
 #include "lab/visit_columns.h"
 
 namespace {
@@ -137,10 +140,38 @@ bool visit_list_of_text(const std::string& text, const std::vector<person_record
 
 bool read_visit_list(const std::string& lab_dir, const std::vector<person_record>& records, visit_list& list,
                      std::vector<std::string>& warnings, std::string& problem) {
+    return read_visit_list_file(lab_path(lab_dir, visit_log_file), records, list, warnings, problem);
+}
+
+std::string visit_list_of_register(const std::string& people_path) {
+    const std::filesystem::path p(people_path);
+    const std::string dir = p.parent_path().string();
+    if (p.filename() != people_file) {
+        const std::string own = lab_path(dir, p.stem().string() + "-" + visit_log_file);
+        std::error_code ec;
+        if (std::filesystem::exists(own, ec)) return own;
+    }
+    return lab_path(dir, visit_log_file);
+}
+
+std::vector<std::string> station_column_names() {
+    return std::vector<std::string>(visit_columns + visit_column_version, visit_columns + visit_column_record);
+}
+
+std::vector<std::string> station_cells_of_record(const visit_list& list, size_t record) {
+    if (record >= list.visit_of_record.size() || list.visit_of_record[record] < 0) {
+        return std::vector<std::string>(size_t(visit_column_record - visit_column_version));
+    }
+    const std::vector<std::string> cells = begun_cells(list.visits[size_t(list.visit_of_record[record])]);
+    return std::vector<std::string>(cells.begin() + visit_column_version, cells.begin() + visit_column_record);
+}
+
+bool read_visit_list_file(const std::string& path, const std::vector<person_record>& records, visit_list& list,
+                          std::vector<std::string>& warnings, std::string& problem) {
     csv_stream in;
     list = {};
     list.visit_of_record.assign(records.size(), -1);
-    switch (csv_stream_of_file(in, lab_path(lab_dir, visit_log_file), problem)) {
+    switch (csv_stream_of_file(in, path, problem)) {
     case read_outcome::missing: return true;
     case read_outcome::unreadable: return false;
     case read_outcome::read: break;

@@ -31,6 +31,11 @@ std::vector<std::string> record_visit_ids(const visit_list& list);
 
 // The cells of a begun row again (visit_columns.h), all empty when there is none.
 std::vector<std::string> begun_cells(const listed_visit& v);
+// The station's cells of a record's visit (visit_columns.h, version to
+// scale), all empty for a record without one.
+std::vector<std::string> station_cells_of_record(const visit_list& list, size_t record);
+// Their column names.
+std::vector<std::string> station_column_names();
 
 // visits.csv from `lab_dir` (missing: an empty list), its stored rows
 // checked against `records`: a row that names a record that is not there,
@@ -39,6 +44,13 @@ std::vector<std::string> begun_cells(const listed_visit& v);
 // the file cannot be read or is not visits.csv.
 bool read_visit_list(const std::string& lab_dir, const std::vector<person_record>& records, visit_list& list,
                      std::vector<std::string>& warnings, std::string& problem);
+// The same from the file at `path`.
+bool read_visit_list_file(const std::string& path, const std::vector<person_record>& records, visit_list& list,
+                          std::vector<std::string>& warnings, std::string& problem);
+// The list of the visits of the register at `people_path`: visits.csv beside
+// it, or, for a register that merge wrote beside a lab's own, the
+// NAME-visits.csv it wrote with it.
+std::string visit_list_of_register(const std::string& people_path);
 // The same on the file's bytes.
 bool visit_list_of_text(const std::string& text, const std::vector<person_record>& records, visit_list& list,
                         std::vector<std::string>& warnings, std::string& problem);
