@@ -278,13 +278,17 @@ TEST_F(data_logs_test, the_readmes_r_and_pandas_lines_read_a_new_lab) {
     ASSERT_NE(r, "");
     ASSERT_NE(python, "");
     write_file("readme.R", r + "cat(nrow(trials), is.numeric(trials$record), is.numeric(trials$age), "
-                               "is.numeric(trials$count), nrow(visits), is.numeric(visits$left_s), '\\n')\n");
+                               "is.numeric(trials$count), nrow(register), is.numeric(register$left_s), nrow(visits), "
+                               "nrow(joined), all(joined$realtime == 'off-not-allowed'), "
+                               "nchar(joined$visit_id[1]), '\\n')\n");
     ASSERT_EQ(std::system((env + "Rscript readme.R >r.out 2>r.err").c_str()), 0) << file_text("r.err");
-    EXPECT_EQ(file_text("r.out"), "252 TRUE TRUE TRUE 15 TRUE \n");
+    EXPECT_EQ(file_text("r.out"), "252 TRUE TRUE TRUE 15 TRUE 2 252 TRUE 32 \n");
     write_file("readme.py", python + "print(len(trials), trials['record'].dtype, trials['age'].dtype, "
-                                     "trials['count'].dtype, len(visits), visits['left_s'].dtype)\n");
+                                     "trials['count'].dtype, len(register), register['left_s'].dtype, len(visits), "
+                                     "len(joined), (joined['realtime'] == 'off-not-allowed').all(), "
+                                     "len(joined['visit_id'][0]))\n");
     ASSERT_EQ(std::system((env + "/usr/bin/python3 readme.py >py.out 2>py.err").c_str()), 0) << file_text("py.err");
-    EXPECT_EQ(file_text("py.out"), "252 int64 int64 int64 15 float64\n");
+    EXPECT_EQ(file_text("py.out"), "252 int64 int64 int64 15 float64 2 252 True 32\n");
 }
 
 // Each file operation of a merge of two stations' registers and logs

@@ -67,10 +67,8 @@ protected:
                             " ,Score/Time, Time/Time, Score/Time, Time/Time, Score/Time, Time/Time\r\n";
         for (int i = 0; i < 7; ++i) block += "x, 1\r\n";
         write_file("export.txt", block + " , \r\n");
-        set_counted_text(current_person.name, "anna");
         log_hands_trial({test_id::colour_reaction, 1, 1, 0, "63 0 0", 500, 0}, 250, 250000, 300, 300000);
-        visit_log_stored(1, 1);  // as Table stores it
-        current_person = {};
+        log_before_ids(".");  // a lab of a version before the visit ids (tests/test_data_visits.cpp has them)
     }
 
     static int check(std::string& out) {
@@ -389,6 +387,12 @@ command_run run_command(const std::vector<std::string>& args) {
 // output is the whole register or absent, never a part of it.
 TEST_F(data_tool_test, each_file_operation_of_each_command_failing_in_turn_leaves_no_partial_output) {
     clean_lab();
+    // A visit with its id in visits.csv, stored as record 1: merge writes
+    // the list of visits too.
+    set_counted_text(current_person.name, "anna");
+    trial_log_visit_started();
+    log_hands_trial({test_id::colour_reaction, 1, 1, 0, "63 0 0", 500, 0}, 250, 250000, 300, 300000);
+    visit_log_stored(1, 1);
     write_file("b.dat", bytes_of({visit("BOB", 2026, 12, 1), visit("ANNA", 2026, 12, 23)}));
     write_file("colors.dat", std::string(37, '\x01'));  // a finding of its own
     const std::vector<std::string> lab = names_here();

@@ -35,7 +35,8 @@ protected:
     // setting of the colour RT test answered 200 ms after each signal by
     // both hands (the same every time, as a robot answers), then Table.
     // With `killed`, the program is killed after five trials instead.
-    void visit(const std::string& lab, const char* name, bool killed = false) {
+    // True when Table stored the visit.
+    bool visit(const std::string& lab, const char* name, bool killed = false) {
         restart();
         fs::current_path(dir_ / lab);
         set_counted_text(current_person.name, name);
@@ -54,9 +55,12 @@ protected:
             sim_type(0, "\r\x1b", 0);
             colour_rt_test();
             person_record stored{};
-            EXPECT_TRUE(store_visit(current_person, stored));
+            const bool ok = store_visit(current_person, stored);
+            fs::current_path(dir_);
+            return ok;
         }
         fs::current_path(dir_);
+        return false;
     }
     // The record of each row of `pptb-data trials` on `lab`, by its visit id.
     static std::map<std::string, std::set<std::string>> records_of_ids(const std::string& lab) {
@@ -182,4 +186,42 @@ TEST_F(data_visits_test, a_stored_row_that_names_another_record_is_not_trusted) 
     EXPECT_NE(check.out.find("people.dat record 1 (ANNA, 2026-12-22): its trials are missing"), std::string::npos)
         << check.out;
     EXPECT_EQ(check.out.find("record 2 (BOB"), std::string::npos) << check.out;
+}
+
+TEST_F(data_visits_test, a_rescued_visit_is_merged_by_its_id_and_then_known_as_stored) {
+    ASSERT_TRUE(visit(".", "anna"));
+    // The register damaged by a cut write: Table rescues the next visit,
+    // one equal to the first, beside it.
+    const std::string whole = file_text("people.dat");
+    write_file("people.dat", whole + "cut");
+    ASSERT_FALSE(visit(".", "anna"));
+    write_file("people.dat", whole);
+    std::string rescue;
+    for (const auto& e : fs::directory_iterator(".")) {
+        if (e.path().filename().string().rfind("people-unsaved-", 0) == 0) rescue = e.path().filename().string();
+    }
+    ASSERT_FALSE(rescue.empty());
+    const result before = tool({"check"});
+    EXPECT_NE(before.out.find(rescue + ": 1 visit not in people.dat, waiting to be merged"), std::string::npos)
+        << before.out;
+
+    // Merged beside the lab's register, as the guide says; its list of
+    // visits goes beside it, numbered as it.
+    const result merged = tool({"merge", "people-new.dat", "people.dat", rescue});
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    EXPECT_NE(merged.out.find("2 visits from 2 files"), std::string::npos) << merged.out;
+    EXPECT_NE(merged.out.find("people-new-visits.csv: the visits of 1 lab, numbered as people-new.dat: put it in "
+                              "place of visits.csv together with it"),
+              std::string::npos)
+        << merged.out;
+    fs::rename("people-new.dat", "people.dat");
+    fs::rename("people-new-visits.csv", "visits.csv");
+    const auto stored = stored_of_ids(".");
+    ASSERT_EQ(stored.size(), 2u);
+    for (const auto& [id, records] : records_of_ids(".")) EXPECT_EQ(records, std::set<std::string>{stored.at(id)});
+    const result after = tool({"check"});
+    EXPECT_NE(after.out.find(rescue + ": every visit in it is in people.dat already; the file can be removed"),
+              std::string::npos)
+        << after.out;
+    EXPECT_EQ(after.out.find("stored twice"), std::string::npos) << after.out;
 }

@@ -264,8 +264,13 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
     ASSERT_EQ(register_csv(people_file, out, err), 0) << err.str();
     const csv tidy = read_back(out.str());
     ASSERT_EQ(tidy.size(), 1u + 15);
-    EXPECT_EQ(tidy[0], (std::vector<std::string>{"record", "visit_no", "name", "group", "age", "gender", "date", "test",
-                                                 "setting", "score", "time_s", "left_s", "right_s"}));
+    EXPECT_EQ(std::vector<std::string>(tidy[0].begin(), tidy[0].begin() + 14),
+              (std::vector<std::string>{"record", "visit_no", "name", "group", "age", "gender", "date", "test",
+                                        "setting", "score", "time_s", "left_s", "right_s", "visit_id"}));
+    // One visit id on every trial row, and the record's.
+    const std::string id = rows[1][column_visit_id];
+    EXPECT_EQ(id.size(), 32u);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i][column_visit_id], id) << "row " << i + 1;
     for (size_t i = 1; i < tidy.size(); ++i) {
         const auto& row = tidy[i];
         const int test = int(i - 1) / 3, s = int(i - 1) % 3 + 1;
@@ -277,6 +282,7 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
         EXPECT_EQ(row[6], "2026-12-22");
         EXPECT_EQ(row[7], blocks[test].test);
         EXPECT_EQ(row[8], std::to_string(s));
+        EXPECT_EQ(row[13], id);
         if (test < 3) {
             const discrimination_result& d = (test == 0 ? record.shade_results
                                               : test == 1 ? record.speed_results

@@ -177,14 +177,23 @@ void setting_findings(const std::string& name, int s, const uint8_t* record, std
     }
 }
 
-// How many records of an unsaved-visit file people.dat does not hold (as
-// the same visit).
-size_t unmerged_visits(const std::string& unsaved, const std::string& people) {
+// How many records of an unsaved-visit file people.dat does not hold, as
+// merge would tell: a file of the visit `rescued_id` by that id among the
+// register's `ids`, other records as the same visit as a record without one.
+size_t unmerged_visits(const std::string& unsaved, const std::string& people, const std::string& rescued_id,
+                       const std::vector<std::string>& ids) {
     size_t left_over = 0;
+    const std::vector<person_record> records = register_records(unsaved, left_over);
+    if (!rescued_id.empty() && records.size() == 1) {
+        return std::find(ids.begin(), ids.end(), rescued_id) == ids.end() ? 1 : 0;
+    }
     std::unordered_set<std::string> stored;
-    for (const person_record& s : register_records(people, left_over)) stored.insert(visit_identity(s));
+    const std::vector<person_record> in_people = register_records(people, left_over);
+    for (size_t k = 0; k < in_people.size(); ++k) {
+        if (k >= ids.size() || ids[k].empty()) stored.insert(visit_identity(in_people[k]));
+    }
     size_t waiting = 0;
-    for (const person_record& r : register_records(unsaved, left_over)) waiting += stored.count(visit_identity(r)) == 0;
+    for (const person_record& r : records) waiting += stored.count(visit_identity(r)) == 0;
     return waiting;
 }
 
@@ -357,7 +366,11 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     }
     for (const std::string& name : rescued) {
         if (!read(name, bytes)) continue;
-        const size_t waiting = unmerged_visits(bytes, people);
+        std::string rescued_id;
+        for (const listed_visit& v : list.visits) {
+            if (!v.rescued_in.empty() && v.rescued_in == name) rescued_id = v.id;
+        }
+        const size_t waiting = unmerged_visits(bytes, people, rescued_id, record_visit_ids(list));
         if (waiting == 0) {
             findings.push_back(name + ": every visit in it is in people.dat already; the file can be removed");
         } else {

@@ -80,10 +80,8 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
             continue;
         }
         v.trial_rows = rows;
-        if (event == visit_rescued) {
-            v.rescued_in = cells[visit_column_rescued_in];
-            continue;
-        }
+        v.rescued_in = cells[visit_column_rescued_in];  // on a stored row: the file a merge took it from
+        if (event == visit_rescued) continue;
         long record = 0, visit_no = 0;
         if (!to_number(cells[visit_column_record], record) || record < 1 ||
             !to_number(cells[visit_column_visit_no], visit_no)) {

@@ -16,7 +16,7 @@ struct listed_visit {
     long record = -1;           // the stored record, from 0; -1: none (or not this visit's)
     int visit_no = 0;
     long trial_rows = -1;       // trial rows written before Table; -1: not ended
-    std::string rescued_in;     // the file it was rescued into
+    std::string rescued_in;     // the file it was rescued into (and merged from, when stored)
     size_t line = 0;            // the line of its first row in visits.csv
 };
 

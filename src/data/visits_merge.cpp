@@ -125,8 +125,7 @@ bool merged_visit_list(const merge_visit_ids& visits, const std::vector<input_re
                 // In the merged register: stored there, under its new number.
                 cells[visit_column_event] = visit_stored;
                 cells[visit_column_record] = std::to_string(found->second + 1);
-                cells[visit_column_visit_no] = std::to_string(merged[found->second].visit_no);
-                cells[visit_column_rescued_in].clear();
+                cells[visit_column_visit_no] = std::to_string(merged[found->second].visit_no);  // rescued_in stays
             } else if (event == visit_stored) {
                 continue;  // its record is not in the merge, or was left out as stored twice
             }
