@@ -1,5 +1,5 @@
 // pptb-data csv and list on a damaged register: the input is people.dat.
-// The CSV must read back as one header and fifteen rows of 13 cells per
+// The CSV must read back as one header and fifteen rows per
 // whole record.
 #include <cstdint>
 #include <cstring>
@@ -8,6 +8,7 @@
 
 #include "data/csv_read.h"
 #include "data/data_tool.h"
+#include "data/visit_list.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string problem;
     fuzz::require(read_csv(text, rows, ended, problem) && ended, "the CSV reads back whole");
     fuzz::require(rows.size() == 1 + 15 * records.size(), "a header and 15 rows a record");
-    for (const auto& row : rows) fuzz::require(row.size() == 13, "13 cells a row");
+    for (const auto& row : rows) fuzz::require(row.size() == rows[0].size(), "as many cells a row as the header");
+    fuzz::require(rows[0].size() == 13 + 1 + station_column_names().size(), "the results, the visit id, its station");
     return 0;
 }

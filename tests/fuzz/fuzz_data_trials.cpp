@@ -1,6 +1,7 @@
 // pptb-data trials on a damaged trial log: byte 0 is the number of 206-byte
 // records (mod 8) of people.dat that follow it, the rest is trials.csv.
-// Whatever the log holds, the joined text reads back with 19 cells a row.
+// Whatever the log holds, the joined text reads back with the record, the
+// visit number and the log's columns in every row.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "data/csv_read.h"
 #include "data/data_tool.h"
 #include "fuzz_support.h"
+#include "lab/trial_columns.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -24,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     csv_rows rows;
     bool ended = false;
     fuzz::require(read_csv(joined, rows, ended, problem) && ended && !rows.empty(), "the CSV reads back whole");
-    for (const auto& row : rows) fuzz::require(row.size() == 19, "19 cells a row");
+    for (const auto& row : rows) fuzz::require(row.size() == 2 + size_t(trial_column_count), "20 cells a row");
     return 0;
 }
