@@ -16,6 +16,19 @@
 #include "ui/last_key.h"
 #include "ui/mouse.h"
 
+// Setting 1 of the colour RT test, red, both hands pressed 200 ms after
+// each signal for 60 ms (the same every time, as a robot answers), then
+// Esc at its end.
+inline void one_rt_setting() {
+    rt_colour_settings[1] = {63, 0, 0};
+    for (int t = 0; t < trials_count; ++t) {
+        sim_after_fill(stimulus_colours[1], {{200, sim_shift_down(left_shift_flag | right_shift_flag)},
+                                             {260, sim_shift_up(left_shift_flag | right_shift_flag)}});
+    }
+    sim_type(0, "\r\x1b", 0);
+    colour_rt_test();
+}
+
 class battery_test : public sim_test {
 protected:
     void SetUp() override {

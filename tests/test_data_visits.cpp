@@ -47,13 +47,7 @@ protected:
         if (killed) {
             for (int t = 1; t <= 5; ++t) log_hands_trial({test_id::colour_reaction, 1, t, 0, "63 0 0", 700, 0}, 200, 0, 200, 0);
         } else {
-            rt_colour_settings[1] = {63, 0, 0};
-            for (int t = 0; t < trials_count; ++t) {
-                sim_after_fill(stimulus_colours[1], {{200, sim_shift_down(left_shift_flag | right_shift_flag)},
-                                                     {260, sim_shift_up(left_shift_flag | right_shift_flag)}});
-            }
-            sim_type(0, "\r\x1b", 0);
-            colour_rt_test();
+            one_rt_setting();
             person_record stored{};
             const bool ok = store_visit(current_person, stored);
             fs::current_path(dir_);

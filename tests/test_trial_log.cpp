@@ -316,17 +316,6 @@ TEST_F(trial_log_test, a_whole_visit_row_by_row) {
     EXPECT_EQ(check_lab("", check_out, check_err), 0) << check_out.str();
 }
 
-// A setting of the colour RT test answered at fixed times, Esc after it.
-static void one_rt_setting() {
-    rt_colour_settings[1] = {63, 0, 0};
-    for (int t = 0; t < trials_count; ++t) {
-        sim_after_fill(stimulus_colours[1], {{200, sim_shift_down(left_shift_flag | right_shift_flag)},
-                                             {260, sim_shift_up(left_shift_flag | right_shift_flag)}});
-    }
-    sim_type(0, "\r\x1b", 0);
-    colour_rt_test();
-}
-
 TEST_F(trial_log_test, a_log_that_cannot_be_written_never_stops_the_tests) {
     struct case_t {
         const char* what;

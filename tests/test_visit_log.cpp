@@ -33,16 +33,6 @@ protected:
         clear_results();
         trial_log_visit_started();
     }
-    // One setting of the colour RT test, both hands 200 ms after each onset.
-    static void one_rt_setting() {
-        rt_colour_settings[1] = {63, 0, 0};
-        for (int t = 0; t < trials_count; ++t) {
-            sim_after_fill(stimulus_colours[1], {{200, sim_shift_down(left_shift_flag | right_shift_flag)},
-                                                 {260, sim_shift_up(left_shift_flag | right_shift_flag)}});
-        }
-        sim_type(0, "\r\x1b", 0);
-        colour_rt_test();
-    }
     // Table: the visit stored, and the visit in memory the one stored.
     static bool table() {
         person_record stored{};

@@ -1,5 +1,7 @@
 #include "data/lab_files.h"
 
+#include <filesystem>
+
 #include "base/directories.h"
 #include "base/files.h"
 
@@ -64,4 +66,15 @@ bool lab_names(const std::string& dir, std::vector<std::string>& names, std::str
     const int error = directory_names(dir, names);
     if (error != 0) problem = io_error_text(error);
     return error == 0;
+}
+
+std::string directory_of(const std::string& path) {
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    return dir.empty() ? "." : dir;
+}
+
+std::string same_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
 }

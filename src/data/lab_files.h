@@ -23,6 +23,10 @@ int write_new_file(const std::string& path, const std::string& bytes);
 
 // path/name, or name alone when path is empty.
 std::string lab_path(const std::string& dir, const std::string& name);
+// The directory of a file's path ("." for a bare name).
+std::string directory_of(const std::string& path);
+// A path (of a file or a directory) as one name, whatever way it was written.
+std::string same_path(const std::string& path);
 
 // The names in a directory, sorted; false with `problem` when it cannot be
 // read.

@@ -18,21 +18,6 @@
 #include "base/files.h"
 #include "base/io_errors.h"
 
-namespace {
-
-std::string directory_of(const std::string& path) {
-    const std::string dir = std::filesystem::path(path).parent_path().string();
-    return dir.empty() ? "." : dir;
-}
-
-// The directory as one name, whatever way it was written.
-std::string same_directory(const std::string& dir) {
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(dir, ec);
-    return ec ? dir : p.string();
-}
-
-}  // namespace
 
 namespace {
 
@@ -133,7 +118,7 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
     // The trial logs beside the inputs, each directory once.
     std::vector<std::string> logs, seen;
     for (const std::string& path : inputs) {
-        const std::string dir = directory_of(path), same = same_directory(dir);
+        const std::string dir = directory_of(path), same = same_path(dir);
         if (std::find(seen.begin(), seen.end(), same) != seen.end()) continue;
         seen.push_back(same);
         const std::string log = lab_path(dir, trial_log_file);
@@ -152,7 +137,7 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
     const std::string out_dir = directory_of(out_path), out_log = lab_path(out_dir, trial_log_file);
     bool write_log = !logs.empty();
     if (write_log && file_exists(out_log.c_str())) {
-        if (logs.size() == 1 && same_directory(directory_of(logs[0])) == same_directory(out_dir)) {
+        if (logs.size() == 1 && same_path(directory_of(logs[0])) == same_path(out_dir)) {
             write_log = false;  // the only log is the one beside OUT: it stays as it is
         } else {
             err << "pptb-data: " << out_log << ": exists; merge writes the merged trial log as a new file beside OUT "
@@ -178,7 +163,7 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
     std::string list_text, out_list = lab_path(out_dir, visit_log_file);
     const bool write_list = !visits.lists.empty();
     if (write_list && file_exists(out_list.c_str())) {
-        if (visits.lists.size() == 1 && same_directory(directory_of(visits.lists[0])) == same_directory(out_dir)) {
+        if (visits.lists.size() == 1 && same_path(directory_of(visits.lists[0])) == same_path(out_dir)) {
             const std::string stem = std::filesystem::path(out_path).stem().string();
             out_list = lab_path(out_dir, stem + "-" + visit_log_file);
         } else {

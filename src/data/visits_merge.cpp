@@ -14,18 +14,6 @@
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-    const std::string dir = std::filesystem::path(path).parent_path().string();
-    return dir.empty() ? "." : dir;
-}
-
-// A path as one name, whatever way it was written.
-std::string same_path(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : p.string();
-}
-
 // The file a rescued row names: a name in its lab, or a path outside it.
 std::string rescue_path(const std::string& list_path, const std::string& rescued_in) {
     if (!rescued_in.empty() && rescued_in[0] == '/') return same_path(rescued_in);
