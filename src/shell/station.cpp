@@ -162,9 +162,3 @@ bool station_can_run_visit() {
         if (!settings_file_usable(c.state)) return false;
     return register_usable();
 }
-
-void station_check() {
-    station_refresh();
-    for (const auto& line : station_report()) console_write_bytes_line(line);
-    halt(station_can_run_visit() ? 0 : 1);
-}

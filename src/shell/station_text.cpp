@@ -285,3 +285,8 @@ std::vector<std::string> station_report() {
     return lines;
 }
 
+void station_check() {
+    station_refresh();
+    for (const auto& line : station_report()) console_write_bytes_line(line);
+    halt(station_can_run_visit() ? 0 : 1);
+}
