@@ -25,6 +25,7 @@
 #include "lab/setting_mean.h"
 #include "lab/test_table.h"
 #include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
 
 namespace {
 
@@ -40,12 +41,14 @@ void figures(const char* what, const std::vector<double>& v, const char* unit) {
 }
 
 // A lab of `visits` visits, each of one reaction-time setting (24 rows), in
-// `dir`.
+// `dir`, each with its id and its rows in visits.csv.
 void make_lab(const std::string& dir, int visits) {
     std::filesystem::create_directories(dir);
     std::ofstream log(dir + "/trials.csv", std::ios::binary);
     std::ofstream people(dir + "/people.dat", std::ios::binary);
+    std::ofstream list(dir + "/visits.csv", std::ios::binary);
     log << csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
+    list << csv_row(std::vector<std::string>(visit_columns, visit_columns + visit_column_count));
     std::string rows;
     for (int k = 0; k < visits; ++k) {
         const int day = 1 + k % 28, month = 1 + (k / 28) % 12, year = 2020 + k / (28 * 12 * 50);
@@ -56,6 +59,8 @@ void make_lab(const std::string& dir, int visits) {
                       (k / 60) % 60, k % 60);
         const std::string name = "person " + std::to_string(k % 40000), group = k % 3 ? "sport" : "psych";
         long long sum[2] = {0, 0};
+        char id[40];
+        std::snprintf(id, sizeof id, "%016llx%016llx", 0x9e3779b97f4a7c15ull * unsigned(k + 1), (unsigned long long)k);
         rows.clear();
         for (int t = 1; t <= 12; ++t) {
             for (int hand = 0; hand < 2; ++hand) {
@@ -65,7 +70,7 @@ void make_lab(const std::string& dir, int visits) {
                                  test.log_name, std::to_string(setting), std::to_string(t), "",
                                  test.test == test_id::colour_reaction ? "63 0 0" : "1000", hand ? "right" : "left",
                                  "", std::to_string(count), test.unit->log_name, std::to_string(count * 1000 + 417),
-                                 "1500", "1.1"});
+                                 "1500", "1.1", id});
             }
         }
         log << rows;
@@ -86,6 +91,21 @@ void make_lab(const std::string& dir, int visits) {
         hands_results_of(r, test.test)[setting - 1] = {to_real6(setting_mean_seconds(int32_t(sum[0]), units)),
                                                        to_real6(setting_mean_seconds(int32_t(sum[1]), units))};
         people.write(reinterpret_cast<const char*>(&r), sizeof r);
+        std::vector<std::string> begun(visit_column_count), stored(visit_column_count);
+        begun[visit_column_id] = stored[visit_column_id] = id;
+        begun[visit_column_event] = visit_begun;
+        begun[visit_column_start] = start;
+        begun[visit_column_name] = name;
+        begun[visit_column_group] = group;
+        begun[visit_column_version] = "1.1";
+        begun[visit_column_realtime] = "on-locked";
+        begun[visit_column_frames] = "at-once";
+        begun[visit_column_sound_driver] = "pulseaudio (pptb's own stream, timed by the server)";
+        stored[visit_column_event] = visit_stored;
+        stored[visit_column_record] = std::to_string(k + 1);
+        stored[visit_column_visit_no] = std::to_string(r.visit_no);
+        stored[visit_column_trial_rows] = "24";
+        list << csv_row(begun) << csv_row(stored);
     }
 }
 
