@@ -40,11 +40,9 @@ std::string row(const logged_trial& t, const char* response, const std::string& 
     return csv_row(cells);
 }
 
-// What the test has drawn (the cleared screen) is shown first, so a slow
-// write never holds a stimulus on the display, and the wait before the next
-// trial runs from then: the write takes its time from that wait.
+// The rows of a trial in one write; after a failed write the visit writes
+// no more.
 void append_rows(const std::string& rows, int count) {
-    flush_display();
     if (log_state.visit_failed) return;
     const int error = csv_log_append(trial_log_file, header(), rows, "trials");
     if (error == 0) {
@@ -64,12 +62,19 @@ void trial_log_visit_started() {
     log_state.visit_failed = false;
 }
 
+// What the test has drawn (the cleared screen) is shown first, so a slow
+// write never holds a stimulus on the display, and the wait before the next
+// trial runs from then: the write takes its time from that wait. So does the
+// row of visits.csv of a visit begun without the Person screen's OK, written
+// with its first trial's rows.
 void log_choice_trial(const logged_trial& t, uint8_t choice, bool correct, int32_t count, uint64_t seen_us) {
+    flush_display();
     append_rows(row(t, choice == 0 ? "right" : "left", correct ? "1" : "0", count, seen_us), 1);
 }
 
 void log_hands_trial(const logged_trial& t, int32_t left_count, uint64_t left_seen_us, int32_t right_count,
                      uint64_t right_seen_us) {
+    flush_display();
     append_rows(row(t, "left", "", left_count, left_seen_us) + row(t, "right", "", right_count, right_seen_us), 2);
 }
 
