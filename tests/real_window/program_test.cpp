@@ -19,6 +19,7 @@
 #include <string>
 
 #include <sched.h>
+#include <signal.h>
 #include <time.h>
 
 #include <filesystem>
@@ -593,6 +594,42 @@ void visit() {
     check_visit_files(robot_means, table);
     check_visit_log(72);
 }
+// A visit killed in the middle of a test (after the first of three
+// settings): its 24 rows in trials.csv reach no record, and pptb-data check
+// names the visit by its person and start.
+void killed_visit() {
+    uint8_t colours[9];
+    for (int s = 0; s < 3; ++s)
+        for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
+    write_lab_file("color.dat", colours, sizeof colours);
+    start_program();
+    robot_tap_sym(XK_Return);
+    expect_screen("main_menu");
+    register_person();
+    robot_click(320, 210);
+    robot_sleep_ms(300);
+    robot_click(320, 255);
+    robot_sleep_ms(500);
+    robot_tap_sym(XK_Return);  // start prompt
+    answer_colour_rt_setting(0);
+    robot_sleep_ms(500);
+    ::kill(robot_program(), SIGKILL);
+    robot_wait_exit(5000);
+
+    const std::string tool = std::filesystem::path(pptb).parent_path().string() + "/pptb-data";
+    robot_start(tool, {"check", lab}, lab);
+    std::string line, found;
+    while (robot_next_line(line, 10000)) {
+        std::printf("check: %s\n", line.c_str());
+        if (line.find("(Anna M\xc3\xbcller, begun ") != std::string::npos) found = line;
+    }
+    robot_check(robot_wait_exit(10000) == 1, "pptb-data check has findings");
+    robot_check(found.find("): 24 trial rows that never reached people.dat") != std::string::npos,
+                "check names the killed visit by its person: " + found);
+    const csv_rows visits = read_lab_csv(visit_log_file);
+    robot_check(visits.size() == 2 && visits[1][visit_column_event] == "begun", "visits.csv: the visit begun, not stored");
+}
+
 // ---- reaction times trial by trial ----
 
 // The colour reaction-time test answered by the robot, each press's count
@@ -942,6 +979,7 @@ int main(int argc, char** argv) {
     if (!robot_connect()) return 2;
     if (scenario == "start") start_and_exit();
     else if (scenario == "visit") visit();
+    else if (scenario == "killed_visit") killed_visit();
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
