@@ -274,3 +274,23 @@ TEST_F(data_repair_test, repair_never_cuts_under_a_station_that_holds_the_lock) 
     EXPECT_TRUE(torn_files("people").empty());
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
+
+// The advice that a visit rescued from a torn register gets, followed: the
+// repair, then the merge of the rescued visit, which refuses the torn register.
+TEST_F(data_repair_test, a_visit_rescued_from_a_torn_register_is_merged_after_the_repair) {
+    const std::string whole = bytes_of({visit("ANNA", 1), visit("BERT", 2)});
+    write_file("people.dat", whole + bytes_of({visit("CARL", 3)}).substr(0, 100));
+    person_record stored{};
+    ASSERT_FALSE(store_visit(visit("DORA", 4), stored));
+    EXPECT_EQ(unstored_visit.error, 100);
+    EXPECT_TRUE(unstored_visit.torn) << "the results table names pptb-data repair first";
+    const std::string rescued = unstored_visit.saved_in;
+    ASSERT_FALSE(rescued.empty());
+
+    std::ostringstream out, err;
+    EXPECT_EQ(data_tool({"merge", "people-new.dat", "people.dat", rescued}, out, err), 2) << "not whole records";
+    EXPECT_EQ(repair().code, 0);
+    EXPECT_EQ(data_tool({"merge", "people-new.dat", "people.dat", rescued}, out, err), 0) << err.str();
+    EXPECT_EQ(file_text("people-new.dat").size(), 3 * sizeof(person_record));
+    EXPECT_EQ(file_text("people-new.dat").substr(0, whole.size()), whole);
+}
