@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "data/data_tool.h"
 #include "lab/locked_append.h"
@@ -165,6 +167,25 @@ TEST_F(data_repair_test, a_lab_with_nothing_torn_is_left_as_it_is_and_bad_argume
     EXPECT_EQ(file_text("people.dat"), bytes_of({visit("ANNA", 1)}));
     EXPECT_EQ(file_text("trials.csv"), "a,b\r\n1,2\r\n");
     EXPECT_TRUE(torn_files("people").empty() && torn_files("trials").empty() && torn_files("visits").empty());
+
+    // The built program: its exit codes, and a lab named by its directory.
+    auto program = [](const std::string& args) {
+        const int status = std::system((std::string(PPTB_DATA_PROGRAM) + " " + args + " >out.txt 2>err.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(program("repair"), 0);
+    EXPECT_EQ(file_text("out.txt"), ".: nothing to repair\n");
+    EXPECT_EQ(program("repair no-such-lab"), 2);
+    write_file("trials.csv", "a,b\r\n1");
+    std::filesystem::create_directory("sub");
+    std::filesystem::rename("trials.csv", "sub/trials.csv");
+    EXPECT_EQ(program("repair sub"), 0);
+    EXPECT_EQ(file_text("sub/trials.csv"), "a,b\r\n");
+    EXPECT_NE(file_text("out.txt").find("trials.csv: cut 1 byte of a torn last row, kept in trials-torn-"),
+              std::string::npos);
+    std::filesystem::remove_all("sub");
+    std::filesystem::remove("out.txt");
+    std::filesystem::remove("err.txt");
 
     std::ostringstream out, err;
     EXPECT_EQ(data_tool({"repair", ".", "extra"}, out, err), 2);
