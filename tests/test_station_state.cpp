@@ -100,7 +100,7 @@ const std::vector<check_case>& check_cases() {
         {"settings file too long", [] { write_file("sound.dat", std::string("\x10\x02\x20\x03\x30\x04\x40\x05", 8)); },
          {}, 0, {"settings sound.dat: size wrong (8 bytes, should be 6 bytes), the rest is ignored - warning"}},
         {"register damaged", [] { write_file("people.dat", std::string(300, 'x')); }, {}, 1,
-         {"register people.dat: damaged: 300 bytes, not whole records of 206 bytes - FAIL"}},
+         {"register people.dat: damaged: 300 bytes, not whole records of 206 bytes; pptb-data repair cuts it back - FAIL"}},
         {"register not a file", [] {
              std::filesystem::remove("people.dat");
              std::filesystem::create_directory("people.dat");

@@ -10,13 +10,16 @@ const char* const usage =
     "usage: pptb-data COMMAND [ARGUMENTS]\n"
     "\n"
     "The register tool of a pptb lab. Files are only read, except the new files\n"
-    "that merge writes.\n"
+    "that merge writes and the torn ends that repair cuts back.\n"
     "\n"
     "  csv [people.dat]        the register as tidy CSV, one row per visit x test x setting\n"
     "  trials [LAB_DIR]        trials.csv with the record and visit number of each trial\n"
     "                          (exit 1 with findings: a damaged row, a visit without its trials)\n"
     "  check [LAB_DIR]         every file of a lab checked, a line per finding\n"
     "                          (exit 0 when clean, 1 with findings)\n"
+    "  repair [LAB_DIR]        the torn last record of people.dat and the torn last row of\n"
+    "                          trials.csv and visits.csv cut back, the bytes kept in a new\n"
+    "                          file beside each (exit 1 when one could not be repaired)\n"
     "  merge [--keep-duplicates] OUT IN...\n"
     "                          registers and unsaved-visit files merged into the new file OUT,\n"
     "                          ordered by date, visit numbers counted again, a visit stored\n"
@@ -35,8 +38,8 @@ const char* const usage =
     "CSV goes to standard output (UTF-8, RFC 4180). The columns and every file of a lab:\n"
     "  " PPTB_DOC_DIR "/formats.md\n"
     "The checklist of a station: " PPTB_DOC_DIR "/lab.md\n"
-    "Exit code 1: check or trials found something; 2: bad arguments or a file that\n"
-    "cannot be read.\n";
+    "Exit code 1: check or trials found something, or repair could not repair a file;\n"
+    "2: bad arguments or a file that cannot be read.\n";
 
 int bad_arguments(std::ostream& err, const std::string& why) {
     err << "pptb-data: " << why << "\n" << "Try 'pptb-data --help'.\n";
@@ -81,6 +84,7 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (command == "list") return at_most_one("register", "people.dat", register_list);
     if (command == "trials") return at_most_one("lab directory", "", trials_csv);
     if (command == "check") return at_most_one("lab directory", "", check_lab);
+    if (command == "repair") return at_most_one("lab directory", "", repair_lab);
     if (command == "merge") {
         if (files.size() < 2) return bad_arguments(err, "merge needs the new file OUT and at least one register");
         for (size_t i = 1; i < files.size(); ++i) {

@@ -1,8 +1,9 @@
 // pptb-data, the register tool of a lab: the register and the trial log as
-// tidy CSV, a check of every file of a lab, the merge of registers, and the
-// register as a table for a terminal. Each command writes its result to
-// `out` and its messages to `err`, and returns the exit code: 0 done (or a
-// clean check), 1 a check with findings, 2 bad arguments or unreadable input.
+// tidy CSV, a check of every file of a lab, the repair of a torn append, the
+// merge of registers, and the register as a table for a terminal. Each
+// command writes its result to `out` and its messages to `err`, and returns
+// the exit code: 0 done (or a clean check), 1 a check with findings (or a
+// repair that failed), 2 bad arguments or unreadable input.
 #pragma once
 
 #include <ostream>
@@ -18,6 +19,12 @@ int register_csv(const std::string& people_path, std::ostream& out, std::ostream
 int register_list(const std::string& people_path, std::ostream& out, std::ostream& err);
 int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err);
 int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err);
+// repair [LAB_DIR]: under the stations' lock, the torn last record of
+// people.dat and the torn last row of trials.csv and visits.csv cut back to
+// the last whole one, the cut bytes kept in a new file beside each; a line
+// per file repaired. 0 done or nothing to do, 1 something could not be
+// repaired, 2 the lab cannot be read.
+int repair_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err);
 // report [LAB_DIR] [--record N | --name NAME]: the page of a visit, or the
 // lab's overview, as HTML.
 int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

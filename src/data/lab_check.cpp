@@ -116,7 +116,8 @@ std::vector<std::string> records_findings(const std::string& name, const std::st
         findings.push_back(name + ": the last " + std::to_string(left_over) +
                            " bytes are not a whole " + std::to_string(person_record_bytes) +
                            "-byte record (a write was cut short); pptb stops with a "
-                           "read error on this file");
+                           "read error on this file" +
+                           (numbered ? "; pptb-data repair LAB cuts it back, keeping the bytes" : ""));
     }
     return findings;
 }

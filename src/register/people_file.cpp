@@ -212,13 +212,15 @@ bool store_visit(const person_record& person, person_record& stored) {
         visit_log_end();
         return true;
     }
-    if (error == 0 && register_size_of(a.size).left_over != 0) error = io_disk_read_error;  // damaged
+    const bool torn = error == 0 && register_size_of(a.size).left_over != 0;
+    if (torn) error = io_disk_read_error;  // damaged
     if (error == 0) error = count_visits(a.file, a.size / record_bytes, stored.name, visits);
     stored.visit_no = static_cast<int16_t>(error == 0 ? visit_number(visits + 1) : 0);
     if (error == 0 && storing) error = append_write(a, &stored, record_bytes);
     const int close_error = append_close(a);  // releases the lock
     if (error != 0 && storing) {
         store_failed(error, place, stored);
+        unstored_visit.torn = torn;
         return false;
     }
     // The record is in people.dat and flushed (only the close may have failed).

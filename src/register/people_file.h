@@ -15,6 +15,7 @@ struct unstored_visit_record {
     int error = 0;         // 0: stored (or nothing tried yet)
     std::string report;    // the place of the run-time error report
     std::string saved_in;  // the rescued visit's file; empty when it could not be saved
+    bool torn = false;     // people.dat is not whole records (pptb-data repair cuts it back)
 };
 extern unstored_visit_record unstored_visit;
 

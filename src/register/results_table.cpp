@@ -127,7 +127,8 @@ void draw_unstored_visit() {
     } else {
         out_text_xy(320, 365, "It is saved in the file");
         out_text_xy(320, 380, fitted_end(unstored_visit.saved_in, width));
-        out_text_xy(320, 395, "(pptb-data merge puts it into people.dat).");
+        out_text_xy(320, 395, unstored_visit.torn ? "(pptb-data repair, then pptb-data merge puts it into people.dat)."
+                                                  : "(pptb-data merge puts it into people.dat).");
     }
     set_color(0);
 }

@@ -197,7 +197,7 @@ std::string register_report() {
     case register_state::damaged:
         if (station.people_bytes < 0) return head + "damaged: not a file that can be read - FAIL";
         return head + "damaged: " + bytes_text(station.people_bytes) + ", not whole records of " +
-               std::to_string(person_record_bytes) + " bytes - FAIL";
+               std::to_string(person_record_bytes) + " bytes; pptb-data repair cuts it back - FAIL";
     case register_state::read_only:
         if (station.people_bytes < 0) return head + "absent, and the lab directory is read-only - FAIL";
         return head + "read-only, no visit can be stored - FAIL";
