@@ -152,11 +152,27 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 2;
     const std::string root = tmpl;
     std::printf("pptb-data on a big lab (wall-clock seconds; peak resident memory of the tool)\n");
-    for (const int visits : {50000, 100000}) {
+    for (const int visits : {50000, 100000, 400000}) {
         const std::string lab = root + "/lab" + std::to_string(visits);
         make_lab(lab, visits);
         const double log_mb = double(std::filesystem::file_size(lab + "/trials.csv")) / (1024.0 * 1024.0);
         std::printf("  lab: %d visits, %d trial rows, trials.csv %.0f MB\n", visits, visits * 24, log_mb);
+        // The lab's overview: its memory against the number of visits.
+        {
+            std::vector<double> seconds, memory;
+            for (int i = 0; i < std::max(1, runs / 2); ++i) {
+                const run_result r = run_tool(tool, {"report", lab});
+                seconds.push_back(r.seconds);
+                memory.push_back(r.peak_mb);
+            }
+            figures("report (the lab's overview), time", seconds, "s");
+            figures("report (the lab's overview), peak memory", memory, "MB");
+        }
+        if (visits > 100000) {  // the largest lab: its overview alone
+            std::filesystem::remove_all(lab);
+            std::printf("\n");
+            continue;
+        }
         for (const char* command : {"trials", "check"}) {
             std::vector<double> seconds, memory;
             int code = 0;

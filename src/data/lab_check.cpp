@@ -324,6 +324,7 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
     {
         std::vector<std::string> list_findings;
         std::string why;
+        list.keep_begun = false;  // the names alone: no station is shown
         if (read_visit_list(lab_dir, records, list, list_findings, why)) {
             for (const std::string& f : list_findings) findings.push_back(std::string(visit_log_file) + " " + f);
         } else {

@@ -57,6 +57,7 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!read_input(people_path, people, err)) return 2;
     size_t left_over = 0;
     const std::vector<person_record> records = register_records(people, left_over);
+    std::string().swap(people);  // the records hold it now
     if (left_over != 0) err << "pptb-data: " << people_path << ": a partial last record is left out\n";
 
     size_t k = 0;
@@ -87,13 +88,15 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::vector<std::string> warnings;
         const bool one = by_record || by_name;
         std::vector<std::string> list_warnings;
+        log.list.keep_begun = one;  // the overview shows no station
         if (!read_visit_list(lab, records, log.list, list_warnings, problem)) {
             err << "pptb-data: " << lab_path(lab, visit_log_file) << ": cannot be read: " << problem
                 << "; trials are joined without it\n";
             log.list = {};
         }
         for (const std::string& w : list_warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
-        log.read = log_visits(trials, records, log.list, one ? long(k) : -1, log.visits, warnings, problem);
+        // The overview keeps a summary of each visit, not its trials.
+        log.read = log_visits(trials, records, log.list, one ? long(k) : -1, log.visits, warnings, problem, !one);
         if (!log.read) log.problem = "trials.csv: " + problem;
         for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
         break;

@@ -105,7 +105,8 @@ std::string visits_part(const std::vector<person_record>& records, const report_
         const person_record& r = records[k];
         std::string marks;
         if (log.read) {
-            const size_t marked = visit_of[k] ? marked_trials(*visit_of[k]).size() : 0;
+            const log_visit* v = visit_of[k];
+            const size_t marked = !v ? 0 : v->summarized ? v->marked : marked_trials(*v).size();
             if (marked) marks += std::to_string(marked) + " marked trial" + (marked > 1 ? "s" : "");
             // Visits stored before the log was kept are not expected in it.
             const size_t missing =

@@ -49,7 +49,7 @@ std::vector<std::pair<test_id, int>> settings_without_trials(const person_record
     for (const test_facts& test : test_table) {
         for (int s = 1; s <= 3; ++s) {
             if (!setting_of(r, test.test, s).tested) continue;
-            if (v == nullptr || v->counted[test_index(test.test)][size_t(s - 1)].empty()) {
+            if (v == nullptr || !has_counted_run(*v, test.test, s)) {
                 missing.push_back({test.test, s});
             }
         }

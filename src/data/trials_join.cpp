@@ -24,6 +24,7 @@
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
+#include "data/report_marks.h"
 #include "data/trials_join.h"
 #include "data/visit_list.h"
 #include "base/cp437.h"
@@ -70,6 +71,7 @@ struct visit_scan {
     std::vector<run_state> runs;        // the settings it has rows of
     long record = -1;
     long rows = 0;                      // its usable rows
+    bool listed = false;                // in visits.csv: joined by its id, its sums not needed
     size_t first_line = 0;              // the line of its first row
     size_t first_at = 0, last_at = 0;   // the byte offsets of its first and last row
 };
@@ -323,6 +325,7 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
                     visit_scan v;
                     v.key = &found->first;
                     v.id = identity.back();
+                    v.listed = !v.id.empty() && list.of_id.count(v.id) != 0;
                     v.first_at = at;
                     v.first_line = line;
                     scan.visits.push_back(std::move(v));
@@ -340,7 +343,7 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
             warnings.push_back("line " + std::to_string(line) + ": " + reason + ", not used for the join");
             continue;
         }
-        add_to_run(v, t);
+        if (!v.listed) add_to_run(v, t);
     }
     scan.ended = in.last_line_ended;
 
@@ -542,11 +545,34 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
     return true;
 }
 
+using open_runs = std::unordered_map<size_t, std::array<std::array<setting_runs, 3>, test_count>>;
+
+// The visit in `slot` read to its last row: its counted runs, or with
+// `summary` what the overview keeps of them.
+void finish_visit(open_runs& open, log_visit& v, size_t slot, bool summary) {
+    auto& runs = open[slot];
+    for (size_t t = 0; t < size_t(test_count); ++t) {
+        for (size_t s = 0; s < 3; ++s) v.counted[t][s] = std::move(runs[t][s].complete);
+    }
+    open.erase(slot);
+    if (!summary) return;
+    v.marked = marked_trials(v).size();
+    for (size_t t = 0; t < size_t(test_count); ++t) {
+        for (size_t s = 0; s < 3; ++s) {
+            if (!v.counted[t][s].empty()) v.counted_settings |= uint16_t(1u << (3 * t + s));
+            std::vector<trial_row>().swap(v.counted[t][s]);
+        }
+    }
+    v.summarized = true;
+}
+
 // The second reading for the report: the counted trials of the visits
 // whose `wanted` is set, read from the first row of the first of them to
-// the last row of the last; `visits` gets those visits only.
+// the last row of the last; `visits` gets those visits only. With
+// `summaries`, each visit is summed up when its last row is read and its
+// trials let go.
 bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& wanted, std::vector<log_visit>& visits,
-                 std::string& problem) {
+                 std::string& problem, bool summaries) {
     size_t from = SIZE_MAX, to = 0;
     std::vector<long> slot(scan.visits.size(), -1);
     visits.clear();
@@ -558,15 +584,16 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
         visits.emplace_back();
         visits.back().identity = identity_of(*scan.visits[i].key);
         visits.back().identity.pop_back();  // the visit id
+        if (summaries) visits.back().identity.resize(1);
         visits.back().id = scan.visits[i].id;
         visits.back().record = scan.visits[i].record;
     }
     if (from == SIZE_MAX) return true;
     if (!csv_stream_seek(in, from, problem)) return false;
-    std::vector<std::array<std::array<setting_runs, 3>, test_count>> runs(visits.size());
+    open_runs open;  // the visits being read, by their slot
     std::vector<std::string> cells, ignored, identity;
     std::string key;
-    long visit = -1;
+    long visit = -1, scanned = -1;
     for (;;) {
         size_t line = 0;
         const size_t at = in.base + in.at;
@@ -579,26 +606,29 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
             identity_of_row(cells, identity);
             log_visit_key(cells, key);
             const auto found = scan.visit_of_key.find(key);
-            visit = found == scan.visit_of_key.end() ? -1 : slot[found->second];
+            scanned = found == scan.visit_of_key.end() ? -1 : long(found->second);
+            visit = scanned < 0 ? -1 : slot[size_t(scanned)];
         }
         if (visit < 0) continue;
         trial_row t{};
         std::string reason;
-        if (!parse_row(cells, t, reason)) continue;
-        add_row(runs[size_t(visit)][test_index(t.test)][size_t(t.setting - 1)], t);
+        if (parse_row(cells, t, reason)) add_row(open[size_t(visit)][test_index(t.test)][size_t(t.setting - 1)], t);
+        if (at == scan.visits[size_t(scanned)].last_at) finish_visit(open, visits[size_t(visit)], size_t(visit), summaries);
     }
-    for (size_t i = 0; i < visits.size(); ++i) {
-        for (size_t t = 0; t < size_t(test_count); ++t) {
-            for (size_t s = 0; s < 3; ++s) visits[i].counted[t][s] = std::move(runs[i][t][s].complete);
-        }
-    }
+    while (!open.empty()) finish_visit(open, visits[open.begin()->first], open.begin()->first, summaries);  // cut short
     return true;
 }
 
 }  // namespace
 
+bool has_counted_run(const log_visit& v, test_id test, int setting) {
+    const size_t t = test_index(test), s = size_t(setting - 1);
+    return v.summarized ? (v.counted_settings >> (3 * t + s)) & 1u : !v.counted[t][s].empty();
+}
+
 bool log_visits(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, long only_record,
-                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem) {
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem,
+                bool summaries) {
     visits.clear();
     log_scan scan;
     // One record's visit: only the visits of its name matter for the join.
@@ -608,7 +638,7 @@ bool log_visits(csv_stream& in, const std::vector<person_record>& records, const
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         if (only_record >= 0 && scan.visits[i].record == only_record) wanted[i] = true;
     }
-    if (!gather_runs(in, scan, wanted, visits, problem)) return false;
+    if (!gather_runs(in, scan, wanted, visits, problem, summaries && only_record < 0)) return false;
     add_warning_of_end(scan, warnings);
     return true;
 }
@@ -688,6 +718,7 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
     }
     std::vector<std::string> warnings, list_warnings;
     visit_list list;
+    list.keep_begun = false;  // the names alone: no station is written
     if (!read_visit_list(lab_dir, records, list, list_warnings, problem)) {
         err << "pptb-data: " << lab_path(lab_dir, visit_log_file) << ": cannot be read: " << problem << "\n";
         csv_stream_close(in);

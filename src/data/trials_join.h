@@ -32,7 +32,14 @@ struct log_visit {
     // empty when no run was complete.
     std::array<std::array<std::vector<trial_row>, 3>, test_count> counted;
     long record = -1;  // index into the records, -1: none
+    // A summary (log_visits with `summaries`): `counted` is emptied once
+    // read, and these say what it held; `identity` keeps visit_start alone.
+    bool summarized = false;
+    size_t marked = 0;                // its marked trials (report_marks.h)
+    uint16_t counted_settings = 0;    // bit 3 * test + setting - 1: a counted run
 };
+// Whether the visit has a counted run of the test's setting.
+bool has_counted_run(const log_visit& v, test_id test, int setting);
 
 struct csv_stream;
 
@@ -62,8 +69,12 @@ bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vec
 // The visits of the log in the order they begin, read from the stream; the
 // counted trials only of the visit joined to record `only_record` (-1: of
 // every visit).
+// With `summaries`, every visit (only_record -1) as a summary, each made as
+// soon as its last row is read: the memory holds the trials of the visits
+// being read at the moment, not those of the whole log.
 bool log_visits(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, long only_record,
-                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem);
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem,
+                bool summaries = false);
 // The rows of the log from the stream, each with the record and visit
 // number of its visit in front (empty when none), to `out`; `warnings` as
 // joined_trials_text's.

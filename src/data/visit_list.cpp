@@ -29,7 +29,9 @@ const std::vector<std::string>& header_cells() {
 
 bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_list& list,
                std::vector<std::string>& warnings, std::string& problem) {
+    const bool keep_begun = list.keep_begun;
     list = {};
+    list.keep_begun = keep_begun;
     list.visit_of_record.assign(records.size(), -1);
     std::vector<std::string> cells;
     size_t line = 0;
@@ -63,7 +65,9 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
         listed_visit& v = list.visits[at->second];
         const std::string& event = cells[visit_column_event];
         if (event == visit_begun) {
-            v.begun = csv_row(cells);
+            if (keep_begun) v.begun = csv_row(cells);
+            v.begun_name = stored_person_text(cells[visit_column_name]);
+            v.has_begun = true;
             continue;
         }
         if (event != visit_stored && event != visit_rescued) {
@@ -90,10 +94,9 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
         }
         // The record must be this visit's: there, of the visit number, and
         // of the name typed at its beginning.
-        const std::vector<std::string> begun = begun_cells(v);
         const person_record* r = size_t(record) <= records.size() ? &records[size_t(record - 1)] : nullptr;
         const bool same = r != nullptr && r->visit_no == visit_no &&
-                          (v.begun.empty() || stored_person_text(begun[visit_column_name]) == counted_text(r->name)) &&
+                          (!v.has_begun || v.begun_name == counted_text(r->name)) &&
                           list.visit_of_record[size_t(record - 1)] < 0;
         if (!same) {
             finding("the visit " + id + " is stored as people.dat record " + std::to_string(record) +
@@ -167,7 +170,9 @@ std::vector<std::string> station_cells_of_record(const visit_list& list, size_t 
 bool read_visit_list_file(const std::string& path, const std::vector<person_record>& records, visit_list& list,
                           std::vector<std::string>& warnings, std::string& problem) {
     csv_stream in;
+    const bool keep_begun = list.keep_begun;
     list = {};
+    list.keep_begun = keep_begun;
     list.visit_of_record.assign(records.size(), -1);
     switch (csv_stream_of_file(in, path, problem)) {
     case read_outcome::missing: return true;

@@ -12,7 +12,9 @@
 
 struct listed_visit {
     std::string id;
-    std::string begun;          // its begun row as CSV text; empty when the log lacks it
+    std::string begun;          // its begun row as CSV text, when kept (and the log has it)
+    bool has_begun = false;     // visits.csv has its begun row
+    std::string begun_name;     // the name typed at its beginning, as Table stores it
     long record = -1;           // the stored record, from 0; -1: none (or not this visit's)
     int visit_no = 0;
     long trial_rows = -1;       // trial rows written before Table; -1: not ended
@@ -21,6 +23,7 @@ struct listed_visit {
 };
 
 struct visit_list {
+    bool keep_begun = true;            // read: keep each begun row (the station's cells)
     std::vector<listed_visit> visits;  // in the order they begin
     std::unordered_map<std::string, size_t> of_id;
     std::vector<long> visit_of_record; // per record: its visit, -1 none
@@ -37,7 +40,8 @@ std::vector<std::string> station_cells_of_record(const visit_list& list, size_t 
 // Their column names.
 std::vector<std::string> station_column_names();
 
-// visits.csv from `lab_dir` (missing: an empty list), its stored rows
+// visits.csv from `lab_dir` (missing: an empty list; a list.keep_begun of
+// false, set before, keeps only each visit's name, not its station), its stored rows
 // checked against `records`: a row that names a record that is not there,
 // or one of another name or visit number, is not used. Its findings (rows
 // cut or damaged, links not used) in `warnings`. False with `problem` when
