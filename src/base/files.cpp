@@ -279,27 +279,48 @@ std::string base_name(const std::string& path) { return path.substr(path.find_la
 // name between its last write and the rename (a hard link to people.dat,
 // say), and the rename then puts that file at `name`. Such a file is never
 // written, cut or removed here: it is only moved aside, to an unpredictable
-// name that nothing holds (NAME.other-XXXXXXXX), so that `name` is no second
-// name of another file and that file keeps every byte; the refusal says so
-// (5). 0, that refusal, or the read error when `name` cannot be looked at.
-int check_in_place(const std::string& name, const struct stat& written) {
+// name that nothing holds (`aside`: NAME.other-XXXXXXXX; empty when it
+// could not be moved), so that `name` is no second name of another file and
+// that file keeps every byte. 0; 5 for another file; or the read error when
+// `name` cannot be looked at.
+int check_in_place(const std::string& name, const struct stat& written, std::string& aside) {
+    aside.clear();
     struct stat now {};
     if (backend_path_lstat(name.c_str(), now) != 0) return io_disk_read_error;
     if (now.st_dev == written.st_dev && now.st_ino == written.st_ino) return 0;
-    std::string aside;
-    int moved = -1;
-    for (int attempt = 0; attempt < 100 && moved != 0; ++attempt) {
-        aside = name + ".other-" + random_letters(8);
-        moved = backend_file_rename_new(name.c_str(), aside.c_str());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string side = name + ".other-" + random_letters(8);
+        int moved = backend_file_rename_new(name.c_str(), side.c_str());
         // A file system that cannot refuse to replace: the name was made
         // up just now and nobody could know it.
-        if (moved != 0 && errno == EINVAL) moved = backend_file_rename(name.c_str(), aside.c_str());
-        if (moved != 0 && errno != EEXIST) break;
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) moved = backend_file_rename(name.c_str(), side.c_str());
+        if (moved == 0) aside = side;
+        if (moved == 0 || errno != EEXIST) break;
     }
-    refusal = base_name(name) + ": another file was put in place of the saved one; " +
-              (moved == 0 ? "it was moved to " + base_name(aside) + " and the save failed"
-                          : "it could not be moved away, and the save failed");
     return io_access_denied;
+}
+
+// What file_refusal says after check_in_place found another file at `name`:
+// where it went, and whether the bytes are at `name` again.
+std::string swap_refusal(const std::string& name, const std::string& aside, bool written_again) {
+    const std::string what = base_name(name) + ": another file was put in place of the saved one; ";
+    if (aside.empty()) return what + "it could not be moved away, and the save failed";
+    return what + "it was moved to " + base_name(aside) +
+           (written_again ? ", and " + base_name(name) + " was written again" : " and the save failed");
+}
+
+// After another file was moved aside from `name`: the n bytes written there
+// again, as a new file linked under the name (a link never replaces, so
+// anything put there meanwhile stays) and checked as before. 0 when the
+// name holds them, flushed.
+int write_again(const std::string& name, const void* data, size_t n, const struct stat* old) {
+    std::string fresh, aside;
+    struct stat written {};
+    int error = write_fresh(name, fresh, data, n, old, written);
+    if (error == 0 && backend_file_link(fresh.c_str(), name.c_str()) != 0) error = write_error(errno);
+    if (!fresh.empty()) backend_file_remove(fresh.c_str());
+    if (error == 0) error = check_in_place(name, written, aside);
+    return error != 0 ? error : flush_directory(directory_of(name));
 }
 
 }  // namespace
@@ -362,7 +383,15 @@ int file_replace(const char* name, const void* data, size_t n) {
         if (!fresh.empty()) backend_file_remove(fresh.c_str());  // the old file stays as it was
         return error;
     }
-    if (const int swapped = check_in_place(target, written)) return swapped;
+    std::string aside;
+    if (const int swapped = check_in_place(target, written, aside)) {
+        if (swapped != io_access_denied) return swapped;
+        // The bytes go to the name again, but the save still fails: the
+        // operator must hear of it.
+        const bool again = !aside.empty() && write_again(target, data, n, exists ? &old : nullptr) == 0;
+        refusal = swap_refusal(target, aside, again);
+        return io_access_denied;
+    }
     return flush_directory(directory_of(target));
 }
 
@@ -390,7 +419,9 @@ int file_create_whole(const char* name, const void* data, size_t n) {
     }
     backend_file_remove(fresh.c_str());  // the name holds the file now, or nothing does
     if (error == 0) {
-        error = check_in_place(name, written);
+        std::string aside;
+        error = check_in_place(name, written, aside);
+        if (error == io_access_denied) refusal = swap_refusal(name, aside, false);
         if (error == 0) error = flush_directory(directory_of(name));
         // Not known to be on the disk, or not known to be the file written:
         // no file at all. (Another file put in place was moved aside.)
