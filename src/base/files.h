@@ -65,9 +65,9 @@ std::string file_link_problem(const char* name);
 // replaced. An existing file that is not a regular file or cannot be
 // written is refused (5) and left as it is. When the name then holds
 // another file than the one written (someone who may write the directory
-// put it at the new file's name), that file is moved aside untouched and
-// the save is refused (5, file_refusal says what happened). 0 or the error
-// number.
+// put it at the new file's name), that file is moved aside untouched, the
+// bytes are written at the name again, and the save is still refused (5,
+// file_refusal says what happened). 0 or the error number.
 int file_replace(const char* name, const void* data, size_t n);
 
 // Creates `name`, which must not exist, with n bytes, so that a failure or a
