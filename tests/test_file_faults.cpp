@@ -245,9 +245,11 @@ TEST_F(file_faults_test, each_editors_save) {
             EXPECT_EQ(c.code, expected_code(c.op, c.error));
             EXPECT_TRUE(starts_with(console_last(), "Runtime error " + std::to_string(c.code) + " at " + ed.name))
                 << console_last();
-            // Only the flush of the directory comes after the rename.
+            // Only the look at the name (is it the file written?) and the
+            // flush of the directory come after the rename.
             if (now == saved) {
-                EXPECT_TRUE(c.op == sim_file_op::open || c.op == sim_file_op::flush || c.op == sim_file_op::close)
+                EXPECT_TRUE(c.op == sim_file_op::open || c.op == sim_file_op::stat || c.op == sim_file_op::flush ||
+                            c.op == sim_file_op::close)
                     << op_name(c.op);
             }
         });

@@ -1,6 +1,7 @@
 // A lab directory that other users can write, and a disk that is really
 // full: names planted where the program makes a file (a hard link at a
-// settings save's new file, links at the names of rescued visits), lab files
+// settings save's new file, links at the names of rescued visits), a save's
+// new file swapped for people.dat just before its rename, lab files
 // replaced by another user's symlinks, a tmpfs full at Table, rows of
 // trials.csv torn at every byte, and the directory of a new file flushed.
 // Tests that need root (another user's symlink) or a mount say so and are
@@ -138,6 +139,87 @@ TEST_F(lab_safety_test, another_users_file_held_at_that_name_never_becomes_the_s
     EXPECT_EQ(text_of(planted), "theirs");
     EXPECT_NE(inode_of("sound.dat"), theirs) << "a descriptor kept open on it cannot rewrite sound.dat";
     EXPECT_EQ(file_bytes("sound.dat"), settings_support::settings_image(rt_sound_settings));
+}
+
+// Another user who may write the lab swaps a save's new file, just before
+// its rename, for people.dat: a second name of it, or the register itself;
+// and once more before the settings are written again.
+TEST_F(lab_safety_test, a_saves_new_file_swapped_before_its_rename_never_makes_the_settings_file_the_register) {
+    struct case_t {
+        const char* what;
+        bool moved;  // people.dat itself, rather than a hard link to it
+        bool twice;
+    };
+    for (const case_t c : {case_t{"a hard link to people.dat", false, false}, case_t{"people.dat itself", true, false},
+                           case_t{"a hard link, twice", false, true}}) {
+        SCOPED_TRACE(c.what);
+        start({});
+        for (const std::string& n : names_starting(".", "colors.dat.other-")) fs::remove(n);
+        write_records({stored("ANNA"), stored("BERT"), stored("CARL")});
+        const bytes register_before = file_bytes(people_file);
+        const ino_t register_inode = inode_of(people_file);
+        settings_support::write_file("colors.dat", settings_support::counting_bytes(36));
+        const bool moved = c.moved;
+        const auto swap = [moved](const char* from, const char*) {
+            ASSERT_EQ(::unlink(from), 0);
+            ASSERT_EQ(moved ? ::rename(people_file, from) : ::link(people_file, from), 0);
+        };
+        const bool twice = c.twice;
+        sim_before_rename([swap, twice](const char* from, const char* to) {
+            swap(from, to);
+            if (twice) sim_before_rename(swap);
+        });
+        shade_settings[1].green[0] = 44;
+        EXPECT_EQ(sim_run([] { write_settings_file("colors.dat", sizeof(shade_setting), shade_settings); }), 5);
+
+        EXPECT_NE(inode_of("colors.dat"), register_inode) << "colors.dat is no name of the register";
+        const std::vector<std::string> aside = names_starting(".", "colors.dat.other-");
+        ASSERT_EQ(aside.size(), c.twice ? 2u : 1u);
+        for (const std::string& name : aside) {
+            EXPECT_EQ(inode_of(name), register_inode) << "the file put in place is moved aside, not removed";
+            EXPECT_EQ(file_bytes(name), register_before);
+        }
+        if (!moved) {
+            EXPECT_EQ(file_bytes(people_file), register_before) << "the register is untouched";
+        }
+        EXPECT_TRUE(names_starting(".", "colors.dat.new-").empty());
+        if (c.twice) {
+            EXPECT_FALSE(fs::exists("colors.dat"));
+        } else {
+            EXPECT_EQ(file_bytes("colors.dat"), settings_support::settings_image(shade_settings))
+                << "the settings are written again";
+        }
+        // The failed save's report, with what happened first.
+        const std::vector<std::string>& console = sim_console_output();
+        const std::string said = "colors.dat: another file was put in place of the saved one; it was moved to ";
+        const std::string outcome = c.twice ? " and the save failed" : ", and colors.dat was written again";
+        EXPECT_TRUE(contains(console, said + aside[0] + outcome) || contains(console, said + aside.back() + outcome))
+            << ::testing::PrintToString(console);
+        EXPECT_EQ(console.back(), "Runtime error 5 at colors.dat (writing settings)");
+        if (moved) ::rename(aside[0].c_str(), people_file);
+    }
+}
+
+// The same for a file that is made whole (the output of a merge): the
+// swapped file is linked under the name instead of renamed.
+TEST_F(lab_safety_test, a_merges_new_file_swapped_before_its_link_is_moved_aside_and_the_merge_fails) {
+    write_records({stored("ANNA"), stored("BERT")});
+    const bytes register_before = file_bytes(people_file);
+    sim_before_rename([](const char* from, const char*) {
+        ASSERT_EQ(::unlink(from), 0);
+        ASSERT_EQ(::link(people_file, from), 0);
+    });
+    std::ostringstream out, err;
+    EXPECT_EQ(merge_registers("all.dat", {people_file}, out, err), 2);
+    EXPECT_FALSE(fs::exists("all.dat"));
+    const std::vector<std::string> aside = names_starting(".", "all.dat.other-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(inode_of(aside[0]), inode_of(people_file));
+    EXPECT_EQ(file_bytes(people_file), register_before);
+    EXPECT_TRUE(names_starting(".", "all.dat.new-").empty());
+    EXPECT_NE(err.str().find("all.dat: another file was put in place of the saved one; it was moved to " + aside[0]),
+              std::string::npos)
+        << err.str();
 }
 
 TEST_F(lab_safety_test, an_operator_without_root_on_a_group_writable_lab_keeps_the_linked_register) {

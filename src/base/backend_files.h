@@ -22,6 +22,9 @@ int backend_file_truncate(int fd, long length);
 int backend_file_sync(int fd);
 int backend_file_chmod(int fd, unsigned mode);
 int backend_file_rename(const char* from, const char* to);
+// rename that never replaces: fails with EEXIST when `to` exists (renameat2
+// with RENAME_NOREPLACE; EINVAL where the file system cannot do it).
+int backend_file_rename_new(const char* from, const char* to);
 int backend_file_remove(const char* path);
 // link: a second name for a file; fails with EEXIST when `to` exists.
 int backend_file_link(const char* from, const char* to);

@@ -241,9 +241,11 @@ bool replaceable(const std::string& target, bool& exists, struct stat& old, int&
 // Writes the n bytes into a new file of a replacement or a whole creation,
 // made new by create_unpredictable from the name of `target` (`fresh` is its
 // name), flushed and closed; with the owner, group and permission bits of
-// `old` when there is one. 0 or the error number; `fresh` may be left
-// behind for the caller to remove (it is empty when nothing was made).
-int write_fresh(const std::string& target, std::string& fresh, const void* data, size_t n, const struct stat* old) {
+// `old` when there is one; `written` is what fstat says of it. 0 or the
+// error number; `fresh` may be left behind for the caller to remove (it is
+// empty when nothing was made).
+int write_fresh(const std::string& target, std::string& fresh, const void* data, size_t n, const struct stat* old,
+                struct stat& written) {
     const int fd = create_unpredictable(new_file_prefix(target) + std::to_string(::getpid()) + "-", "", fresh);
     if (fd < 0) {
         const int error = open_error(errno, fresh.c_str());
@@ -264,8 +266,61 @@ int write_fresh(const std::string& target, std::string& fresh, const void* data,
     }
     if (error == 0) error = file_try_write(f, data, n);
     if (error == 0) error = file_try_flush(f);
+    if (error == 0 && backend_file_stat(fd, written) != 0) error = io_disk_read_error;
     const int close_error = file_try_close(f);
     return error != 0 ? error : close_error;
+}
+
+std::string base_name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Whether `name` holds the file that was written (`written`), after its new
+// file was renamed or linked there. In a directory that others may write
+// without the sticky bit, someone can put another file at the new file's
+// name between its last write and the rename (a hard link to people.dat,
+// say), and the rename then puts that file at `name`. Such a file is never
+// written, cut or removed here: it is only moved aside, to an unpredictable
+// name that nothing holds (`aside`: NAME.other-XXXXXXXX; empty when it
+// could not be moved), so that `name` is no second name of another file and
+// that file keeps every byte. 0; 5 for another file; or the read error when
+// `name` cannot be looked at.
+int check_in_place(const std::string& name, const struct stat& written, std::string& aside) {
+    aside.clear();
+    struct stat now {};
+    if (backend_path_lstat(name.c_str(), now) != 0) return io_disk_read_error;
+    if (now.st_dev == written.st_dev && now.st_ino == written.st_ino) return 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string side = name + ".other-" + random_letters(8);
+        int moved = backend_file_rename_new(name.c_str(), side.c_str());
+        // A file system that cannot refuse to replace: the name was made
+        // up just now and nobody could know it.
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) moved = backend_file_rename(name.c_str(), side.c_str());
+        if (moved == 0) aside = side;
+        if (moved == 0 || errno != EEXIST) break;
+    }
+    return io_access_denied;
+}
+
+// What file_refusal says after check_in_place found another file at `name`:
+// where it went, and whether the bytes are at `name` again.
+std::string swap_refusal(const std::string& name, const std::string& aside, bool written_again) {
+    const std::string what = base_name(name) + ": another file was put in place of the saved one; ";
+    if (aside.empty()) return what + "it could not be moved away, and the save failed";
+    return what + "it was moved to " + base_name(aside) +
+           (written_again ? ", and " + base_name(name) + " was written again" : " and the save failed");
+}
+
+// After another file was moved aside from `name`: the n bytes written there
+// again, as a new file linked under the name (a link never replaces, so
+// anything put there meanwhile stays) and checked as before. 0 when the
+// name holds them, flushed.
+int write_again(const std::string& name, const void* data, size_t n, const struct stat* old) {
+    std::string fresh, aside;
+    struct stat written {};
+    int error = write_fresh(name, fresh, data, n, old, written);
+    if (error == 0 && backend_file_link(fresh.c_str(), name.c_str()) != 0) error = write_error(errno);
+    if (!fresh.empty()) backend_file_remove(fresh.c_str());
+    if (error == 0) error = check_in_place(name, written, aside);
+    return error != 0 ? error : flush_directory(directory_of(name));
 }
 
 }  // namespace
@@ -321,16 +376,27 @@ int file_replace(const char* name, const void* data, size_t n) {
 
     remove_stale_new_files(target);
     std::string fresh;
-    error = write_fresh(target, fresh, data, n, exists ? &old : nullptr);
+    struct stat written {};
+    error = write_fresh(target, fresh, data, n, exists ? &old : nullptr, written);
     if (error == 0 && backend_file_rename(fresh.c_str(), target.c_str()) != 0) error = write_error(errno);
     if (error != 0) {
         if (!fresh.empty()) backend_file_remove(fresh.c_str());  // the old file stays as it was
         return error;
     }
+    std::string aside;
+    if (const int swapped = check_in_place(target, written, aside)) {
+        if (swapped != io_access_denied) return swapped;
+        // The bytes go to the name again, but the save still fails: the
+        // operator must hear of it.
+        const bool again = !aside.empty() && write_again(target, data, n, exists ? &old : nullptr) == 0;
+        refusal = swap_refusal(target, aside, again);
+        return io_access_denied;
+    }
     return flush_directory(directory_of(target));
 }
 
 int file_create_whole(const char* name, const void* data, size_t n) {
+    refusal.clear();
     struct stat st;
     if (backend_path_lstat(name, st) == 0) return io_file_exists;
     if (errno != ENOENT) return open_error(errno, name);
@@ -338,7 +404,8 @@ int file_create_whole(const char* name, const void* data, size_t n) {
 
     remove_stale_new_files(name);
     std::string fresh;
-    int error = write_fresh(name, fresh, data, n, nullptr);
+    struct stat written {};
+    int error = write_fresh(name, fresh, data, n, nullptr, written);
     if (fresh.empty()) return error;
     if (error == 0 && backend_file_link(fresh.c_str(), name) != 0) {
         if (errno == EPERM || errno == EOPNOTSUPP) {
@@ -352,8 +419,13 @@ int file_create_whole(const char* name, const void* data, size_t n) {
     }
     backend_file_remove(fresh.c_str());  // the name holds the file now, or nothing does
     if (error == 0) {
-        error = flush_directory(directory_of(name));
-        if (error != 0) backend_file_remove(name);  // not known to be on the disk: no file at all
+        std::string aside;
+        error = check_in_place(name, written, aside);
+        if (error == io_access_denied) refusal = swap_refusal(name, aside, false);
+        if (error == 0) error = flush_directory(directory_of(name));
+        // Not known to be on the disk, or not known to be the file written:
+        // no file at all. (Another file put in place was moved aside.)
+        if (error != 0 && refusal.empty()) backend_file_remove(name);
     }
     return error;
 }

@@ -47,8 +47,9 @@ int file_create_unpredictable(data_file& f, const std::string& stem, const std::
 bool file_exists(const char* name);
 
 // Why the last open or replacement was refused, when it was refused for a
-// symlink that is not followed ("sound.dat is a symlink of user 1001, ...");
-// null otherwise.
+// symlink that is not followed ("sound.dat is a symlink of user 1001, ...")
+// or for another file put in place of a saved one ("colors.dat: another
+// file was put in place of the saved one; ..."); null otherwise.
 const char* file_refusal();
 // No refusal kept, as at program start.
 void files_reset();
@@ -62,14 +63,20 @@ std::string file_link_problem(const char* name);
 // over the old one, and then the directory is flushed. The old file's
 // permission bits are kept; through a symlink, the file it points to is
 // replaced. An existing file that is not a regular file or cannot be
-// written is refused (5) and left as it is. 0 or the error number.
+// written is refused (5) and left as it is. When the name then holds
+// another file than the one written (someone who may write the directory
+// put it at the new file's name), that file is moved aside untouched, the
+// bytes are written at the name again, and the save is still refused (5,
+// file_refusal says what happened). 0 or the error number.
 int file_replace(const char* name, const void* data, size_t n);
 
 // Creates `name`, which must not exist, with n bytes, so that a failure or a
 // kill at any moment leaves the whole file under that name or no file of
 // that name: the bytes go to a new file in the same directory, which is
-// flushed and then linked under the name, and the directory is flushed. 0,
-// io_file_exists when anything of that name exists, or the error number.
+// flushed and then linked under the name, and the directory is flushed;
+// another file at the name is moved aside and refused, as file_replace
+// does. 0, io_file_exists when anything of that name exists, or the error
+// number.
 int file_create_whole(const char* name, const void* data, size_t n);
 
 // Flushes the entries of the directory that holds `name` (after a file was

@@ -57,6 +57,11 @@ int write_new_file(const std::string& path, const std::string& bytes) {
     return file_create_whole(path.c_str(), bytes.data(), bytes.size());
 }
 
+std::string new_file_error_text(int error) {
+    const char* refused = error == io_access_denied ? file_refusal() : nullptr;
+    return refused ? io_error_text(error) + " (" + refused + ")" : io_error_text(error);
+}
+
 std::string lab_path(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     return dir.back() == '/' ? dir + name : dir + "/" + name;

@@ -20,6 +20,9 @@ bool read_input(const std::string& path, std::string& bytes, std::ostream& err);
 // disk: the whole file or none (file_create_whole). 0 or the I/O error
 // number.
 int write_new_file(const std::string& path, const std::string& bytes);
+// Why write_new_file failed, in words: the error, and what was refused
+// ("all.dat: another file was put in place of the saved one; ...").
+std::string new_file_error_text(int error);
 
 // path/name, or name alone when path is empty.
 std::string lab_path(const std::string& dir, const std::string& name);

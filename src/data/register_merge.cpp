@@ -181,18 +181,18 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
     }
 
     if (const int error = write_new_file(out_path, register_bytes(merged))) {
-        err << "pptb-data: " << out_path << ": cannot be created: " << io_error_text(error)
+        err << "pptb-data: " << out_path << ": cannot be created: " << new_file_error_text(error)
             << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "\n";
         return 2;
     }
     if (const int error = write_log ? write_new_file(out_log, log_text) : 0) {
-        err << "pptb-data: " << out_log << ": cannot be created: " << io_error_text(error) << "; " << out_path
+        err << "pptb-data: " << out_log << ": cannot be created: " << new_file_error_text(error) << "; " << out_path
             << " is removed again, nothing is merged\n";
         file_remove(out_path.c_str());
         return 2;
     }
     if (const int error = write_list ? write_new_file(out_list, list_text) : 0) {
-        err << "pptb-data: " << out_list << ": cannot be created: " << io_error_text(error)
+        err << "pptb-data: " << out_list << ": cannot be created: " << new_file_error_text(error)
             << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "; " << out_path
             << (write_log ? " and " + out_log : std::string()) << " are removed again, nothing is merged\n";
         file_remove(out_path.c_str());

@@ -67,7 +67,8 @@ void halt_with_message(const std::string& cp437_line, int code) {
 
 void runtime_error_report(int code, const char* place) {
     const std::string line = "Runtime error " + std::to_string(code) + " at " + place;
-    // A symlink that was not followed says so first.
+    // A refusal (a symlink not followed, another file put in place of a
+    // saved one) says so first.
     const char* refusal = code == io_access_denied ? file_refusal() : nullptr;
     show_in_window(refusal ? std::vector<std::string>{refusal, line} : std::vector<std::string>{line});
     close_graph();

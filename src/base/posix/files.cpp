@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ int backend_file_truncate(int fd, long length) { return ::ftruncate(fd, length);
 int backend_file_sync(int fd) { return ::fsync(fd); }
 int backend_file_chmod(int fd, unsigned mode) { return ::fchmod(fd, mode); }
 int backend_file_rename(const char* from, const char* to) { return ::rename(from, to); }
+int backend_file_rename_new(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
 int backend_file_remove(const char* path) { return ::unlink(path); }
 int backend_file_link(const char* from, const char* to) { return ::link(from, to); }
 

@@ -206,6 +206,10 @@ void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op = sim_file_
 long sim_file_ops(sim_file_op op = sim_file_op::any);  // operations since sim_start
 bool sim_file_fault_hit();                             // the planned fault has happened
 sim_file_op sim_failed_file_op();                      // the kind of the first one that failed
+// Another user who may write the lab acts just before the program's next
+// rename or link (a new file swapped for something else at its name): `act`
+// is called once with the two names, then the call goes on.
+void sim_before_rename(std::function<void(const char* from, const char* to)> act);
 
 // Runs a program body on the machine; returns its exit code (from halt), or
 // -1 when it returned without halting.

@@ -13,6 +13,8 @@
 #include <climits>
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <set>
 
 #include "platform/backend.h"
@@ -37,6 +39,8 @@ struct file_machine {
 };
 
 file_machine files;
+// What another user does in the lab just before the next rename or link.
+std::function<void(const char* from, const char* to)> before_rename;
 // Descriptors the program has open; a halted program's are closed at the
 // next start, as a process's end would close them.
 std::set<int> open_fds;
@@ -70,6 +74,7 @@ void sim_files_start(long long disk_free_bytes, long lock_wait_ms) {
     for (int fd : open_fds) ::close(fd);
     open_fds.clear();
     files = file_machine{};
+    before_rename = nullptr;
     files.disk_free = disk_free_bytes;
     files.lock_wait_ms = lock_wait_ms;
 }
@@ -83,6 +88,20 @@ void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op, bool persi
     files.hit = false;
     files.failed = sim_file_op::any;
 }
+
+void sim_before_rename(std::function<void(const char* from, const char* to)> act) { before_rename = std::move(act); }
+
+namespace {
+
+// The act planned for the next rename or link, done once.
+void act_before_rename(const char* from, const char* to) {
+    if (!before_rename) return;
+    const auto act = std::move(before_rename);
+    before_rename = nullptr;
+    act(from, to);
+}
+
+}  // namespace
 
 long sim_file_ops(sim_file_op op) { return files.done[static_cast<size_t>(op)]; }
 bool sim_file_fault_hit() { return files.hit; }
@@ -175,7 +194,13 @@ int backend_file_chmod(int fd, unsigned mode) {
 
 int backend_file_rename(const char* from, const char* to) {
     if (fails(sim_file_op::rename)) return -1;
+    act_before_rename(from, to);
     return ::rename(from, to);
+}
+
+int backend_file_rename_new(const char* from, const char* to) {
+    if (fails(sim_file_op::rename)) return -1;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
 int backend_file_remove(const char* path) {
@@ -185,6 +210,7 @@ int backend_file_remove(const char* path) {
 
 int backend_file_link(const char* from, const char* to) {
     if (fails(sim_file_op::rename)) return -1;
+    act_before_rename(from, to);
     return ::link(from, to);
 }
 
