@@ -2,6 +2,7 @@
 // overview, each one self-contained HTML page.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct report_log {
 std::string visit_report_html(const std::vector<person_record>& records, size_t k, const report_log& log);
 // The lab's overview: visits by month and group, the distribution of every
 // stored value, the list of visits with their marks.
-std::string lab_report_html(const std::vector<person_record>& records, const report_log& log, const std::string& lab);
+// Written to `out` as it is made.
+void write_lab_report_html(const std::vector<person_record>& records, const report_log& log, const std::string& lab,
+                           std::ostream& out);
 
 // The latest visit (by date, then the later record) whose stored name is
 // `name` as Table stores it; -1 when there is none.

@@ -105,7 +105,10 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     csv_stream_close(trials);
     if (!log.read) err << "pptb-data: " << log.problem << "; the report shows no trials\n";
 
-    out << (by_record || by_name ? visit_report_html(records, k, log)
-                                 : lab_report_html(records, log, lab.empty() ? "." : lab));
+    if (by_record || by_name) {
+        out << visit_report_html(records, k, log);
+    } else {
+        write_lab_report_html(records, log, lab.empty() ? "." : lab, out);
+    }
     return 0;
 }

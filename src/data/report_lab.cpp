@@ -2,6 +2,7 @@
 // every stored value, and the list of visits with their marks.
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "data/register_values.h"
@@ -90,7 +91,9 @@ std::string distributions_part(const std::vector<person_record>& records) {
     return s;
 }
 
-std::string visits_part(const std::vector<person_record>& records, const report_log& log) {
+// The list of the visits, a row each, written out as it is made: the page
+// of a large lab is not held whole.
+void write_visits_part(const std::vector<person_record>& records, const report_log& log, std::ostream& out) {
     std::vector<const log_visit*> visit_of(records.size(), nullptr);
     std::vector<std::vector<std::string>> identities;
     for (const log_visit& v : log.visits) {
@@ -98,7 +101,7 @@ std::string visits_part(const std::vector<person_record>& records, const report_
         identities.push_back(v.identity);
     }
     const std::string first_day = first_log_day(identities);
-    std::string s = "<h2>Visits</h2>\n<table class=\"trials\">\n<tr><th class=\"v\">Record</th><th>Date</th>"
+    out << "<h2>Visits</h2>\n<table class=\"trials\">\n<tr><th class=\"v\">Record</th><th>Date</th>"
                     "<th>Name</th><th>Group</th><th class=\"v\">Age</th><th>Gender</th><th class=\"v\">Visit</th>"
                     "<th>Marks</th></tr>\n";
     for (size_t k = 0; k < records.size(); ++k) {
@@ -116,17 +119,18 @@ std::string visits_part(const std::vector<person_record>& records, const report_
                          " stored setting" + (missing > 1 ? "s" : "") + " without trial rows";
             }
         }
-        s += "<tr><td class=\"v\">" + std::to_string(k + 1) + "</td><td>" + date_text(r) + "</td><td>" +
+        out << "<tr><td class=\"v\">" + std::to_string(k + 1) + "</td><td>" + date_text(r) + "</td><td>" +
              html_text(utf8_text(r.name)) + "</td><td>" + html_text(utf8_text(r.group)) + "</td><td class=\"v\">" +
              std::to_string(r.age) + "</td><td>" + html_text(gender_text(r.gender)) + "</td><td class=\"v\">" +
              std::to_string(r.visit_no) + "</td><td class=\"mark\">" + html_text(marks) + "</td></tr>\n";
     }
-    return s + "</table>\n";
+    out << "</table>\n";
 }
 
 }  // namespace
 
-std::string lab_report_html(const std::vector<person_record>& records, const report_log& log, const std::string& lab) {
+void write_lab_report_html(const std::vector<person_record>& records, const report_log& log, const std::string& lab,
+                           std::ostream& out) {
     std::string s = page_begin("pptb lab " + lab);
     s += "<h1>pptb lab: " + html_text(lab) + "</h1>\n<p>" + std::to_string(records.size()) + " visits in people.dat";
     if (!records.empty()) {
@@ -139,5 +143,7 @@ std::string lab_report_html(const std::vector<person_record>& records, const rep
     }
     s += ".</p>\n";
     if (!log.read) s += "<p class=\"mark\">No trials: " + html_text(log.problem) + ".</p>\n";
-    return s + months_part(records) + distributions_part(records) + visits_part(records, log) + page_end();
+    out << s << months_part(records) << distributions_part(records);
+    write_visits_part(records, log, out);
+    out << page_end();
 }
