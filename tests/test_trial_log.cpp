@@ -14,6 +14,7 @@
 #include "data/data_tool.h"
 #include "input/response.h"
 #include "pptb_version.h"
+#include "register/export.h"
 #include "register/people_file.h"
 #include "lab/trial_columns.h"
 #include "register/trial_log.h"
@@ -534,4 +535,37 @@ TEST_F(trial_log_test, a_failed_write_is_in_the_station_state) {
     const std::vector<std::string> report = station_report();
     EXPECT_NE(std::find(report.begin(), report.end(), "trial log: trials.csv write failed - FAIL"), report.end());
     station_reset();
+}
+
+// A user who may only read the lab's files holds read locks on people.dat,
+// trials.csv and export.txt through a whole visit: the stations' lock is
+// not theirs to hold, so every row is logged, the visit is stored and
+// Export writes its block, without a wait.
+TEST_F(trial_log_test, a_reader_holding_read_locks_stalls_and_suppresses_nothing) {
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    const auto visit = [](const char* name) {
+        trial_log_visit_started();
+        one_rt_setting();
+        set_counted_text(current_person.name, name);
+        person_record stored{};
+        EXPECT_TRUE(store_visit(current_person, stored));
+        current_person = stored;
+        EXPECT_EQ(sim_run([] { EXPECT_TRUE(export_results()); }), -1);
+    };
+    visit("ANNA");  // the files and their lock files are there
+    for (const char* name : {people_file, trial_log_file, export_file}) ASSERT_EQ(::chmod(name, 0644), 0);
+    const std::string export_before = file_text(export_file);
+
+    process_support::read_lock_holder reader;
+    ASSERT_TRUE(reader.start({people_file, trial_log_file, export_file}));
+    restart();
+    visit("BERT");
+    EXPECT_EQ(reader.release_it(), 0);
+
+    EXPECT_EQ(trial_log_problem(), nullptr);
+    EXPECT_EQ(sim_console_output().size(), 0u);
+    EXPECT_EQ(read_back(file_text(trial_log_file)).size(), 1u + 2 * 24) << "every row of both visits";
+    EXPECT_EQ(file_text(people_file).size(), 2 * sizeof(person_record));
+    EXPECT_EQ(unstored_visit.error, 0);
+    EXPECT_GT(file_text(export_file).size(), export_before.size());
 }
