@@ -4,12 +4,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <initializer_list>
+#include <string>
+
+#include "base/files.h"
 
 namespace process_support {
 
@@ -54,8 +59,8 @@ int run_limited(F body, int limit_ms) {
     return wait_for(spawn(body), limit_ms);
 }
 
-// Another station that has a lab file open, holding its write lock (or
-// not), until released.
+// Another station that has a lab file open, holding the stations' lock of
+// it (or not), until released.
 struct lock_holder {
     int ready[2] = {-1, -1};
     int release[2] = {-1, -1};
@@ -64,8 +69,10 @@ struct lock_holder {
     // True once the station has the file open (created when missing) and locked.
     bool start(const char* name, bool holds_lock = true) {
         if (::pipe(ready) != 0 || ::pipe(release) != 0) return false;
+        const std::string lock_name = file_lock_name(name);
         pid = spawn([&] {
-            const int fd = ::open(name, O_RDWR | O_CREAT, 0644);
+            ::close(::open(name, O_RDWR | O_CREAT, 0644));
+            const int fd = ::open(lock_name.c_str(), O_RDWR | O_CREAT, 0600);
             struct flock lock {};
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
@@ -84,6 +91,37 @@ struct lock_holder {
         const int code = wait_for(pid, 10000);
         for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
         return told ? code : -1;
+    }
+};
+
+// A user who may only read the lab's files (nobody, when the tests run as
+// root; otherwise a process that opens them for reading only), holding a
+// read lock on each of them until released.
+struct read_lock_holder : lock_holder {
+    // True once every file is open and read-locked.
+    bool start(std::initializer_list<const char*> names) {
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return false;
+        pid = spawn([&] {
+            const uid_t nobody = 65534;
+            const bool other_user = ::geteuid() == 0;
+            if (other_user && (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+                                     ::setresuid(nobody, nobody, nobody) != 0)) {
+                return 2;
+            }
+            for (const char* name : names) {
+                const int fd = ::open(name, O_RDONLY);
+                struct flock lock {};
+                lock.l_type = F_RDLCK;
+                lock.l_whence = SEEK_SET;
+                if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) return 3;
+                if (other_user && ::open(file_lock_name(name).c_str(), O_RDONLY) >= 0) return 6;  // nor see the lock
+            }
+            char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) return 4;
+            return ::read(release[0], &byte, 1) >= 0 ? 0 : 5;
+        });
+        char byte = 0;
+        return pid > 0 && ::read(ready[0], &byte, 1) == 1;
     }
 };
 

@@ -718,3 +718,53 @@ TEST_F(lab_safety_test, the_output_of_a_merge_flushes_its_directory) {
 }
 
 }  // namespace
+
+// ---- the stations' lock files ----
+
+// The first append makes NAME.lock with read and write bits only where the
+// file has write bits; a lock file of this user's that others may read more
+// than write is cut back; one planted as a symlink is never used, and the
+// visit is rescued instead.
+TEST_F(lab_safety_test, a_lock_file_is_made_for_the_writers_only_and_never_through_a_link) {
+    struct case_t {
+        const char* what;
+        unsigned people_mode;
+        void (*prepare)();
+        unsigned lock_mode;  // 0: no lock file may be made
+        bool stored;
+    };
+    const case_t cases[] = {
+        {"a register for the owner", 0644, [] {}, 0600, true},
+        {"a register for the group", 0664, [] {}, 0660, true},
+        {"a register for everyone", 0666, [] {}, 0666, true},
+        {"a lock file others may read", 0644, [] { write_text("people.dat.lock", ""); ::chmod("people.dat.lock", 0644); },
+         0600, true},
+        {"a symlink planted at its name", 0644, [] { ASSERT_EQ(::symlink("elsewhere", "people.dat.lock"), 0); }, 0,
+         false},
+    };
+    const mode_t mask = ::umask(022);
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("lab");
+        fs::create_directory("lab");
+        fs::current_path("lab");
+        write_records({stored("ANNA")});
+        ::chmod(people_file, c.people_mode);
+        c.prepare();
+        person_record visit{};
+        EXPECT_EQ(store_visit(stored("BERT"), visit), c.stored);
+        struct stat st {};
+        if (c.lock_mode != 0) {
+            ASSERT_EQ(::lstat("people.dat.lock", &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, c.lock_mode);
+        } else {
+            EXPECT_FALSE(fs::exists("elsewhere")) << "nothing made through the link";
+            EXPECT_NE(unstored_visit.saved_in.find("people-unsaved-"), std::string::npos);
+            EXPECT_EQ(unstored_visit.error, 5);
+        }
+        EXPECT_EQ(fs::file_size(people_file), (c.stored ? 2 : 1) * sizeof(person_record));
+        fs::current_path("..");
+    }
+    ::umask(mask);
+}

@@ -14,6 +14,7 @@
 #include "data/data_tool.h"
 #include "input/response.h"
 #include "pptb_version.h"
+#include "register/export.h"
 #include "register/people_file.h"
 #include "lab/trial_columns.h"
 #include "register/trial_log.h"
@@ -22,6 +23,7 @@
 #include "settings/settings_files.h"
 #include "shell/main_menu.h"
 #include "shell/station.h"
+#include "shell/testing_menu.h"
 
 namespace {
 
@@ -378,8 +380,8 @@ static bool same_run(const seen_run& a, const seen_run& b) {
 // A log that cannot be written never delays what the person sees or the
 // next trial: with its lock held by another station, and with each of its
 // file operations failing in turn, every frame is shown at the time of a
-// run whose log is written. After the first failure the visit writes no
-// more rows, so the log holds the trials before it, from the first.
+// run whose log is written. Rows that a failure kept back go with the next
+// trial's, so the log holds the trials in order, from the first.
 TEST_F(trial_log_test, a_log_that_cannot_be_written_never_delays_a_trial) {
     sim_options o;
     o.keep_shown = true;
@@ -483,19 +485,24 @@ TEST_F(trial_log_test, a_test_cut_short_keeps_every_finished_trial) {
     }
 }
 
-TEST_F(trial_log_test, each_file_operation_of_the_log_failing_in_turn_leaves_whole_rows) {
+// Each file operation of the log failing in turn, and Table: the log holds
+// whole rows after the old ones, and every row that it could not take is
+// written later or saved in a file of its own with the log's header, so
+// each of the twelve trials is there once, in trials.csv or in that file.
+TEST_F(trial_log_test, each_file_operation_of_the_log_failing_in_turn_loses_no_row) {
     one_rt_setting();
     const std::string before = file_text(trial_log_file);
     const sim_file_error errors[] = {sim_file_error::disk_full, sim_file_error::io_error,
                                      sim_file_error::access_denied, sim_file_error::short_write};
     for (const sim_file_error e : errors) {
         long n = 1;
-        for (; n < 200; ++n) {
+        for (; n < 400; ++n) {
             SCOPED_TRACE("error " + std::to_string(int(e)) + " at operation " + std::to_string(n));
             restart();
             write_file_bytes(trial_log_file, before);
             sim_fail_file_op(n, e);
             one_rt_setting();
+            trial_log_visit_ends();  // Table
             const bool hit = sim_file_fault_hit();
             EXPECT_TRUE(sim_script_done()) << "the twelve trials ran";
             EXPECT_TRUE(same(current_person.rt_colour_results[0].left_time, 0.2));
@@ -509,14 +516,76 @@ TEST_F(trial_log_test, each_file_operation_of_the_log_failing_in_turn_leaves_who
             ASSERT_EQ(after.compare(0, before.size(), before), 0);
             const csv rows = read_back(after);
             EXPECT_EQ(rows.size() % 2, 1u);
-            EXPECT_LE(rows.size(), 1u + 48);
-            if (!hit) {
-                EXPECT_EQ(rows.size(), 1u + 48);
-                break;
+            std::vector<std::string> trials;
+            for (size_t i = 1 + 24; i < rows.size(); ++i) trials.push_back(rows[i][column_trial]);
+            if (unlogged_trials.rows > 0 && unlogged_trials.saved_in.empty()) {
+                // Only a disk that stays full (after the short write) has no
+                // room for them anywhere: the table says so.
+                EXPECT_EQ(e, sim_file_error::short_write);
+                EXPECT_EQ(unlogged_trials.error, 101);
+                EXPECT_EQ(trials.size() + size_t(unlogged_trials.rows), 24u);
+                continue;
             }
+            if (unlogged_trials.rows > 0) {
+                const csv kept = read_back(file_text(unlogged_trials.saved_in));
+                ASSERT_FALSE(kept.empty());
+                EXPECT_EQ(kept[0], rows[0]) << "the log's header";
+                EXPECT_EQ(kept.size(), 1u + size_t(unlogged_trials.rows));
+                for (size_t i = 1; i < kept.size(); ++i) trials.push_back(kept[i][column_trial]);
+                std::filesystem::remove(unlogged_trials.saved_in);
+            }
+            std::sort(trials.begin(), trials.end(), [](const std::string& a, const std::string& b) {
+                return std::stoi(a) < std::stoi(b);
+            });
+            std::vector<std::string> every;
+            for (int t = 1; t <= 12; ++t) every.insert(every.end(), 2, std::to_string(t));
+            EXPECT_EQ(trials, every) << "each trial once, both hands";
+            if (!hit) break;
         }
         EXPECT_GT(n, 12) << "every trial uses the file";
+        EXPECT_LT(n, 400) << "every operation was made to fail";
     }
+}
+
+// Rows that the log cannot take at all: at Table they are saved beside it,
+// and the results table says how many and where, below the table.
+TEST_F(trial_log_test, rows_the_log_cannot_take_are_saved_beside_it_and_the_table_says_so) {
+    const auto table_frame = [] {
+        trial_log_visit_started();
+        one_rt_setting();
+        set_counted_text(current_person.name, "ANNA");
+        std::vector<uint8_t> frame;
+        const uint64_t now = sim_now_ms();
+        sim_click(now + 100, menu_x, table_y);
+        sim_inspect(now + 1500, [&frame] { frame = sim_frame(); });
+        sim_click(now + 2000, back_x, table_buttons_y);
+        EXPECT_EQ(sim_run([] { testing_menu(); }), -1);
+        return frame;
+    };
+    const std::vector<uint8_t> reference = table_frame();
+    EXPECT_EQ(unlogged_trials.rows, 0);
+
+    restart();
+    std::filesystem::remove(trial_log_file);
+    std::filesystem::create_directory(trial_log_file);
+    const std::vector<uint8_t> frame = table_frame();
+    EXPECT_EQ(unlogged_trials.rows, 24);
+    EXPECT_EQ(unlogged_trials.saved_in.rfind("trials-unsaved-", 0), 0u) << unlogged_trials.saved_in;
+    const csv kept = read_back(file_text(unlogged_trials.saved_in));
+    ASSERT_EQ(kept.size(), 1u + 24);
+    EXPECT_EQ(kept[0][0], trial_columns[0]);
+    EXPECT_EQ(kept[24][column_trial], "12");
+    EXPECT_EQ(file_text(people_file).size(), 2 * sizeof(person_record)) << "both visits stored";
+
+    ASSERT_EQ(frame.size(), reference.size());
+    bool same_table = true, said = false;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const size_t y = i / screen_width;
+        if (y < 300) same_table = same_table && frame[i] == reference[i];
+        else if (y >= 340) said = said || frame[i] != reference[i];
+    }
+    EXPECT_TRUE(same_table);
+    EXPECT_TRUE(said) << "the rows not logged, below the table";
 }
 
 TEST_F(trial_log_test, a_failed_write_is_in_the_station_state) {
@@ -534,4 +603,37 @@ TEST_F(trial_log_test, a_failed_write_is_in_the_station_state) {
     const std::vector<std::string> report = station_report();
     EXPECT_NE(std::find(report.begin(), report.end(), "trial log: trials.csv write failed - FAIL"), report.end());
     station_reset();
+}
+
+// A user who may only read the lab's files holds read locks on people.dat,
+// trials.csv and export.txt through a whole visit: the stations' lock is
+// not theirs to hold, so every row is logged, the visit is stored and
+// Export writes its block, without a wait.
+TEST_F(trial_log_test, a_reader_holding_read_locks_stalls_and_suppresses_nothing) {
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    const auto visit = [](const char* name) {
+        trial_log_visit_started();
+        one_rt_setting();
+        set_counted_text(current_person.name, name);
+        person_record stored{};
+        EXPECT_TRUE(store_visit(current_person, stored));
+        current_person = stored;
+        EXPECT_EQ(sim_run([] { EXPECT_TRUE(export_results()); }), -1);
+    };
+    visit("ANNA");  // the files and their lock files are there
+    for (const char* name : {people_file, trial_log_file, export_file}) ASSERT_EQ(::chmod(name, 0644), 0);
+    const std::string export_before = file_text(export_file);
+
+    process_support::read_lock_holder reader;
+    ASSERT_TRUE(reader.start({people_file, trial_log_file, export_file}));
+    restart();
+    visit("BERT");
+    EXPECT_EQ(reader.release_it(), 0);
+
+    EXPECT_EQ(trial_log_problem(), nullptr);
+    EXPECT_EQ(sim_console_output().size(), 0u);
+    EXPECT_EQ(read_back(file_text(trial_log_file)).size(), 1u + 2 * 24) << "every row of both visits";
+    EXPECT_EQ(file_text(people_file).size(), 2 * sizeof(person_record));
+    EXPECT_EQ(unstored_visit.error, 0);
+    EXPECT_GT(file_text(export_file).size(), export_before.size());
 }

@@ -438,13 +438,91 @@ int file_flush_directory(const char* name) {
 
 int file_remove(const char* name) { return backend_file_remove(name) == 0 ? 0 : write_error(errno); }
 
+namespace {
+
+// NAME.lock beside the file that `name` is once its symlinks are followed.
+int lock_name_of(const char* name, std::string& lock_name) {
+    const int error = followed(name, lock_name);
+    lock_name += ".lock";
+    return error;
+}
+
+// A lock file's permission bits: read and write only where the file it
+// guards may be written, so nobody who may only read that file can open
+// the lock file, nor hold a lock on it.
+unsigned lock_file_mode(unsigned guarded_mode) {
+    const unsigned write_bits = guarded_mode & 0222;
+    return write_bits | (write_bits << 1);
+}
+
+// Opens the lock file of `f` (open for writing) for reading and writing,
+// making it when it is missing: never through a symlink, a regular file
+// only. A new one gets f's group and lock_file_mode; one of this user's
+// that others may read more than write gets its read bits cut to its write
+// bits. 0 or the error number; `fd` is the open lock file.
+int open_lock_file(const data_file& f, int& fd) {
+    fd = -1;
+    struct stat guarded {};
+    if (backend_file_stat(f.fd, guarded) != 0) return io_disk_read_error;
+    std::string name;
+    if (const int error = lock_name_of(f.name, name)) return error;
+    bool made = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {  // another station may make it meanwhile
+        fd = backend_file_open(name.c_str(), O_RDWR | O_NOFOLLOW | open_flags, 0);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = backend_file_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | open_flags, 0600);
+        made = fd >= 0;
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (errno != ELOOP) return open_error(errno, name.c_str());
+        refusal = name.substr(name.find_last_of('/') + 1) + " is a symlink; the stations' lock is never taken through one";
+        return io_access_denied;
+    }
+    struct stat st {};
+    int error = backend_file_stat(fd, st) != 0 ? io_disk_read_error : S_ISREG(st.st_mode) ? 0 : io_access_denied;
+    if (error == 0 && backend_file_set_blocking(fd) != 0) error = io_disk_read_error;
+    if (error == 0 && made) {
+        (void)backend_file_chown(fd, static_cast<unsigned>(-1), guarded.st_gid);  // as far as this user may
+        if (backend_file_chmod(fd, lock_file_mode(guarded.st_mode)) != 0) error = write_error(errno);
+    } else if (error == 0 && st.st_uid == ::geteuid() && (st.st_mode & 0666) != lock_file_mode(st.st_mode)) {
+        (void)backend_file_chmod(fd, lock_file_mode(st.st_mode));  // still a lock when this fails
+    }
+    if (error != 0) {
+        backend_file_close(fd);
+        fd = -1;
+        if (made) backend_file_remove(name.c_str());
+    }
+    return error;
+}
+
+}  // namespace
+
+std::string file_lock_name(const char* name) {
+    std::string lock_name;
+    (void)lock_name_of(name, lock_name);
+    return lock_name;
+}
+
 int file_lock(data_file& f, unsigned wait_ms) {
-    return backend_file_lock(f.fd, F_WRLCK, wait_ms) == 0 ? 0 : io_access_denied;
+    if (f.lock_fd < 0) {
+        if (const int error = open_lock_file(f, f.lock_fd)) return error;
+    }
+    return backend_file_lock(f.lock_fd, F_WRLCK, wait_ms) == 0 ? 0 : io_access_denied;
 }
 
 bool file_locked_elsewhere(data_file& f) {
     bool held = false;
-    return backend_file_lock_held(f.fd, held) == 0 && held;
+    if (f.lock_fd >= 0) return backend_file_lock_held(f.lock_fd, held) == 0 && held;
+    // Only looked at: closing it would let go of a lock of this process's
+    // on it, and this process holds none while it reads.
+    std::string name;
+    if (lock_name_of(f.name, name) != 0) return false;
+    const int fd = backend_file_open(name.c_str(), O_RDONLY | O_NOFOLLOW | open_flags, 0);
+    if (fd < 0) return errno == EACCES;  // missing: nobody has written it yet
+    const bool looked = backend_file_lock_held(fd, held) == 0;
+    backend_file_close(fd);
+    return looked && held;
 }
 
 int file_try_size(data_file& f, long& size) {
@@ -498,6 +576,13 @@ int file_try_flush(data_file& f) { return sync_error(f.fd); }
 int file_try_close(data_file& f) {
     const int fd = f.fd;
     f.fd = -1;
+    if (f.lock_fd >= 0) {  // lets go of the lock once the file is closed
+        const int lock_fd = f.lock_fd;
+        f.lock_fd = -1;
+        const int result = fd < 0 || backend_file_close(fd) == 0 || errno == EINTR ? 0 : write_error(errno);
+        const int lock_result = backend_file_close(lock_fd) == 0 || errno == EINTR ? 0 : write_error(errno);
+        return result != 0 ? result : lock_result;
+    }
     if (fd < 0 || backend_file_close(fd) == 0 || errno == EINTR) return 0;
     return write_error(errno);
 }

@@ -19,6 +19,7 @@ struct data_file {
     int fd = -1;
     unsigned record_size = 1;
     const char* name = "";
+    int lock_fd = -1;  // the open lock file while file_lock holds its lock
 };
 
 enum class file_access { read_only, read_write };
@@ -85,12 +86,25 @@ int file_flush_directory(const char* name);
 // Removes a file the program made; 0 or the error number.
 int file_remove(const char* name);
 
-// The exclusive fcntl lock on the whole file, held until the file is closed,
-// waiting up to wait_ms while another station holds it. 0, or the error
-// number (5 when the lock is still held elsewhere or is refused).
+// The stations' lock of a file that several stations write: the exclusive
+// fcntl lock on the whole of its lock file, NAME.lock beside it (beside the
+// file a symlink leads to), held until the file is closed, waiting up to
+// wait_ms while another station holds it. The file itself is never locked,
+// so a reader (who needs no lock) cannot hold up a writer with a lock of
+// its own. The lock file is opened for writing, so only a user who may
+// write it can take the lock; it is made on first use, never through a
+// symlink, with the file's group and with read and write bits only where
+// the file has write bits (people.dat 0664 gives 0660), so a user who may
+// only read the file cannot even open it. 0, or the error number (5 when
+// the lock is still held elsewhere, or the lock file is refused or cannot
+// be opened for writing).
 int file_lock(data_file& f, unsigned wait_ms = file_lock_wait_ms);
-// Whether another process holds a lock on the file now (it is writing).
+// Whether another process holds the stations' lock of the file now (it is
+// writing). A lock file that this user may not open counts as held: the
+// file may be being written.
 bool file_locked_elsewhere(data_file& f);
+// The name of the lock file of `name`: NAME.lock.
+std::string file_lock_name(const char* name);
 
 int file_try_size(data_file& f, long& size);
 int file_try_seek(data_file& f, long offset);
@@ -101,7 +115,7 @@ int file_try_read(data_file& f, void* data, size_t n, size_t& done);
 int file_try_write(data_file& f, const void* data, size_t n);
 int file_try_truncate(data_file& f, long length);
 int file_try_flush(data_file& f);
-int file_try_close(data_file& f);  // the descriptor is released even when this fails
+int file_try_close(data_file& f);  // the descriptors (and the lock) are released even when this fails
 
 // Reads a whole small regular file of at most max_bytes into `text`; false
 // when it is missing, not a regular file, larger, or cannot be read.

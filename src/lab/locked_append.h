@@ -1,8 +1,10 @@
 // Appending to a file of the lab that every station writes (people.dat,
 // trials.csv, export.txt): from the first look at the file to the flush of
-// the new bytes the exclusive lock is held, so two stations never mix their
-// bytes; a failure cuts the file back to what it was, so it never holds half
-// of an append.
+// the new bytes the stations' lock is held (file_lock: the lock of
+// NAME.lock, which only a user who may write the file can take), so two
+// stations never mix their bytes; a failure cuts the file back to what it
+// was, so it never holds half of an append. Readers take no lock: each
+// append is one write of whole rows or records.
 //
 //   locked_append a;
 //   int error = append_begin(a, name, record_size);

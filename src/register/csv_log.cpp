@@ -35,19 +35,20 @@ int torn_tail(data_file& f, long size, std::string& torn, bool& found) {
     return 0;
 }
 
-// Keeps the bytes of a torn row in a new file beside the log,
-// STEM-torn-YYYYMMDD-HHMMSS-XXXXXXXX.csv, flushed. 0 or the error number.
-int keep_torn_bytes(const std::string& torn, const char* log_stem, std::string& name) {
+}  // namespace
+
+int csv_log_keep_aside(const std::string& bytes, const std::string& dir, const char* log_stem, const char* kind,
+                       std::string& name) {
     uint16_t year = 0, month = 0, day = 0, day_of_week = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
     get_date(year, month, day, day_of_week);
     get_time(hour, minute, second, hundredths);
     char stem[64];
-    std::snprintf(stem, sizeof stem, "%s-torn-%04u%02u%02u-%02u%02u%02u-", log_stem, unsigned(year),
+    std::snprintf(stem, sizeof stem, "%s-%s-%04u%02u%02u-%02u%02u%02u-", log_stem, kind, unsigned(year),
                   unsigned(month), unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
     data_file k;
-    int error = file_create_unpredictable(k, stem, ".csv", 1, name);
+    int error = file_create_unpredictable(k, dir + stem, ".csv", 1, name);
     if (error != 0) return error;
-    error = file_try_write(k, torn.data(), torn.size());
+    error = file_try_write(k, bytes.data(), bytes.size());
     if (error == 0) error = file_try_flush(k);
     const int close_error = file_try_close(k);
     if (error == 0) error = close_error;
@@ -56,9 +57,9 @@ int keep_torn_bytes(const std::string& torn, const char* log_stem, std::string& 
     return error;
 }
 
-}  // namespace
-
-int csv_log_append(const char* file, const std::string& header, const std::string& rows, const char* stem) {
+int csv_log_append(const char* file, const std::string& header, const std::string& rows, const char* stem,
+                   bool* written) {
+    if (written != nullptr) *written = false;
     locked_append a;
     int error = append_begin(a, file, 1, lock_wait_ms);
     std::string mend;  // what ends a torn row that stays
@@ -69,7 +70,7 @@ int csv_log_append(const char* file, const std::string& header, const std::strin
         if (error == 0 && !torn.empty() && torn.back() == '\r') {  // whole but for its LF
             mend = "\n";
         } else if (error == 0 && !torn.empty()) {
-            if (found && keep_torn_bytes(torn, stem, kept) == 0) {
+            if (found && csv_log_keep_aside(torn, "", stem, "torn", kept) == 0) {
                 // Cut off; put back by append_write if the rows fail (the
                 // side file then stays as a copy).
                 a.at = a.size - static_cast<long>(torn.size());
@@ -83,6 +84,7 @@ int csv_log_append(const char* file, const std::string& header, const std::strin
     if (error == 0) {
         const std::string bytes = a.at == 0 ? header + rows : mend + rows;
         error = append_write(a, bytes.data(), bytes.size());
+        if (written != nullptr) *written = error == 0;
     }
     const int close_error = append_close(a);
     return error != 0 ? error : close_error;

@@ -11,8 +11,18 @@
 // kept in a side file beside the log, STEM-torn-YYYYMMDD-HHMMSS-XXXXXXXX.csv,
 // so the new rows never run on from it; a row that lacks only its LF gets
 // it. When the side file cannot be made, the torn row is ended where it is
-// (its quote closed). 0 or the I/O error number.
-int csv_log_append(const char* file, const std::string& header, const std::string& rows, const char* stem);
+// (its quote closed). 0 or the I/O error number; `written` (when given)
+// says whether the rows are in the log, flushed (only the close may have
+// failed after them).
+int csv_log_append(const char* file, const std::string& header, const std::string& rows, const char* stem,
+                   bool* written = nullptr);
+
+// Keeps `bytes` in a new file DIR + STEM-KIND-YYYYMMDD-HHMMSS-XXXXXXXX.csv
+// (`dir` "" for the lab, or ending in '/'), made new with a name nobody can
+// guess, flushed with its directory; nothing is left on failure. `name` is
+// the file's name. 0 or the error number.
+int csv_log_keep_aside(const std::string& bytes, const std::string& dir, const char* log_stem, const char* kind,
+                       std::string& name);
 
 // The words of the station state and the console for a log that cannot be
 // written: "trials.csv cannot be written (I/O error 101); the tests go on

@@ -234,6 +234,11 @@ bool store_visit(const person_record& person, person_record& stored) {
     return true;
 }
 
+int rescue_state_dir_made(std::string& dir) {
+    dir = rescue_state_dir();
+    return dir.empty() ? io_path_not_found : make_state_dir(dir);
+}
+
 void report_unstored_visit() { runtime_error_report(unstored_visit.error, unstored_visit.report.c_str()); }
 
 void append_visit() {

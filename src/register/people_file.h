@@ -35,6 +35,9 @@ extern unstored_visit_record unstored_visit;
 // when the record was not stored: unstored_visit then says why and where
 // the visit went, for the results table and report_unstored_visit.
 bool store_visit(const person_record& person, person_record& stored);
+// The state directory of rescued visits (lab/unsaved_visit.h) in `dir`,
+// made for this user only when it is missing: 0 or the error number.
+int rescue_state_dir_made(std::string& dir);
 // The run-time error report of the visit that store_visit could not store.
 [[noreturn]] void report_unstored_visit();
 // store_visit of current_person, which becomes the visit as stored; the

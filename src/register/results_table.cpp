@@ -5,6 +5,7 @@
 #include "register/export.h"
 #include "register/current_person.h"
 #include "register/people_file.h"
+#include "register/trial_log.h"
 #include "ui/buttons.h"
 #include "ui/main_menu_screen.h"
 #include "ui/mouse.h"
@@ -133,6 +134,25 @@ void draw_unstored_visit() {
     set_color(0);
 }
 
+// Below the visit's lines: trial rows that trials.csv could not take, how
+// many and where they are.
+void draw_unlogged_trials() {
+    if (unlogged_trials.rows == 0) return;
+    set_color(4);
+    set_text_style(default_font, 0, 0);
+    set_text_justify(center_text, top_text);
+    const int y = unstored_visit.error == 0 ? 350 : unstored_visit.saved_in == people_file ? 365 : 410;
+    out_text_xy(320, y, std::to_string(unlogged_trials.rows) + " trial rows are NOT in trials.csv (I/O error " +
+                            std::to_string(unlogged_trials.error) + ").");
+    if (unlogged_trials.saved_in.empty()) {
+        out_text_xy(320, y + 15, "They could not be saved anywhere.");
+    } else {
+        out_text_xy(320, y + 15, "They are saved in the file");
+        out_text_xy(320, y + 30, fitted_end(unlogged_trials.saved_in, get_max_x() - 20));
+    }
+    set_color(0);
+}
+
 // export.txt is busy: said in a window over the table, which stays; the
 // operator may click Export again.
 constexpr int busy_x = 170, busy_y = 140, busy_w = 300, busy_h = 100;
@@ -168,6 +188,7 @@ void results_table() {
     draw_settings_headings();
     draw_results();
     draw_unstored_visit();
+    draw_unlogged_trials();
     draw_button(export_x, button_y, button_w, button_h, "Export", 7, 0, 0);
     draw_button(back_x, button_y, button_w, button_h, "Back", 7, 0, 0);
     mouse_cursor(true);

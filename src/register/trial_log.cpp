@@ -8,13 +8,15 @@
 #include "platform/platform.h"
 #include "pptb_version.h"
 #include "register/csv_log.h"
+#include "register/people_file.h"
 #include "register/visit_log.h"
 
 namespace {
 
 struct trial_log_state {
-    std::string problem;        // empty while the log is written
-    bool visit_failed = false;  // a write of this visit failed: it writes no more rows
+    std::string problem;  // empty while the log is written
+    std::string kept;     // rows the log could not take yet, in order
+    int kept_rows = 0;
 };
 trial_log_state log_state;
 
@@ -40,26 +42,61 @@ std::string row(const logged_trial& t, const char* response, const std::string& 
     return csv_row(cells);
 }
 
-// The rows of a trial in one write; after a failed write the visit writes
-// no more.
-void append_rows(const std::string& rows, int count) {
-    if (log_state.visit_failed) return;
-    const int error = csv_log_append(trial_log_file, header(), rows, "trials");
-    if (error == 0) {
-        visit_log_rows_written(count);
-        return;
+// Writes the rows kept so far (the new ones last) in one append; the first
+// failure is reported. The error number of the write (0 when the rows are
+// in the log, also when only its close failed).
+int write_kept() {
+    bool written = false;
+    const int error = csv_log_append(trial_log_file, header(), log_state.kept, "trials", &written);
+    if (written) {
+        visit_log_rows_written(log_state.kept_rows);
+        log_state.kept.clear();
+        log_state.kept_rows = 0;
     }
-    log_state.visit_failed = true;
-    if (!log_state.problem.empty()) return;
-    log_state.problem = csv_log_problem(trial_log_file, error);
-    console_write_line(log_state.problem);
+    if (error != 0 && log_state.problem.empty()) {
+        log_state.problem = csv_log_problem(trial_log_file, error);
+        console_write_line(log_state.problem);
+    }
+    return written ? 0 : error;
+}
+
+// The rows of a trial, in one append with those kept before; rows the log
+// cannot take are kept and go with the next trial's.
+void append_rows(const std::string& rows, int count) {
+    log_state.kept += rows;
+    log_state.kept_rows += count;
+    (void)write_kept();
+}
+
+// The kept rows in a file of their own, beside the log or else in the state
+// directory; unlogged_trials says where.
+void rescue_kept(int error) {
+    unlogged_trials = {log_state.kept_rows, error, ""};
+    const std::string bytes = header() + log_state.kept;
+    std::string name, dir;
+    int rescue_error = csv_log_keep_aside(bytes, "", "trials", "unsaved", name);
+    if (rescue_error != 0 && rescue_state_dir_made(dir) == 0) {
+        rescue_error = csv_log_keep_aside(bytes, dir + "/", "trials", "unsaved", name);
+    }
+    if (rescue_error == 0) unlogged_trials.saved_in = name;
+    log_state.kept.clear();
+    log_state.kept_rows = 0;
 }
 
 }  // namespace
 
+unlogged_trials_record unlogged_trials;
+
+void trial_log_visit_ends() {
+    unlogged_trials = unlogged_trials_record{};
+    if (log_state.kept_rows == 0) return;
+    const int error = write_kept();
+    if (error != 0) rescue_kept(error);
+}
+
 void trial_log_visit_started() {
+    trial_log_visit_ends();  // rows of a visit that never came to Table
     visit_log_begin();
-    log_state.visit_failed = false;
 }
 
 // What the test has drawn (the cleared screen) is shown first, so a slow
@@ -86,5 +123,6 @@ const char* trial_log_problem() { return log_state.problem.empty() ? nullptr : l
 
 void trial_log_reset() {
     log_state = {};
+    unlogged_trials = unlogged_trials_record{};
     visit_log_reset();
 }

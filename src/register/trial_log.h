@@ -2,9 +2,11 @@
 // in the lab directory as it ends, in one write that is flushed to the disk.
 // Demonstrations write nothing. The log never changes people.dat or
 // export.txt, and never delays the visit: what the test has drawn is shown
-// before a row is written, its lock waits only tens of milliseconds, and
-// after a write has failed the visit writes no more rows. A failure is
-// reported once on the console and by trial_log_problem.
+// before a row is written, and its lock waits only tens of milliseconds.
+// Rows the log cannot take (a failed write, a lock held too long) are kept
+// and written with the next trial's rows, or at Table; what the log still
+// cannot take then goes into a file of its own, so no row is lost. A
+// failure is reported once on the console and by trial_log_problem.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +26,25 @@ struct logged_trial {
 };
 
 // The visit begins (the Person screen's OK): its local date and time, to
-// the second, stand in every row until the next visit begins, which writes
-// rows again after a failure.
+// the second, stand in every row until the next visit begins. Rows kept
+// from the visit before are dealt with first, as trial_log_visit_ends does.
 void trial_log_visit_started();
+
+// Rows of the visit that the log could not take, kept at Table.
+struct unlogged_trials_record {
+    int rows = 0;          // 0: every row of the visit is in trials.csv
+    int error = 0;         // the log's I/O error at Table
+    std::string saved_in;  // trials-unsaved-YYYYMMDD-HHMMSS-XXXXXXXX.csv, beside the log or in the
+                           // state directory; empty when they could not be saved
+};
+extern unlogged_trials_record unlogged_trials;
+
+// Table, before the visit is stored: the rows kept are written once more;
+// those the log still cannot take go, with the log's header, into a new
+// file trials-unsaved-YYYYMMDD-HHMMSS-XXXXXXXX.csv beside it (when the lab
+// cannot take that, into the state directory of rescued visits), and
+// unlogged_trials says how many and where, for the results table.
+void trial_log_visit_ends();
 
 // Called as the trial ends, after the test has cleared its screen.
 // A discrimination trial: the answer (choice 0 right, 1 left), whether it

@@ -7,6 +7,7 @@
 #include "register/current_person.h"
 #include "register/people_file.h"
 #include "register/results_table.h"
+#include "register/trial_log.h"
 #include "ui/buttons.h"
 #include "ui/last_key.h"
 #include "ui/main_menu_screen.h"
@@ -77,6 +78,7 @@ void testing_menu() {
     // error and where the visit was saved; the error report follows Back.
     // From here on the visit in memory is the one stored: the results table,
     // Export and the next Person screen show its upper-cased name and group.
+    trial_log_visit_ends();  // the trial rows not written yet, before the visit's row in visits.csv
     person_record visit{};
     const bool stored = store_visit(current_person, visit);
     current_person = visit;
