@@ -10,6 +10,8 @@
 #include "platform/machine_state.h"
 
 #include <errno.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <poll.h>
 #include <xcb/present.h>
 
@@ -71,8 +73,24 @@ extern "C" int __wrap_poll(pollfd* fds, nfds_t n, int timeout) {
     return __real_poll(fds, n, timeout);
 }
 
+// Each case in a process of its own, which opens its window once, as the
+// program does (a second window of one process is not what is tested, and
+// the X server of a loaded machine may refuse it).
+int in_child(const char* what, bool& fault) {
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        run(what, fault);
+        std::fflush(stdout);
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
 int main() {
-    run("the server refuses a present", refusing_present);
-    run("waiting on the link fails", failing_poll);
-    return failures == 0 ? 0 : 1;
+    const int refused = in_child("the server refuses a present", refusing_present);
+    const int polled = in_child("waiting on the link fails", failing_poll);
+    return refused + polled == 0 ? 0 : 1;
 }
