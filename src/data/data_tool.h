@@ -32,6 +32,13 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
 // OUT; visits stored twice are merged once unless `keep_repeated`.
 int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
                     std::ostream& err, bool keep_repeated = false);
+// merge --into LAB FILE...: the visits of rescued-visit files and registers
+// appended to LAB's people.dat under the stations' lock (those there already
+// left out), each with its stored row in visits.csv; trials-unsaved files'
+// rows appended to trials.csv. 0 done, 2 bad or unreadable input, a damaged
+// lab file or a failed write (then nothing of the visits is added).
+int merge_into(const std::string& lab_dir, const std::vector<std::string>& files, std::ostream& out,
+               std::ostream& err);
 
 // ---- the same on bytes in memory (the commands and the fuzz targets) ----
 

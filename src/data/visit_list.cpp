@@ -1,6 +1,7 @@
 #include "data/visit_list.h"
 
 #include <filesystem>
+#include <unordered_set>
 
 #include "data/csv_read.h"
 #include "data/csv_stream.h"
@@ -42,6 +43,7 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
         problem = "the first line is not the header of visits.csv";
         return false;
     }
+    std::unordered_set<std::string> rescued_only;  // visits whose one end is their rescued row
     auto finding = [&](const std::string& what) { warnings.push_back("line " + std::to_string(line) + ": " + what); };
     for (;;) {
         got = next_csv_row(in, cells, line, problem);
@@ -74,7 +76,10 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
             finding("unknown event \"" + event + "\", left out");
             continue;
         }
-        if (v.trial_rows >= 0) {
+        // A rescued visit that merge --into took back into people.dat ends
+        // again: stored, after its rescued row.
+        const bool taken_back = event == visit_stored && rescued_only.count(id) != 0;
+        if (v.trial_rows >= 0 && !taken_back) {
             finding("the visit " + id + " ended again, left out");
             continue;
         }
@@ -85,7 +90,11 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
         }
         v.trial_rows = rows;
         v.rescued_in = cells[visit_column_rescued_in];  // on a stored row: the file a merge took it from
-        if (event == visit_rescued) continue;
+        if (event == visit_rescued) {
+            rescued_only.insert(id);
+            continue;
+        }
+        rescued_only.erase(id);
         long record = 0, visit_no = 0;
         if (!to_number(cells[visit_column_record], record) || record < 1 ||
             !to_number(cells[visit_column_visit_no], visit_no)) {

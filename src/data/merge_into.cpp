@@ -1,0 +1,306 @@
+// pptb-data merge --into LAB FILE...: rescued visits (and registers) taken
+// back into the lab's live people.dat under the stations' lock, each visit
+// numbered as Table numbers it and listed in visits.csv as stored; rows
+// that trials.csv could not take appended to it.
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "data/data_tool.h"
+#include "data/lab_files.h"
+#include "data/register_values.h"
+#include "data/repeated_visits.h"
+#include "data/visit_list.h"
+#include "data/visits_merge.h"
+#include "lab/csv_text.h"
+#include "lab/locked_append.h"
+#include "lab/register_records.h"
+#include "lab/trial_columns.h"
+#include "lab/visit_columns.h"
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The bytes of a lab's CSV log under its lock: false with the line to show
+// when it cannot be read or its last row is torn (repair cuts it back).
+bool read_whole_log(const std::string& path, std::string& bytes, std::ostream& err) {
+    std::string problem;
+    const read_outcome got = read_lab_file(path, bytes, problem);
+    if (got == read_outcome::unreadable) {
+        err << "pptb-data: " << path << ": cannot be read: " << problem << "; nothing is merged\n";
+        return false;
+    }
+    if (got == read_outcome::missing) bytes.clear();
+    if (!bytes.empty() && bytes.back() != '\n') {
+        err << "pptb-data: " << path << ": the last row has no line end (a write cut short); nothing is merged "
+            << "(run pptb-data repair first)\n";
+        return false;
+    }
+    return true;
+}
+
+// A failed lock or write, as a line.
+void say_failed(std::ostream& err, const std::string& path, const locked_append& a, int error) {
+    err << "pptb-data: " << path << ": "
+        << (a.busy ? "another station holds its lock" : "cannot be written: " + new_file_error_text(error))
+        << "; nothing is merged\n";
+}
+
+// The trial rows of trials-unsaved files that trials.csv does not hold yet,
+// byte for byte, without their headers; false when a file is not such a log.
+bool new_trial_rows(const std::string& log, const std::vector<std::string>& names,
+                    const std::vector<std::string>& files, std::string& rows, std::vector<size_t>& taken,
+                    std::ostream& err) {
+    const std::string header = csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
+    std::unordered_set<std::string> there;
+    auto each_row = [](const std::string& text, auto take) {
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            take(text.substr(at, end - at));
+            at = end;
+        }
+    };
+    each_row(log, [&there](const std::string& row) { there.insert(row); });
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].compare(0, header.size(), header) != 0) {
+            err << "pptb-data: " << names[i] << ": not a trial log (its first line is not the header of "
+                << trial_log_file << "); nothing is merged\n";
+            return false;
+        }
+        if (!files[i].empty() && files[i].back() != '\n') {
+            err << "pptb-data: " << names[i] << ": the last row has no line end; nothing is merged\n";
+            return false;
+        }
+        size_t n = 0;
+        each_row(files[i].substr(header.size()), [&](const std::string& row) {
+            if (!there.insert(row).second) return;  // a line at a time: the program's cells hold no line break
+            rows += row;
+            ++n;
+        });
+        taken.push_back(n);
+    }
+    return true;
+}
+
+std::string visits_text(size_t n) { return std::to_string(n) + (n == 1 ? " visit" : " visits"); }
+
+}  // namespace
+
+int merge_into(const std::string& lab_dir, const std::vector<std::string>& files, std::ostream& out,
+               std::ostream& err) {
+    const std::string people_path = lab_path(lab_dir, people_file);
+    const std::string visits_path = lab_path(lab_dir, visit_log_file);
+    const std::string trials_path = lab_path(lab_dir, trial_log_file);
+    // The inputs, read whole before anything is written.
+    std::vector<std::string> registers_given, logs_given;
+    std::vector<std::vector<person_record>> given;
+    std::vector<std::string> log_bytes;
+    for (const std::string& path : files) {
+        if (same_path(path) == same_path(people_path)) {
+            err << "pptb-data: " << path << ": is the lab's own people.dat\n";
+            return 2;
+        }
+        std::string bytes;
+        if (!read_input(path, bytes, err)) return 2;
+        if (ends_with(path, ".csv")) {
+            logs_given.push_back(path);
+            log_bytes.push_back(std::move(bytes));
+            continue;
+        }
+        size_t left_over = 0;
+        given.push_back(register_records(bytes, left_over));
+        registers_given.push_back(path);
+        if (left_over != 0) {
+            err << "pptb-data: " << path << ": the last " << left_over
+                << " bytes are not a whole record; nothing is merged (see pptb-data check)\n";
+            return 2;
+        }
+    }
+
+    // people.dat, then visits.csv, each under its lock (a station takes one
+    // at a time, never both), held until the rows of the visits are written.
+    locked_append people, visits;
+    auto close_all = [&] {
+        (void)append_close(visits);
+        (void)append_close(people);
+    };
+    if (!registers_given.empty()) {
+        if (const int error = append_begin(people, people_path.c_str(), person_record_bytes)) {
+            say_failed(err, people_path, people, error);
+            close_all();
+            return 2;
+        }
+        if (const int error = append_begin(visits, visits_path.c_str(), 1)) {
+            say_failed(err, visits_path, visits, error);
+            close_all();
+            return 2;
+        }
+    }
+    std::string lab_bytes, list_bytes;
+    std::vector<person_record> lab;
+    if (!registers_given.empty()) {
+        if (!read_input(people_path, lab_bytes, err) || !read_whole_log(visits_path, list_bytes, err)) {
+            close_all();
+            return 2;
+        }
+        size_t left_over = 0;
+        lab = register_records(lab_bytes, left_over);
+        if (left_over != 0) {
+            err << "pptb-data: " << people_path << ": the last " << left_over
+                << " bytes are not a whole record; nothing is merged (run pptb-data repair first)\n";
+            close_all();
+            return 2;
+        }
+    }
+    // Each record's visit id: the lab's by its visits.csv, a rescued-visit
+    // file's the visit rescued into it, another lab's register's by the list
+    // beside it.
+    std::vector<std::string> inputs{people_path};
+    inputs.insert(inputs.end(), registers_given.begin(), registers_given.end());
+    std::vector<std::vector<person_record>> registers{lab};
+    registers.insert(registers.end(), given.begin(), given.end());
+    merge_visit_ids ids;
+    std::string problem;
+    if (!registers_given.empty() && !read_merge_visit_ids(inputs, registers, ids, problem)) {
+        err << "pptb-data: " << problem << "; nothing is merged\n";
+        close_all();
+        return 2;
+    }
+    for (const std::string& w : ids.warnings) err << "pptb-data: " << w << "\n";
+    ids.ids.resize(registers.size());  // none read when only trial logs are given
+
+    // Visits already there left out (by id, or without one by name, date
+    // and results), each of the others numbered as Table numbers it.
+    std::vector<person_record> all;
+    std::vector<std::string> all_ids;
+    for (size_t i = 0; i < registers.size(); ++i) {
+        all.insert(all.end(), registers[i].begin(), registers[i].end());
+        all_ids.insert(all_ids.end(), ids.ids[i].begin(), ids.ids[i].end());
+    }
+    const std::vector<long> repeated = repeated_visits(all, all_ids);
+    std::map<std::string, int> of_name;
+    for (const person_record& r : lab) ++of_name[counted_text(r.name)];
+    std::vector<person_record> added;
+    std::string rows;
+    std::map<std::string, long> trial_rows_of;  // the trial rows each listed visit ended with
+    for (const std::string& list : ids.lists) {
+        visit_list l;
+        l.keep_begun = false;
+        std::vector<std::string> warnings;
+        static const std::vector<person_record> none;
+        if (!read_visit_list(directory_of(list), none, l, warnings, problem)) continue;
+        for (const listed_visit& v : l.visits) {
+            if (v.trial_rows >= 0) trial_rows_of.emplace(v.id, v.trial_rows);
+        }
+    }
+    std::vector<std::string> lines;
+    size_t k = lab.size(), left_out = 0;
+    for (size_t i = 0; i < given.size(); ++i) {
+        size_t taken = 0, there = 0;
+        for (size_t j = 0; j < given[i].size(); ++j, ++k) {
+            person_record r = given[i][j];
+            if (repeated[k] >= 0) {
+                ++there;
+                err << "pptb-data: " << registers_given[i] << ": " << utf8_text(r.name) << ", " << date_text(r)
+                    << (all_ids[k].empty() ? ": the same visit (name, date and results)" : ": the same visit (its id)")
+                    << " is in people.dat already; left out\n";
+                continue;
+            }
+            ++taken;
+            r.visit_no = visit_number(++of_name[counted_text(r.name)]);
+            added.push_back(r);
+            if (all_ids[k].empty()) continue;  // a visit without an id has no row in visits.csv
+            std::vector<std::string> cells(visit_column_count);
+            cells[visit_column_id] = all_ids[k];
+            cells[visit_column_event] = visit_stored;
+            cells[visit_column_record] = std::to_string(lab.size() + added.size());
+            cells[visit_column_visit_no] = std::to_string(r.visit_no);
+            const auto found = trial_rows_of.find(all_ids[k]);
+            cells[visit_column_trial_rows] = std::to_string(found == trial_rows_of.end() ? 0 : found->second);
+            cells[visit_column_rescued_in] = registers_given[i];
+            rows += csv_row(cells);
+        }
+        left_out += there;
+        lines.push_back(registers_given[i] + ": " + visits_text(taken) + " taken into " + people_path +
+                        (there == 0 ? "" : ", " + visits_text(there) + " there already left out"));
+    }
+
+    // The records in one append; then their rows in visits.csv, or, when
+    // those cannot be written, people.dat cut back as it was.
+    if (!added.empty()) {
+        const std::string bytes = register_bytes(added);
+        if (const int error = append_write(people, bytes.data(), bytes.size())) {
+            say_failed(err, people_path, people, error);
+            close_all();
+            return 2;
+        }
+        if (!rows.empty()) {
+            const std::string header =
+                list_bytes.empty() ? csv_row(std::vector<std::string>(visit_columns, visit_columns + visit_column_count))
+                                   : std::string();
+            visits.at = visits.size;
+            const std::string text = header + rows;
+            if (const int error = append_write(visits, text.data(), text.size())) {
+                say_failed(err, visits_path, visits, error);
+                // Cut back at the size it had: the records are the tail that a
+                // failure of the cut puts back whole.
+                people.at = people.size;
+                people.tail = bytes;
+                if (const int undo = append_write(people, bytes.data(), 0)) {
+                    err << "pptb-data: " << people_path << ": the " << visits_text(added.size())
+                        << " just added could not be taken out again (" << new_file_error_text(undo)
+                        << "); they are there without their ids: run pptb-data check\n";
+                }
+                close_all();
+                return 2;
+            }
+        }
+    }
+    close_all();
+
+    // The trial rows that trials.csv could not take, under its own lock.
+    size_t trial_rows = 0;
+    if (!logs_given.empty()) {
+        locked_append log;
+        if (const int error = append_begin(log, trials_path.c_str(), 1)) {
+            say_failed(err, trials_path, log, error);
+            (void)append_close(log);
+            for (const std::string& line : lines) out << line << "\n";
+            return 2;
+        }
+        std::string log_text, new_rows;
+        std::vector<size_t> taken;
+        bool ok = read_whole_log(trials_path, log_text, err) &&
+                  new_trial_rows(log_text, logs_given, log_bytes, new_rows, taken, err);
+        if (ok && !new_rows.empty()) {
+            const std::string header =
+                log_text.empty() ? csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count))
+                                 : std::string();
+            const std::string text = header + new_rows;
+            log.at = log.size;
+            if (const int error = append_write(log, text.data(), text.size())) {
+                say_failed(err, trials_path, log, error);
+                ok = false;
+            }
+        }
+        (void)append_close(log);
+        if (!ok) {
+            for (const std::string& line : lines) out << line << "\n";
+            return 2;
+        }
+        for (size_t i = 0; i < logs_given.size(); ++i) {
+            trial_rows += taken[i];
+            lines.push_back(logs_given[i] + ": " + std::to_string(taken[i]) + " trial rows taken into " + trials_path);
+        }
+    }
+    for (const std::string& line : lines) out << line << "\n";
+    out << people_path << ": " << visits_text(added.size()) << " added";
+    if (left_out != 0) out << ", " << visits_text(left_out) << " there already left out";
+    if (!logs_given.empty()) out << "; " << trials_path << ": " << trial_rows << " trial rows added";
+    out << "\n";
+    return 0;
+}
