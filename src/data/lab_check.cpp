@@ -377,8 +377,8 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
             findings.push_back(name + ": every visit in it is in people.dat already; the file can be removed");
         } else {
             findings.push_back(name + ": " + std::to_string(waiting) + (waiting == 1 ? " visit" : " visits") +
-                               " not in people.dat, waiting to be merged (pptb-data merge NEW people.dat " + name +
-                               ")");
+                               " not in people.dat, waiting to be merged (pptb-data merge --into " + shown + " " +
+                               (lab_dir.empty() ? name : lab_path(lab_dir, name)) + ")");
         }
         add(records_findings(name, bytes, false));
     }
