@@ -152,7 +152,12 @@ TEST_F(merge_into_test, a_register_is_taken_in_by_its_ids_or_without_them_by_nam
     std::vector<person_record> records = records_of("people.dat");
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].visit_no, 2);
-    EXPECT_EQ(stored_rows(".").size(), 2u) << "b's visit stored here by its id";
+    const auto stored = stored_rows(".");
+    EXPECT_EQ(stored.size(), 2u) << "b's visit stored here by its id";
+    std::set<std::string> from;
+    for (const auto& [id, row] : stored) from.insert(row[2]);
+    EXPECT_EQ(from, (std::set<std::string>{"", fs::weakly_canonical("b/people.dat").string()}))
+        << "a file outside the lab named by its path";
     EXPECT_EQ(tool({"merge", "--into", ".", "b/people.dat"}).out,
               "b/people.dat: 0 visits taken into ./people.dat, 1 visit there already left out\n"
               "./people.dat: 0 visits added, 1 visit there already left out\n");

@@ -3,6 +3,7 @@
 // numbered as Table numbers it and listed in visits.csv as stored; rows
 // that trials.csv could not take appended to it.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <unordered_set>
 
@@ -84,6 +85,12 @@ bool new_trial_rows(const std::string& log, const std::vector<std::string>& name
         taken.push_back(n);
     }
     return true;
+}
+
+// A file as visits.csv names it: a name in the lab, or a path outside it.
+std::string listed_name(const std::string& lab_dir, const std::string& file) {
+    if (same_path(directory_of(file)) == same_path(lab_dir)) return std::filesystem::path(file).filename().string();
+    return same_path(file);
 }
 
 std::string visits_text(size_t n) { return std::to_string(n) + (n == 1 ? " visit" : " visits"); }
@@ -221,7 +228,7 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
             cells[visit_column_visit_no] = std::to_string(r.visit_no);
             const auto found = trial_rows_of.find(all_ids[k]);
             cells[visit_column_trial_rows] = std::to_string(found == trial_rows_of.end() ? 0 : found->second);
-            cells[visit_column_rescued_in] = registers_given[i];
+            cells[visit_column_rescued_in] = listed_name(lab_dir, registers_given[i]);
             rows += csv_row(cells);
         }
         left_out += there;
