@@ -216,20 +216,10 @@ TEST_F(merge_into_test, a_damaged_lab_or_input_stops_it_before_anything_is_writt
 }
 
 TEST_F(merge_into_test, a_station_storing_visits_meanwhile_loses_none_and_numbers_stay_unique) {
-    // Registers of visits without ids, 20 each, on days of their own.
-    constexpr int files = 8, each = 20, stored = 150;
-    for (int f = 0; f < files; ++f) {
-        std::vector<person_record> rs;
-        for (int i = 0; i < each; ++i) {
-            person_record r{};
-            set_counted_text(r.name, i % 2 == 0 ? "anna" : "bert");
-            r.year = 2020;
-            r.month = static_cast<uint16_t>(1 + f);
-            r.day = static_cast<uint16_t>(1 + i);
-            rs.push_back(r);
-        }
-        write_file("in" + std::to_string(f) + ".dat", register_bytes(rs));
-    }
+    // While another process stores visits, registers of two visits without
+    // ids (on days of their own) are taken in one after the other, from the
+    // station's first record until it is done.
+    constexpr int stored = 150, each = 2, most = 3000;
     write_file("people.dat", "");
     const pid_t station = process_support::spawn([] {
         for (int i = 0; i < stored; ++i) {
@@ -240,14 +230,37 @@ TEST_F(merge_into_test, a_station_storing_visits_meanwhile_loses_none_and_number
         }
         return 0;
     });
-    for (int f = 0; f < files; ++f) {
-        const result r = tool({"merge", "--into", ".", "in" + std::to_string(f) + ".dat"});
-        EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_GT(station, 0);
+    int code = -1, taken = 0;
+    bool started = false;
+    for (int n = 0; n < most; ++n) {
+        int status = 0;
+        if (::waitpid(station, &status, WNOHANG) == station) {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        started = started || fs::file_size("people.dat") > 0;
+        if (!started) continue;
+        std::vector<person_record> rs;
+        for (int i = 0; i < each; ++i) {
+            person_record r{};
+            set_counted_text(r.name, i % 2 == 0 ? "anna" : "bert");
+            set_counted_text(r.group, "in");
+            r.year = static_cast<uint16_t>(2000 + n / 12);
+            r.month = static_cast<uint16_t>(1 + n % 12);
+            r.day = static_cast<uint16_t>(1 + i);
+            rs.push_back(r);
+        }
+        write_file("in.dat", register_bytes(rs));
+        const result r = tool({"merge", "--into", ".", "in.dat"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        taken += each;
     }
-    EXPECT_EQ(process_support::wait_for(station, 60000), 0);
+    if (code == -1) code = process_support::wait_for(station, 60000);
+    EXPECT_EQ(code, 0);
 
     const std::vector<person_record> records = records_of("people.dat");
-    ASSERT_EQ(records.size(), size_t(files * each + stored));
+    ASSERT_EQ(records.size(), size_t(taken + stored));
     std::map<std::string, int> visits;
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].visit_no, ++visits[counted_text(records[i].name)]) << "record " << i;
