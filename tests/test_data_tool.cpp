@@ -432,17 +432,16 @@ TEST_F(data_tool_test, each_file_operation_of_each_command_failing_in_turn_leave
                     }
                     std::filesystem::remove("all.dat");
                     std::filesystem::remove("all-visits.csv");
-                    // Only a new file whose removal failed after it was
-                    // linked under the name can stay, beside the whole output.
+                    // Only the staging directory of the merge, when its
+                    // removal failed, can stay beside the whole output.
+                    auto left_over = [](const std::string& s) { return s.rfind(".pptb-merge-", 0) == 0; };
                     std::vector<std::string> now = names_here();
-                    std::erase_if(now, [](const std::string& s) {
-                        return s.rfind("all.dat.new-", 0) == 0 || s.rfind("all-visits.csv.new-", 0) == 0;
-                    });
+                    std::erase_if(now, left_over);
                     EXPECT_EQ(now, lab);
                     for (const std::string& s : names_here()) {
-                        if (s.rfind("all.dat.new-", 0) == 0 || s.rfind("all-visits.csv.new-", 0) == 0) {
+                        if (left_over(s)) {
                             EXPECT_EQ(sim_failed_file_op(), sim_file_op::remove);
-                            std::filesystem::remove(s);
+                            std::filesystem::remove_all(s);
                         }
                     }
                 } else if (!as_clean && args[0] == "check") {
