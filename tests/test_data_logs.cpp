@@ -397,7 +397,8 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
 // turn: the output directory holds none of the merged files or all of them
 // whole; check names what the killed merge left; and the next merge cleans
 // it up and writes the same bytes as a merge that was never killed. A file
-// that someone else put at an output's name is never removed.
+// that someone else put at an output's name, and the logs of a merge that was
+// done, are never removed.
 TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and_the_next_one_cleans_up) {
     lab_with_visit("a", "ANNA", 3);
     lab_with_visit("b", "BOB", 4);
@@ -406,7 +407,7 @@ TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and
     ASSERT_EQ(tool(args).code, 0);
     const std::map<std::string, std::string> whole = files_in("new");
     ASSERT_EQ(whole.size(), 3u);  // people.dat, trials.csv, visits.csv
-    bool planted = false;
+    bool planted = false, moved = false;
     long n = 1;
     for (; n < 500; ++n) {
         std::filesystem::remove_all("new");
@@ -464,6 +465,17 @@ TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and
             EXPECT_FALSE(std::filesystem::exists("new/" + staging));
             continue;
         }
+        if (committed && !staging.empty() && !moved) {
+            // The merge was done and its register moved on since: its logs
+            // are the lab's, and are kept.
+            moved = true;
+            std::filesystem::rename("new/people.dat", "new/moved.dat");
+            EXPECT_EQ(tool(args).code, 2);
+            EXPECT_FALSE(std::filesystem::exists("new/" + staging));
+            EXPECT_EQ(file_text("new/trials.csv"), whole.at("trials.csv"));
+            EXPECT_EQ(file_text("new/visits.csv"), whole.at("visits.csv"));
+            std::filesystem::rename("new/moved.dat", "new/people.dat");
+        }
         const result again = tool(args);
         if (committed) {
             EXPECT_EQ(again.code, 2) << "the merge was done: its register is there";
@@ -476,4 +488,5 @@ TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and
     EXPECT_GT(n, 20);
     EXPECT_LT(n, 500);
     EXPECT_TRUE(planted);
+    EXPECT_TRUE(moved);
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "csv_reader.h"
 #include "data/data_tool.h"
@@ -300,6 +301,22 @@ TEST_F(data_tool_test, check_finds_each_kind_of_damage) {
         }
     }
     EXPECT_EQ(check(text), 0) << text;
+}
+
+// The new file of a replacement that a kill left behind is named, only when
+// its process (on this host) is gone: a running one's, and another host's,
+// may still be written.
+TEST_F(data_tool_test, check_names_the_new_file_of_a_save_that_was_cut_short) {
+    clean_lab();
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    const std::string gone = "people.dat.new-" + std::string(host) + "-999999999-k3x9q2mz";  // above any pid
+    write_file(gone, "half");
+    write_file("people.dat.new-" + std::string(host) + "-" + std::to_string(::getpid()) + "-k3x9q2mz", "half");
+    write_file("people.dat.new-another-host-1-k3x9q2mz", "half");
+    std::string text;
+    EXPECT_EQ(check(text), 1);
+    EXPECT_EQ(text, gone + ": the new file of a save that was cut short; it can be removed\n");
 }
 
 TEST_F(data_tool_test, damaged_and_cut_files_never_crash_the_readers) {

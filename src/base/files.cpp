@@ -440,6 +440,11 @@ bool file_same(const char* a, const char* b) {
            sa.st_ino == sb.st_ino;
 }
 
+unsigned file_link_count(const char* name) {
+    struct stat st {};
+    return backend_path_lstat(name, st) == 0 ? static_cast<unsigned>(st.st_nlink) : 0;
+}
+
 int directory_create_own(const std::string& dir, const std::string& name, std::string& made) {
     char host[256] = "";
     ::gethostname(host, sizeof host - 1);

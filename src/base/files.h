@@ -87,6 +87,9 @@ int file_link_new(const char* from, const char* to);
 // Whether the paths `a` and `b` both exist as one and the same file (not
 // following a symlink at either).
 bool file_same(const char* a, const char* b);
+// How many names the file `name` has (its hard links); 0 when it cannot be
+// looked at.
+unsigned file_link_count(const char* name);
 
 // A new directory of this process in `dir`, made 0700: NAME-HOST-PID- and
 // eight random letters and digits, nobody can guess it, so nobody can plant

@@ -106,7 +106,19 @@ std::vector<merge_leftover> merge_leftovers(const std::string& dir) {
         for (const std::string& s : staged) {
             if (s.rfind(register_prefix, 0) != 0 || output_name(s).empty()) continue;
             l.register_name = output_name(s);
-            l.committed = file_same(lab_path(staging, s).c_str(), lab_path(dir, l.register_name).c_str());
+            // Linked in (under OUT, or wherever OUT was moved since): the
+            // merge was done, and its logs are the lab's now. Its names in
+            // the staging directory (the new file it was made as) do not
+            // count.
+            const std::string staged_register = lab_path(staging, s);
+            unsigned here = 0;
+            for (const std::string& other : staged) {
+                if (other != "." && other != ".." && file_same(lab_path(staging, other).c_str(), staged_register.c_str())) {
+                    ++here;
+                }
+            }
+            l.committed = file_link_count(staged_register.c_str()) > here ||
+                          file_same(staged_register.c_str(), lab_path(dir, l.register_name).c_str());
         }
         found.push_back(l);
     }

@@ -39,7 +39,7 @@ void merge_stage_end(merge_staging& s);
 struct merge_leftover {
     std::string staging;        // its name in the directory
     std::string register_name;  // the register it was to write, empty when not staged yet
-    bool committed = false;     // the register is linked: only the staging directory is left
+    bool committed = false;     // the register was linked in: only the staging directory is left
 };
 std::vector<merge_leftover> merge_leftovers(const std::string& dir);
 // The leftovers of killed merges in `dir` cleaned up: what a merge that had
