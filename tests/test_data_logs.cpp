@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "csv_reader.h"
 #include "data/data_tool.h"
@@ -18,6 +20,7 @@
 #include "report_fixture.h"
 #include "lab_file_support.h"
 #include "sim_fixture.h"
+#include "process_support.h"
 
 namespace {
 
@@ -66,6 +69,29 @@ protected:
         r.visit_no = 1;
         r.rt_colour_results[0] = {to_real6(left_ms / 1000.0), to_real6((left_ms + 10) / 1000.0)};
         return r;
+    }
+
+    // A lab in `lab` with one visit by `name` on day `day` of December, as
+    // Table stores it: people.dat, trials.csv and visits.csv.
+    void lab_with_visit(const std::string& lab, const std::string& name, uint16_t day) {
+        std::filesystem::create_directories(dir_ / lab);
+        sim_options o;
+        o.day = day;
+        start(o);
+        std::filesystem::current_path(dir_ / lab);
+        set_counted_text(current_person.name, name);
+        set_counted_text(current_person.group, "grp");
+        current_person.age = 30;
+        trial_log_visit_started();
+        for (int k = 1; k <= 3; ++k) log_hands_trial({test_id::colour_reaction, 1, k, 0, "63 0 0", 700, 0}, 250, 0, 260, 0);
+        person_record r{};
+        set_counted_text(r.name, name);
+        set_counted_text(r.group, "GRP");
+        r.age = 30, r.year = 2026, r.month = 12, r.day = day, r.visit_no = 1;
+        r.rt_colour_results[0] = {to_real6(0.25), to_real6(0.26)};
+        write_file("people.dat", bytes_of({r}));
+        visit_log_stored(1, 1);
+        std::filesystem::current_path(dir_);
     }
 };
 
@@ -293,8 +319,8 @@ TEST_F(data_logs_test, the_readmes_r_and_pandas_lines_read_a_new_lab) {
 
 // Each file operation of a merge of two stations' registers and logs
 // failing in turn: the new register and the new log are both whole, or
-// neither is there (but a new file whose removal itself failed, beside its
-// name), and the inputs are never changed.
+// neither is there (but a new file or the staging directory whose removal
+// itself failed), and the inputs are never changed.
 TEST_F(data_logs_test, each_file_operation_of_a_merge_with_logs_failing_in_turn_leaves_both_files_or_neither) {
     std::filesystem::create_directories("a");
     std::filesystem::create_directories("b");
@@ -317,6 +343,7 @@ TEST_F(data_logs_test, each_file_operation_of_a_merge_with_logs_failing_in_turn_
             sim_fail_file_op(n, e);
             const result run = tool(args);
             const bool hit = sim_file_fault_hit();
+            const sim_file_op failed = sim_failed_file_op();
             sim_fail_file_op(0, sim_file_error::io_error);
             SCOPED_TRACE("error " + std::to_string(static_cast<int>(e)) + " at operation " + std::to_string(n) + ": " +
                          run.out + run.err);
@@ -326,7 +353,12 @@ TEST_F(data_logs_test, each_file_operation_of_a_merge_with_logs_failing_in_turn_
             std::vector<std::string> left;
             for (const auto& f : std::filesystem::directory_iterator("new")) {
                 const std::string name = f.path().filename().string();
-                if (name.find(".new-") == std::string::npos) left.push_back(name);
+                // A staging directory stays only when its removal failed.
+                if (name.rfind(".pptb-merge-", 0) == 0) {
+                    EXPECT_EQ(failed, sim_file_op::remove);
+                } else if (name.find(".new-") == std::string::npos) {
+                    left.push_back(name);
+                }
             }
             if (run.code == 0) {
                 EXPECT_EQ(file_text("new/people.dat"), people);
@@ -341,4 +373,120 @@ TEST_F(data_logs_test, each_file_operation_of_a_merge_with_logs_failing_in_turn_
         EXPECT_GT(n, 2);
         EXPECT_LT(n, 300);
     }
+}
+
+namespace {
+
+ino_t inode_of(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::map<std::string, std::string> files_in(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        files[name] = e.is_directory() ? "(directory)" : file_text(dir + "/" + name);
+    }
+    return files;
+}
+
+}  // namespace
+
+// A merge killed (as by kill -9) just before each of its file operations in
+// turn: the output directory holds none of the merged files or all of them
+// whole; check names what the killed merge left; and the next merge cleans
+// it up and writes the same bytes as a merge that was never killed. A file
+// that someone else put at an output's name, and the logs of a merge that was
+// done, are never removed.
+TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and_the_next_one_cleans_up) {
+    lab_with_visit("a", "ANNA", 3);
+    lab_with_visit("b", "BOB", 4);
+    std::filesystem::create_directories("new");
+    const std::vector<std::string> args = {"merge", "new/people.dat", "a/people.dat", "b/people.dat"};
+    ASSERT_EQ(tool(args).code, 0);
+    const std::map<std::string, std::string> whole = files_in("new");
+    ASSERT_EQ(whole.size(), 3u);  // people.dat, trials.csv, visits.csv
+    bool planted = false, moved = false;
+    long n = 1;
+    for (; n < 500; ++n) {
+        std::filesystem::remove_all("new");
+        std::filesystem::create_directories("new");
+        const int code = process_support::run_limited(
+            [&] {
+                sim_fail_file_op(n, sim_file_error::killed);
+                return tool(args).code;
+            },
+            60000);
+        if (code == 0) break;  // the merge has fewer operations: it ran whole
+        SCOPED_TRACE("killed before operation " + std::to_string(n));
+        ASSERT_EQ(code, 137);
+        std::map<std::string, std::string> left = files_in("new");
+        std::string staging;
+        for (auto it = left.begin(); it != left.end();) {
+            if (it->first.rfind(".pptb-merge-", 0) == 0) {
+                staging = it->first;
+                it = left.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        const bool committed = left.count("people.dat") != 0;
+        if (committed) {
+            EXPECT_EQ(left, whole);
+        } else {
+            // Not merged: a log linked already is only a second name of
+            // the killed merge's staged file, for the next merge to unlink.
+            for (const auto& [name, bytes] : left) {
+                EXPECT_TRUE(!staging.empty() && inode_of("new/" + name) == inode_of("new/" + staging + "/log-" + name))
+                    << name;
+            }
+        }
+        if (!staging.empty()) {
+            const result check = tool({"check", "new"});
+            EXPECT_NE(check.out.find(staging + ": "), std::string::npos) << check.out;
+            EXPECT_TRUE(check.out.find("was cut short; running it again cleans it up") != std::string::npos ||
+                        check.out.find(committed ? "that was done" : "before it wrote anything") != std::string::npos ||
+                        check.out.find("with nothing in it to keep") != std::string::npos)
+                << check.out;
+        }
+        if (!committed && left.count("trials.csv") && !planted) {
+            // Someone else's file at the log's name in place of the one
+            // linked there: the next merge leaves it, and refuses.
+            planted = true;
+            std::filesystem::remove("new/trials.csv");
+            write_file("new/trials.csv", "someone's own\n");
+            const result again = tool(args);
+            EXPECT_EQ(again.code, 2);
+            EXPECT_NE(again.err.find("new/trials.csv: exists"), std::string::npos) << again.err;
+            EXPECT_EQ(file_text("new/trials.csv"), "someone's own\n");
+            EXPECT_FALSE(std::filesystem::exists("new/people.dat"));
+            EXPECT_FALSE(std::filesystem::exists("new/visits.csv"));
+            EXPECT_FALSE(std::filesystem::exists("new/" + staging));
+            continue;
+        }
+        if (committed && !staging.empty() && !moved) {
+            // The merge was done and its register moved on since: its logs
+            // are the lab's, and are kept.
+            moved = true;
+            std::filesystem::rename("new/people.dat", "new/moved.dat");
+            EXPECT_EQ(tool(args).code, 2);
+            EXPECT_FALSE(std::filesystem::exists("new/" + staging));
+            EXPECT_EQ(file_text("new/trials.csv"), whole.at("trials.csv"));
+            EXPECT_EQ(file_text("new/visits.csv"), whole.at("visits.csv"));
+            std::filesystem::rename("new/moved.dat", "new/people.dat");
+        }
+        const result again = tool(args);
+        if (committed) {
+            EXPECT_EQ(again.code, 2) << "the merge was done: its register is there";
+            EXPECT_EQ(files_in("new"), whole) << "and only the staging directory was removed";
+        } else {
+            EXPECT_EQ(again.code, 0) << again.err;
+            EXPECT_EQ(files_in("new"), whole);
+        }
+    }
+    EXPECT_GT(n, 20);
+    EXPECT_LT(n, 500);
+    EXPECT_TRUE(planted);
+    EXPECT_TRUE(moved);
 }

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "csv_reader.h"
 #include "data/data_tool.h"
@@ -302,6 +303,22 @@ TEST_F(data_tool_test, check_finds_each_kind_of_damage) {
     EXPECT_EQ(check(text), 0) << text;
 }
 
+// The new file of a replacement that a kill left behind is named, only when
+// its process (on this host) is gone: a running one's, and another host's,
+// may still be written.
+TEST_F(data_tool_test, check_names_the_new_file_of_a_save_that_was_cut_short) {
+    clean_lab();
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    const std::string gone = "people.dat.new-" + std::string(host) + "-999999999-k3x9q2mz";  // above any pid
+    write_file(gone, "half");
+    write_file("people.dat.new-" + std::string(host) + "-" + std::to_string(::getpid()) + "-k3x9q2mz", "half");
+    write_file("people.dat.new-another-host-1-k3x9q2mz", "half");
+    std::string text;
+    EXPECT_EQ(check(text), 1);
+    EXPECT_EQ(text, gone + ": the new file of a save that was cut short; it can be removed\n");
+}
+
 TEST_F(data_tool_test, damaged_and_cut_files_never_crash_the_readers) {
     clean_lab();
     const std::string inputs[] = {file_text("people.dat"), file_text("trials.csv"), file_text("export.txt"),
@@ -432,17 +449,16 @@ TEST_F(data_tool_test, each_file_operation_of_each_command_failing_in_turn_leave
                     }
                     std::filesystem::remove("all.dat");
                     std::filesystem::remove("all-visits.csv");
-                    // Only a new file whose removal failed after it was
-                    // linked under the name can stay, beside the whole output.
+                    // Only the staging directory of the merge, when its
+                    // removal failed, can stay beside the whole output.
+                    auto left_over = [](const std::string& s) { return s.rfind(".pptb-merge-", 0) == 0; };
                     std::vector<std::string> now = names_here();
-                    std::erase_if(now, [](const std::string& s) {
-                        return s.rfind("all.dat.new-", 0) == 0 || s.rfind("all-visits.csv.new-", 0) == 0;
-                    });
+                    std::erase_if(now, left_over);
                     EXPECT_EQ(now, lab);
                     for (const std::string& s : names_here()) {
-                        if (s.rfind("all.dat.new-", 0) == 0 || s.rfind("all-visits.csv.new-", 0) == 0) {
+                        if (left_over(s)) {
                             EXPECT_EQ(sim_failed_file_op(), sim_file_op::remove);
-                            std::filesystem::remove(s);
+                            std::filesystem::remove_all(s);
                         }
                     }
                 } else if (!as_clean && args[0] == "check") {

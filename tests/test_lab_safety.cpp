@@ -200,11 +200,14 @@ TEST_F(lab_safety_test, a_saves_new_file_swapped_before_its_rename_never_makes_t
     }
 }
 
-// The same for a file that is made whole (the output of a merge): the
-// swapped file is linked under the name instead of renamed.
+// The same for a file that is made whole (the output of a merge, made in
+// its staging directory): the swapped file is linked under the name instead
+// of renamed, and is found; nothing is linked into the lab, the register
+// swapped in keeps every byte, and the staging directory is gone.
 TEST_F(lab_safety_test, a_merges_new_file_swapped_before_its_link_is_moved_aside_and_the_merge_fails) {
     write_records({stored("ANNA"), stored("BERT")});
     const bytes register_before = file_bytes(people_file);
+    const std::vector<std::string> lab = names_starting(".", "");
     sim_before_rename([](const char* from, const char*) {
         ASSERT_EQ(::unlink(from), 0);
         ASSERT_EQ(::link(people_file, from), 0);
@@ -212,12 +215,9 @@ TEST_F(lab_safety_test, a_merges_new_file_swapped_before_its_link_is_moved_aside
     std::ostringstream out, err;
     EXPECT_EQ(merge_registers("all.dat", {people_file}, out, err), 2);
     EXPECT_FALSE(fs::exists("all.dat"));
-    const std::vector<std::string> aside = names_starting(".", "all.dat.other-");
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(inode_of(aside[0]), inode_of(people_file));
     EXPECT_EQ(file_bytes(people_file), register_before);
-    EXPECT_TRUE(names_starting(".", "all.dat.new-").empty());
-    EXPECT_NE(err.str().find("all.dat: another file was put in place of the saved one; it was moved to " + aside[0]),
+    EXPECT_EQ(names_starting(".", ""), lab);
+    EXPECT_NE(err.str().find("all.dat: another file was put in place of the saved one; it was moved to "),
               std::string::npos)
         << err.str();
 }
@@ -708,7 +708,7 @@ TEST_F(lab_safety_test, the_output_of_a_merge_flushes_its_directory) {
     std::ostringstream out, err;
     ASSERT_EQ(merge_registers("all.dat", {people_file}, out, err), 0) << err.str();
     const long flushes = sim_file_ops(sim_file_op::flush) - before;
-    EXPECT_EQ(flushes, 2) << "the new file, then its directory";
+    EXPECT_EQ(flushes, 3) << "the new file, the staging directory, then the directory it is linked into";
     // The directory's flush failing: no output at all.
     fs::remove("all.dat");
     sim_fail_file_op(flushes, sim_file_error::io_error, sim_file_op::flush);

@@ -47,6 +47,8 @@ int backend_path_resolve(const char* path, std::string& resolved);
 int backend_path_access(const char* path, int mode);
 // mkdir.
 int backend_directory_create(const char* path, unsigned mode);
+// rmdir: an empty directory removed.
+int backend_directory_remove(const char* path);
 // The names of a directory's entries (opendir, readdir, closedir), in the
 // order in which the directory gives them.
 int backend_directory_names(const char* path, std::vector<std::string>& names);

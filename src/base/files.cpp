@@ -189,6 +189,8 @@ int flush_directory(const std::string& directory) {
     return error;
 }
 
+std::string base_name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // The new file of a replacement is NAME.new-HOST-PID-XXXXXXXX: one
 // process's own, so two stations never write into the same one, and
 // unpredictable, so that nobody can plant anything at its name beforehand.
@@ -207,14 +209,10 @@ void remove_stale_new_files(const std::string& target) {
     const std::string name_prefix = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
     std::vector<std::string> names;
     if (backend_directory_names(directory.c_str(), names) != 0) return;
+    const std::string stem = base_name(target) + ".new";
     for (const std::string& name : names) {
-        if (name.rfind(name_prefix, 0) != 0) continue;
-        char* end = nullptr;
-        const long pid = std::strtol(name.c_str() + name_prefix.size(), &end, 10);
-        if (pid <= 0 || (*end != '\0' && *end != '-') || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
-        }
+        if (name.rfind(name_prefix, 0) != 0 || !left_by_gone_process(name, stem)) continue;
+        backend_file_remove((directory + "/" + name).c_str());  // nothing to lose when this fails
     }
 }
 
@@ -270,8 +268,6 @@ int write_fresh(const std::string& target, std::string& fresh, const void* data,
     const int close_error = file_try_close(f);
     return error != 0 ? error : close_error;
 }
-
-std::string base_name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Whether `name` holds the file that was written (`written`), after its new
 // file was renamed or linked there. In a directory that others may write
@@ -429,6 +425,51 @@ int file_create_whole(const char* name, const void* data, size_t n) {
     }
     return error;
 }
+
+int file_link_new(const char* from, const char* to) {
+    if (backend_file_link(from, to) == 0) return 0;
+    if (errno == EEXIST) return io_file_exists;
+    if (errno != EPERM && errno != EOPNOTSUPP) return write_error(errno);
+    if (backend_file_rename_new(from, to) == 0) return 0;  // a file system without hard links (FAT)
+    return errno == EEXIST ? io_file_exists : write_error(errno);
+}
+
+bool file_same(const char* a, const char* b) {
+    struct stat sa {}, sb {};
+    return backend_path_lstat(a, sa) == 0 && backend_path_lstat(b, sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+unsigned file_link_count(const char* name) {
+    struct stat st {};
+    return backend_path_lstat(name, st) == 0 ? static_cast<unsigned>(st.st_nlink) : 0;
+}
+
+int directory_create_own(const std::string& dir, const std::string& name, std::string& made) {
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    const std::string stem = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + name + "-" + host + "-" +
+                             std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = stem + random_letters(8);
+        if (backend_directory_create(made.c_str(), 0700) == 0) return 0;
+        if (errno != EEXIST) return open_error(errno, made.c_str());
+    }
+    return io_file_exists;
+}
+
+bool left_by_gone_process(const std::string& entry, const std::string& name) {
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    const std::string prefix = name + "-" + host + "-";
+    if (entry.rfind(prefix, 0) != 0) return false;
+    char* end = nullptr;
+    const long pid = std::strtol(entry.c_str() + prefix.size(), &end, 10);
+    if (pid <= 0 || (*end != '\0' && *end != '-') || pid == ::getpid()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+int directory_remove(const char* name) { return backend_directory_remove(name) == 0 ? 0 : write_error(errno); }
 
 int file_flush_directory(const char* name) {
     std::string target;

@@ -80,6 +80,28 @@ int file_replace(const char* name, const void* data, size_t n);
 // number.
 int file_create_whole(const char* name, const void* data, size_t n);
 
+// Links the file `from` under the name `to` as well, never replacing
+// anything (on a file system without hard links `from` is renamed to `to`,
+// never replacing either). 0, io_file_exists, or the error number.
+int file_link_new(const char* from, const char* to);
+// Whether the paths `a` and `b` both exist as one and the same file (not
+// following a symlink at either).
+bool file_same(const char* a, const char* b);
+// How many names the file `name` has (its hard links); 0 when it cannot be
+// looked at.
+unsigned file_link_count(const char* name);
+
+// A new directory of this process in `dir`, made 0700: NAME-HOST-PID- and
+// eight random letters and digits, nobody can guess it, so nobody can plant
+// anything there first. `made` is its path. 0 or the error number.
+int directory_create_own(const std::string& dir, const std::string& name, std::string& made);
+// Whether `entry` (a name in a directory) is one that NAME-HOST-PID-... or
+// NAME-HOST-PID made by a process of this host that is gone (it was killed
+// half-way). Another host's, and a running process's, never are.
+bool left_by_gone_process(const std::string& entry, const std::string& name);
+// Removes an empty directory the program made; 0 or the error number.
+int directory_remove(const char* name);
+
 // Flushes the entries of the directory that holds `name` (after a file was
 // created there) to the disk. 0 or the error number.
 int file_flush_directory(const char* name);

@@ -11,6 +11,7 @@
 #include "data/trials_join.h"
 #include "data/visit_list.h"
 #include "data/lab_files.h"
+#include "data/merge_staging.h"
 #include "data/register_values.h"
 #include "lab/export_block.h"
 #include "lab/register_records.h"
@@ -22,6 +23,7 @@
 #include "lab/unsaved_visit.h"
 #include "lab/visit_columns.h"
 #include "base/directories.h"
+#include "base/files.h"
 
 namespace {
 
@@ -381,6 +383,26 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
                                (lab_dir.empty() ? name : lab_path(lab_dir, name)) + ")");
         }
         add(records_findings(name, bytes, false));
+    }
+
+    // What a merge or a save that was killed half-way left in the lab.
+    for (const merge_leftover& l : merge_leftovers(lab_dir.empty() ? "." : lab_dir)) {
+        if (l.register_name.empty()) {
+            findings.push_back(l.staging + ": left by a merge that was cut short, with nothing in it to keep; "
+                                           "it can be removed");
+        } else if (l.committed) {
+            findings.push_back(l.staging + ": left by a merge into " + l.register_name +
+                               " that was done; running a merge into this directory again cleans it up");
+        } else {
+            findings.push_back(l.staging + ": a merge into " + l.register_name +
+                               " was cut short; running it again cleans it up");
+        }
+    }
+    for (const std::string& name : names) {
+        const size_t at = name.find(".new-");
+        if (at != std::string::npos && at > 0 && left_by_gone_process(name, name.substr(0, at + 4))) {
+            findings.push_back(name + ": the new file of a save that was cut short; it can be removed");
+        }
     }
 
     for (const std::string& line : findings) out << line << "\n";

@@ -8,6 +8,7 @@
 #include "data/csv_stream.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
+#include "data/merge_staging.h"
 #include "data/register_values.h"
 #include "data/repeated_visits.h"
 #include "data/trials_merge.h"
@@ -15,6 +16,7 @@
 #include "lab/register_records.h"
 #include "lab/trial_columns.h"
 #include "lab/visit_columns.h"
+#include "base/directories.h"
 #include "base/files.h"
 #include "base/io_errors.h"
 
@@ -58,6 +60,9 @@ std::vector<person_record> merged_records(const std::vector<std::vector<person_r
 
 int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,
                     std::ostream& err, bool keep_repeated) {
+    // What a merge into the same directory that was killed half-way left
+    // (its logs linked without its register) must not block this one.
+    merge_clean_leftovers(directory_of(out_path));
     std::vector<std::vector<person_record>> registers;
     for (const std::string& path : inputs) {
         std::string bytes;
@@ -180,25 +185,46 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         }
     }
 
-    if (const int error = write_new_file(out_path, register_bytes(merged))) {
+    // Written whole into a staging directory beside OUT, then linked in:
+    // the logs first, OUT last. Until OUT is linked nothing is merged, and
+    // every output linked so far is unlinked again.
+    const std::string exists_hint = " (merge writes a new file and never replaces one)";
+    auto register_failed = [&](int error) {
         err << "pptb-data: " << out_path << ": cannot be created: " << new_file_error_text(error)
-            << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "\n";
-        return 2;
-    }
-    if (const int error = write_log ? write_new_file(out_log, log_text) : 0) {
+            << (error == io_file_exists ? exists_hint : "") << "\n";
+    };
+    auto log_failed = [&](int error) {
         err << "pptb-data: " << out_log << ": cannot be created: " << new_file_error_text(error) << "; " << out_path
             << " is removed again, nothing is merged\n";
-        file_remove(out_path.c_str());
-        return 2;
-    }
-    if (const int error = write_list ? write_new_file(out_list, list_text) : 0) {
+    };
+    auto list_failed = [&](int error) {
         err << "pptb-data: " << out_list << ": cannot be created: " << new_file_error_text(error)
-            << (error == io_file_exists ? " (merge writes a new file and never replaces one)" : "") << "; " << out_path
+            << (error == io_file_exists ? exists_hint : "") << "; " << out_path
             << (write_log ? " and " + out_log : std::string()) << " are removed again, nothing is merged\n";
-        file_remove(out_path.c_str());
-        if (write_log) file_remove(out_log.c_str());
+    };
+    if (file_exists(out_path.c_str()) || directory_exists(out_path.c_str())) {
+        register_failed(io_file_exists);
         return 2;
     }
+    merge_staging stage;
+    if (const int error = merge_stage_begin(stage, out_dir)) {
+        register_failed(error);
+        return 2;
+    }
+    int error = merge_stage_file(stage, out_path, register_bytes(merged), true);
+    if (error != 0) register_failed(error);
+    if (error == 0 && write_log && (error = merge_stage_file(stage, out_log, log_text, false)) != 0) log_failed(error);
+    if (error == 0 && write_list && (error = merge_stage_file(stage, out_list, list_text, false)) != 0) {
+        list_failed(error);
+    }
+    if (error == 0 && write_log && (error = merge_stage_link(stage, out_log, false)) != 0) log_failed(error);
+    if (error == 0 && write_list && (error = merge_stage_link(stage, out_list, false)) != 0) list_failed(error);
+    if (error == 0 && (error = merge_stage_link(stage, out_path, true)) != 0) register_failed(error);
+    if (error != 0) {
+        merge_stage_abandon(stage);
+        return 2;
+    }
+    merge_stage_end(stage);
     out << out_path << ": " << merged.size() << (merged.size() == 1 ? " visit" : " visits") << " from "
         << inputs.size() << (inputs.size() == 1 ? " file" : " files");
     if (skipped) out << ", " << skipped << (skipped == 1 ? " visit" : " visits") << " stored twice left out";

@@ -28,6 +28,7 @@ int backend_file_rename_new(const char* from, const char* to) {
 }
 int backend_file_remove(const char* path) { return ::unlink(path); }
 int backend_file_link(const char* from, const char* to) { return ::link(from, to); }
+int backend_directory_remove(const char* path) { return ::rmdir(path); }
 
 int backend_file_lock(int fd, short type, unsigned wait_ms) { return record_lock(fd, type, wait_ms); }
 int backend_file_lock_held(int fd, bool& held) { return record_lock_held(fd, held); }

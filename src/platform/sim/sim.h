@@ -198,6 +198,9 @@ enum class sim_file_error {
     access_denied,  // EACCES (a lock: held by another station)
     short_write,    // a write stores half of its bytes and the disk is full
                     // from then on; any other operation: EIO
+    killed,         // the process ends at once (exit code 137, as after
+                    // kill -9), just before the operation; only for a
+                    // body run in a child process (process_support.h)
 };
 
 // The nth operation of kind `op` from now on (1: the next one) fails with

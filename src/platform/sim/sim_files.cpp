@@ -50,7 +50,8 @@ int errno_of(sim_file_error e, sim_file_op op) {
     case sim_file_error::disk_full: return op == sim_file_op::lock ? ENOLCK : ENOSPC;
     case sim_file_error::access_denied: return EACCES;
     case sim_file_error::io_error:
-    case sim_file_error::short_write: return EIO;
+    case sim_file_error::short_write:
+    case sim_file_error::killed: return EIO;
     }
     return EIO;
 }
@@ -62,6 +63,7 @@ bool fails(sim_file_op op) {
     if (!files.planned || (files.fault_op != sim_file_op::any && files.fault_op != op)) return false;
     const long n = files.fault_op == sim_file_op::any ? any_n : op_n;
     if (n != files.fault_at && !(files.persistent && n > files.fault_at)) return false;
+    if (files.fault_error == sim_file_error::killed) ::_exit(137);  // as kill -9 would end the process
     if (!files.hit) files.failed = op;
     files.hit = true;
     errno = errno_of(files.fault_error, op);
@@ -278,6 +280,11 @@ int backend_path_access(const char* path, int mode) {
 int backend_directory_create(const char* path, unsigned mode) {
     if (fails(sim_file_op::open)) return -1;
     return ::mkdir(path, mode);
+}
+
+int backend_directory_remove(const char* path) {
+    if (fails(sim_file_op::remove)) return -1;
+    return ::rmdir(path);
 }
 
 int backend_directory_names(const char* path, std::vector<std::string>& names) {

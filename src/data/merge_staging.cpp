@@ -1,0 +1,142 @@
+// A merge's outputs staged beside them and linked in with the register last;
+// the leftovers of a killed merge found and cleaned up.
+#include "data/merge_staging.h"
+
+#include <algorithm>
+
+#include "base/directories.h"
+#include "base/files.h"
+#include "data/lab_files.h"
+
+namespace {
+
+// A staged output's name: register-NAME for the register, log-NAME for the
+// others; NAME is its name in the output directory.
+constexpr const char* register_prefix = "register-";
+constexpr const char* log_prefix = "log-";
+
+std::string staged_name(const std::string& path, bool is_register) {
+    return (is_register ? register_prefix : log_prefix) + path.substr(path.find_last_of('/') + 1);
+}
+
+// The output's name of a staged name; empty for anything else in it (a
+// new file that a kill left half-written).
+std::string output_name(const std::string& staged) {
+    for (const std::string prefix : {register_prefix, log_prefix}) {
+        if (staged.rfind(prefix, 0) == 0 && staged.size() > prefix.size() && staged.find(".new-") == std::string::npos) {
+            return staged.substr(prefix.size());
+        }
+    }
+    return {};
+}
+
+// The staging directory removed: the names known to be in it first (so a
+// listing that fails still removes them), then whatever else a kill left
+// there (a half-written new file). The staged register goes last: while it
+// is there, a kill here still tells a merge that was done from one that was
+// not, so the logs of a merge that was done are never taken for leftovers.
+void remove_staging(const std::string& dir, const std::vector<std::string>& known) {
+    std::vector<std::string> names = known, listed;
+    directory_names(dir, listed);
+    for (const std::string& name : listed) {
+        if (name != "." && name != ".." && std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    std::stable_partition(names.begin(), names.end(),
+                          [](const std::string& name) { return name.rfind(register_prefix, 0) != 0; });
+    for (const std::string& name : names) file_remove(lab_path(dir, name).c_str());
+    directory_remove(dir.c_str());
+}
+
+}  // namespace
+
+int merge_stage_begin(merge_staging& s, const std::string& out_dir) {
+    s = merge_staging{};
+    std::string made;
+    if (const int error = directory_create_own(out_dir, merge_staging_name, made)) return error;
+    s.dir = made;
+    return 0;
+}
+
+int merge_stage_file(merge_staging& s, const std::string& path, const std::string& bytes, bool is_register) {
+    const std::string name = staged_name(path, is_register);
+    if (const int error = write_new_file(lab_path(s.dir, name), bytes)) return error;
+    s.staged.push_back(name);
+    return 0;
+}
+
+int merge_stage_link(merge_staging& s, const std::string& path, bool is_register) {
+    const std::string from = lab_path(s.dir, staged_name(path, is_register));
+    if (const int error = file_link_new(from.c_str(), path.c_str())) return error;
+    s.linked.push_back(path);
+    return is_register ? file_flush_directory(path.c_str()) : 0;
+}
+
+void merge_stage_abandon(merge_staging& s) {
+    for (const std::string& path : s.linked) {
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        for (const std::string& staged : s.staged) {
+            if (output_name(staged) != name) continue;
+            if (file_same(lab_path(s.dir, staged).c_str(), path.c_str())) file_remove(path.c_str());
+        }
+    }
+    if (!s.linked.empty()) file_flush_directory(s.linked[0].c_str());
+    if (!s.dir.empty()) remove_staging(s.dir, s.staged);
+    s = merge_staging{};
+}
+
+void merge_stage_end(merge_staging& s) {
+    if (!s.dir.empty()) remove_staging(s.dir, s.staged);
+    s = merge_staging{};
+}
+
+std::vector<merge_leftover> merge_leftovers(const std::string& dir) {
+    std::vector<merge_leftover> found;
+    std::vector<std::string> names;
+    if (directory_names(dir, names) != 0) return found;
+    for (const std::string& name : names) {
+        if (!left_by_gone_process(name, merge_staging_name)) continue;
+        const std::string staging = lab_path(dir, name);
+        if (!directory_exists(staging.c_str())) continue;
+        merge_leftover l;
+        l.staging = name;
+        std::vector<std::string> staged;
+        directory_names(staging, staged);
+        for (const std::string& s : staged) {
+            if (s.rfind(register_prefix, 0) != 0 || output_name(s).empty()) continue;
+            l.register_name = output_name(s);
+            // Linked in (under OUT, or wherever OUT was moved since): the
+            // merge was done, and its logs are the lab's now. Its names in
+            // the staging directory (the new file it was made as) do not
+            // count.
+            const std::string staged_register = lab_path(staging, s);
+            unsigned here = 0;
+            for (const std::string& other : staged) {
+                if (other != "." && other != ".." && file_same(lab_path(staging, other).c_str(), staged_register.c_str())) {
+                    ++here;
+                }
+            }
+            l.committed = file_link_count(staged_register.c_str()) > here ||
+                          file_same(staged_register.c_str(), lab_path(dir, l.register_name).c_str());
+        }
+        found.push_back(l);
+    }
+    return found;
+}
+
+void merge_clean_leftovers(const std::string& dir) {
+    for (const merge_leftover& l : merge_leftovers(dir)) {
+        const std::string staging = lab_path(dir, l.staging);
+        if (!l.committed) {
+            std::vector<std::string> staged;
+            directory_names(staging, staged);
+            for (const std::string& s : staged) {
+                const std::string name = output_name(s), at = lab_path(dir, name);
+                if (!name.empty() && file_same(lab_path(staging, s).c_str(), at.c_str())) file_remove(at.c_str());
+            }
+            file_flush_directory(staging.c_str());
+        }
+        remove_staging(staging, {});
+    }
+}
