@@ -1,15 +1,17 @@
 // Files of a scratch lab for the register tool's tests: read whole, written
-// whole, people.dat's bytes of some records, and a log as older versions
-// wrote it.
+// whole, people.dat's bytes of some records, a log as older versions
+// wrote it, and the register tool run on them.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "csv_reader.h"
+#include "data/data_tool.h"
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
 #include "lab/trial_columns.h"
@@ -21,6 +23,17 @@ inline std::string file_text(const std::string& name) {
 inline void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
 }
+// The register tool run on the scratch lab: its exit code and what it wrote.
+struct tool_result {
+    int code;
+    std::string out, err;
+};
+inline tool_result tool(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int code = data_tool(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
 inline std::string bytes_of(const std::vector<person_record>& records) {
     return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(person_record));
 }

@@ -24,16 +24,6 @@
 
 namespace {
 
-struct result {
-    int code;
-    std::string out, err;
-};
-result tool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = data_tool(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
 class data_logs_test : public sim_test {
 protected:
     // A visit of the colour RT test's setting 1 by `name` on day `day` of
@@ -114,7 +104,7 @@ TEST_F(data_logs_test, merge_joins_two_stations_logs_once_each_visit_and_leaves_
     std::ofstream("b/trials.csv", std::ios::binary | std::ios::app) << "2026-12-04T10:00:00,carl,grp,30,ma";
 
     std::filesystem::create_directories("new");
-    const result merged = tool({"merge", "new/people.dat", "a/people.dat", "b/people.dat"});
+    const tool_result merged = tool({"merge", "new/people.dat", "a/people.dat", "b/people.dat"});
     ASSERT_EQ(merged.code, 0) << merged.err;
     EXPECT_NE(merged.out.find("3 visits from 2 files, 1 visit stored twice left out"), std::string::npos) << merged.out;
     EXPECT_NE(merged.err.find("b/trials.csv line 50: 5 cells instead of 18, left out"), std::string::npos)
@@ -132,7 +122,7 @@ TEST_F(data_logs_test, merge_joins_two_stations_logs_once_each_visit_and_leaves_
     }
 
     // Each row is joined to its visit's new record: anna 1, carl 2, bob 3.
-    const result trials = tool({"trials", "new"});
+    const tool_result trials = tool({"trials", "new"});
     ASSERT_EQ(trials.code, 0) << trials.err;
     EXPECT_EQ(trials.err, "");
     const csv joined = read_back(trials.out);
@@ -146,11 +136,11 @@ TEST_F(data_logs_test, merge_joins_two_stations_logs_once_each_visit_and_leaves_
     // Asked to keep them, both copies stay; an existing log beside OUT is
     // never replaced, and nothing is written then.
     std::filesystem::create_directories("kept");
-    const result kept = tool({"merge", "--keep-duplicates", "kept/people.dat", "a/people.dat", "b/people.dat"});
+    const tool_result kept = tool({"merge", "--keep-duplicates", "kept/people.dat", "a/people.dat", "b/people.dat"});
     ASSERT_EQ(kept.code, 0) << kept.err;
     EXPECT_NE(kept.out.find("4 visits from 2 files"), std::string::npos);
     EXPECT_EQ(read_back(file_text("kept/trials.csv")).size(), 1u + 4 * 24);
-    const result again = tool({"merge", "kept/other.dat", "a/people.dat", "b/people.dat"});
+    const tool_result again = tool({"merge", "kept/other.dat", "a/people.dat", "b/people.dat"});
     EXPECT_EQ(again.code, 2);
     EXPECT_NE(again.err.find("kept/trials.csv: exists"), std::string::npos) << again.err;
     EXPECT_FALSE(std::filesystem::exists("kept/other.dat"));
@@ -172,14 +162,14 @@ TEST_F(data_logs_test, trials_and_check_find_a_repeated_header_and_a_short_row_b
     const size_t bob_at = whole.find("\r\n2026-12-05") + 2;
     write_file("trials.csv", whole.substr(0, bob_at) + whole.substr(0, whole.find("\r\n") + 2) + whole.substr(bob_at) +
                                  "2026-12-05T10:00:00,bob,grp\r\n");
-    const result trials = tool({"trials"});
+    const tool_result trials = tool({"trials"});
     EXPECT_EQ(trials.code, 1);
     EXPECT_NE(trials.err.find("trials.csv: line 26: the header again"), std::string::npos) << trials.err;
     EXPECT_NE(trials.err.find("trials.csv: line 51: 3 cells instead of 18"), std::string::npos) << trials.err;
     const csv joined = read_back(trials.out);
     ASSERT_EQ(joined.size(), 1u + 48);
     for (size_t i = 1; i < joined.size(); ++i) EXPECT_EQ(joined[i][0], i <= 24 ? "1" : "2") << i;  // age stays a number
-    const result check = tool({"check"});
+    const tool_result check = tool({"check"});
     EXPECT_EQ(check.code, 1);
     EXPECT_NE(check.out.find("trials.csv line 26: the header again"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("trials.csv line 51: 3 cells instead of 18"), std::string::npos) << check.out;
@@ -202,19 +192,19 @@ TEST_F(data_logs_test, a_visit_whose_trials_a_full_disk_cut_is_found_by_check_tr
         for (int line = 0; line < 27; ++line) cut = whole.find("\r\n", cut) + 2;
         write_file("trials.csv", whole.substr(0, cut));
         if (!ids) log_before_ids(".");
-        const result check = tool({"check"});
+        const tool_result check = tool({"check"});
         EXPECT_EQ(check.code, 1);
         const std::string missing = ids ? "people.dat record 4 (ANN-MARIE O'NEIL, 2026-12-22): 26 of its 252 trial "
                                           "rows are in the log"
                                         : "people.dat record 4 (ANN-MARIE O'NEIL, 2026-12-22): its trials are missing";
         EXPECT_NE(check.out.find(missing), std::string::npos) << check.out;
-        const result trials = tool({"trials"});
+        const tool_result trials = tool({"trials"});
         EXPECT_EQ(trials.code, 1);
         EXPECT_NE(trials.err.find(missing), std::string::npos) << trials.err;
         const csv joined = read_back(trials.out);
         ASSERT_EQ(joined.size(), 1u + 26);
         EXPECT_EQ(joined[1][0], ids ? "4" : "");
-        const result report = tool({"report", "--record", "4"});
+        const tool_result report = tool({"report", "--record", "4"});
         EXPECT_EQ(report.code, 0);
         EXPECT_EQ(report.out.find("This visit has no trial rows in trials.csv") != std::string::npos, !ids);
         // Visits stored before the log's first day are not expected in it.
@@ -230,7 +220,7 @@ TEST_F(data_logs_test, check_finds_a_visit_stored_twice) {
     person_record b = a;
     b.visit_no = 2;
     write_file("people.dat", bytes_of({a, b}));
-    const result check = tool({"check"});
+    const tool_result check = tool({"check"});
     EXPECT_EQ(check.code, 1);
     EXPECT_NE(check.out.find("people.dat record 2 (ANNA, 2026-12-01): the same visit as record 1"), std::string::npos)
         << check.out;
@@ -264,7 +254,7 @@ TEST_F(data_logs_test, text_cells_a_spreadsheet_would_run_are_written_as_text_an
     const csv log = read_back(file_text("trials.csv"));
     EXPECT_EQ(log[1][1], "'=1+1");
     EXPECT_EQ(log[1][2], "'@SUM(1)");
-    const result trials = tool({"trials"});
+    const tool_result trials = tool({"trials"});
     ASSERT_EQ(trials.code, 0) << trials.err;
     const csv joined = read_back(trials.out);
     EXPECT_EQ(joined[1][0], "1");
@@ -341,7 +331,7 @@ TEST_F(data_logs_test, each_file_operation_of_a_merge_with_logs_failing_in_turn_
             std::filesystem::remove_all("new");
             std::filesystem::create_directories("new");
             sim_fail_file_op(n, e);
-            const result run = tool(args);
+            const tool_result run = tool(args);
             const bool hit = sim_file_fault_hit();
             const sim_file_op failed = sim_failed_file_op();
             sim_fail_file_op(0, sim_file_error::io_error);
@@ -443,7 +433,7 @@ TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and
             }
         }
         if (!staging.empty()) {
-            const result check = tool({"check", "new"});
+            const tool_result check = tool({"check", "new"});
             EXPECT_NE(check.out.find(staging + ": "), std::string::npos) << check.out;
             EXPECT_TRUE(check.out.find("was cut short; running it again cleans it up") != std::string::npos ||
                         check.out.find(committed ? "that was done" : "before it wrote anything") != std::string::npos ||
@@ -456,7 +446,7 @@ TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and
             planted = true;
             std::filesystem::remove("new/trials.csv");
             write_file("new/trials.csv", "someone's own\n");
-            const result again = tool(args);
+            const tool_result again = tool(args);
             EXPECT_EQ(again.code, 2);
             EXPECT_NE(again.err.find("new/trials.csv: exists"), std::string::npos) << again.err;
             EXPECT_EQ(file_text("new/trials.csv"), "someone's own\n");
@@ -476,7 +466,7 @@ TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and
             EXPECT_EQ(file_text("new/visits.csv"), whole.at("visits.csv"));
             std::filesystem::rename("new/moved.dat", "new/people.dat");
         }
-        const result again = tool(args);
+        const tool_result again = tool(args);
         if (committed) {
             EXPECT_EQ(again.code, 2) << "the merge was done: its register is there";
             EXPECT_EQ(files_in("new"), whole) << "and only the staging directory was removed";

@@ -23,16 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct result {
-    int code;
-    std::string out, err;
-};
-result tool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = data_tool(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
 std::vector<person_record> records_of(const std::string& path) {
     size_t left_over = 0;
     return register_records(file_text(path), left_over);
@@ -101,7 +91,7 @@ TEST_F(merge_into_test, a_rescued_visit_is_taken_back_numbered_as_table_and_a_se
     // Another station stores a visit of anna meanwhile: the rescued one is her third.
     ASSERT_TRUE(visit(".", "anna"));
 
-    const result into = tool({"merge", "--into", ".", rescue});
+    const tool_result into = tool({"merge", "--into", ".", rescue});
     ASSERT_EQ(into.code, 0) << into.err;
     EXPECT_NE(into.out.find(rescue + ": 1 visit taken into ./people.dat"), std::string::npos) << into.out;
     const std::vector<person_record> records = records_of("people.dat");
@@ -115,7 +105,7 @@ TEST_F(merge_into_test, a_rescued_visit_is_taken_back_numbered_as_table_and_a_se
 
     // pptb-data trials joins its rows to the new record; check finds
     // nothing more to merge and nothing stored twice.
-    const result trials = tool({"trials", "."});
+    const tool_result trials = tool({"trials", "."});
     EXPECT_EQ(trials.code, 0) << trials.err;
     std::set<std::string> joined;
     const csv rows = read_back(trials.out);
@@ -123,7 +113,7 @@ TEST_F(merge_into_test, a_rescued_visit_is_taken_back_numbered_as_table_and_a_se
         if (rows[i][2 + column_visit_id] == id) joined.insert(rows[i][0]);
     }
     EXPECT_EQ(joined, std::set<std::string>{"3"});
-    const result check = tool({"check"});
+    const tool_result check = tool({"check"});
     std::string findings;  // but the settings files, which this lab has not
     for (std::istringstream lines(check.out); std::getline(lines, findings);) {
         if (findings.find(".dat: missing; its test runs with every setting 0") != std::string::npos) continue;
@@ -132,7 +122,7 @@ TEST_F(merge_into_test, a_rescued_visit_is_taken_back_numbered_as_table_and_a_se
 
     // Taken back again: left out by its id, nothing written.
     const std::string people = file_text("people.dat"), list = file_text("visits.csv");
-    const result again = tool({"merge", "--into", ".", rescue});
+    const tool_result again = tool({"merge", "--into", ".", rescue});
     EXPECT_EQ(again.code, 0) << again.err;
     EXPECT_NE(again.err.find("ANNA, " + date_text(records[2]) + ": the same visit (its id) is in people.dat already"),
               std::string::npos)
@@ -147,7 +137,7 @@ TEST_F(merge_into_test, a_register_is_taken_in_by_its_ids_or_without_them_by_nam
     fs::create_directories("b");
     ASSERT_TRUE(visit("b", "carl"));
     ASSERT_TRUE(visit(".", "carl"));
-    const result into = tool({"merge", "--into", ".", "b/people.dat"});
+    const tool_result into = tool({"merge", "--into", ".", "b/people.dat"});
     ASSERT_EQ(into.code, 0) << into.err;
     std::vector<person_record> records = records_of("people.dat");
     ASSERT_EQ(records.size(), 2u);
@@ -169,7 +159,7 @@ TEST_F(merge_into_test, a_register_is_taken_in_by_its_ids_or_without_them_by_nam
     fs::remove("c/visits.csv");
     ASSERT_EQ(tool({"merge", "--into", ".", "c/people.dat"}).code, 0);
     ASSERT_EQ(records_of("people.dat").size(), 3u);
-    const result again = tool({"merge", "--into", ".", "c/people.dat"});
+    const tool_result again = tool({"merge", "--into", ".", "c/people.dat"});
     EXPECT_EQ(again.code, 0);
     EXPECT_NE(again.err.find("the same visit (name, date and results)"), std::string::npos) << again.err;
     EXPECT_EQ(records_of("people.dat").size(), 3u);
@@ -181,7 +171,7 @@ TEST_F(merge_into_test, trial_rows_the_log_could_not_take_are_appended_once) {
     const std::string header = log.substr(0, log.find('\n') + 1);
     const std::string row = "2026-12-22T10:00:00,eve,grp,30,female,colour_rt,1,1,red,63 0 0,both,1,200,ms,0,700,x,\r\n";
     write_file("trials-unsaved-1.csv", header + log.substr(header.size(), log.find('\n', header.size()) + 1 - header.size()) + row);
-    const result into = tool({"merge", "--into", ".", "trials-unsaved-1.csv"});
+    const tool_result into = tool({"merge", "--into", ".", "trials-unsaved-1.csv"});
     ASSERT_EQ(into.code, 0) << into.err;
     EXPECT_EQ(file_text("trials.csv"), log + row) << "the row there already is left out";
     EXPECT_EQ(tool({"merge", "--into", ".", "trials-unsaved-1.csv"}).code, 0);
@@ -207,7 +197,7 @@ TEST_F(merge_into_test, a_damaged_lab_or_input_stops_it_before_anything_is_writt
     for (const case_t& c : cases) {
         write_file("people.dat", c.people);
         write_file("visits.csv", c.list);
-        const result r = tool(c.args);
+        const tool_result r = tool(c.args);
         EXPECT_EQ(r.code, 2) << c.what;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(file_text("people.dat"), c.people) << c.what;
@@ -252,7 +242,7 @@ TEST_F(merge_into_test, a_station_storing_visits_meanwhile_loses_none_and_number
             rs.push_back(r);
         }
         write_file("in.dat", register_bytes(rs));
-        const result r = tool({"merge", "--into", ".", "in.dat"});
+        const tool_result r = tool({"merge", "--into", ".", "in.dat"});
         ASSERT_EQ(r.code, 0) << r.err;
         taken += each;
     }
@@ -281,7 +271,7 @@ TEST_F(merge_into_test, each_file_operation_failing_in_turn_adds_the_whole_visit
             write_file("visits.csv", list);
             start({});
             sim_fail_file_op(n, e);
-            const result run = tool({"merge", "--into", ".", first, second});
+            const tool_result run = tool({"merge", "--into", ".", first, second});
             const bool hit = sim_file_fault_hit();
             sim_fail_file_op(0, sim_file_error::io_error);
             SCOPED_TRACE("error " + std::to_string(static_cast<int>(e)) + " at operation " + std::to_string(n) + ": " +

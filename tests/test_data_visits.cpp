@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct result {
-    int code;
-    std::string out, err;
-};
-result tool(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int code = data_tool(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
 class data_visits_test : public battery_test {
 protected:
     // A visit in `lab` as the program makes it: the Person screen's OK, one
@@ -58,7 +48,7 @@ protected:
     }
     // The record of each row of `pptb-data trials` on `lab`, by its visit id.
     static std::map<std::string, std::set<std::string>> records_of_ids(const std::string& lab) {
-        const result trials = tool({"trials", lab});
+        const tool_result trials = tool({"trials", lab});
         EXPECT_EQ(trials.code, 0) << trials.err;
         std::map<std::string, std::set<std::string>> records;
         const csv rows = read_back(trials.out);
@@ -94,7 +84,7 @@ TEST_F(data_visits_test, equal_visits_of_one_day_are_each_joined_to_their_own_re
         EXPECT_EQ(records, std::set<std::string>{stored_a.at(id)}) << id;
     }
     EXPECT_NE(stored_a.begin()->second, std::next(stored_a.begin())->second);
-    const result check_a = tool({"check", "a"});
+    const tool_result check_a = tool({"check", "a"});
     EXPECT_EQ(check_a.out.find("stored twice"), std::string::npos) << check_a.out;
     EXPECT_EQ(check_a.out.find("visits.csv"), std::string::npos) << check_a.out;
     EXPECT_EQ(check_a.out.find("trials.csv"), std::string::npos) << check_a.out;
@@ -107,7 +97,7 @@ TEST_F(data_visits_test, equal_visits_of_one_day_are_each_joined_to_their_own_re
     visit("b", "anna");
     visit("b", "bob");
     fs::create_directories("new");
-    const result merged = tool({"merge", "new/people.dat", "a/people.dat", "b/people.dat"});
+    const tool_result merged = tool({"merge", "new/people.dat", "a/people.dat", "b/people.dat"});
     ASSERT_EQ(merged.code, 0) << merged.err;
     EXPECT_NE(merged.out.find("4 visits from 2 files, 2 visits stored twice left out"), std::string::npos)
         << merged.out;
@@ -128,7 +118,7 @@ TEST_F(data_visits_test, equal_visits_of_one_day_are_each_joined_to_their_own_re
     }
     EXPECT_EQ(numbers, (std::set<std::string>{"1", "2", "3", "4"}));
     for (const auto& [id, record] : stored_a) EXPECT_EQ(stored_new.at(id), record) << "a's visits come first";
-    const result check_new = tool({"check", "new"});
+    const tool_result check_new = tool({"check", "new"});
     EXPECT_EQ(check_new.out.find("stored twice"), std::string::npos) << check_new.out;
     EXPECT_EQ(check_new.out.find("trials.csv"), std::string::npos) << check_new.out;
     EXPECT_EQ(check_new.out.find("visits.csv"), std::string::npos) << check_new.out;
@@ -146,7 +136,7 @@ TEST_F(data_visits_test, equal_visits_of_one_day_are_each_joined_to_their_own_re
 TEST_F(data_visits_test, a_visit_killed_before_table_is_a_finding_of_check_by_name) {
     visit(".", "anna");
     visit(".", "carl", true);
-    const result check = tool({"check"});
+    const tool_result check = tool({"check"});
     EXPECT_EQ(check.code, 1);
     EXPECT_NE(check.out.find("(carl, begun 2026-12-22T10:00:00): 10 trial rows that never reached people.dat (the "
                              "program was ended before Table, or the visit is still running)"),
@@ -154,7 +144,7 @@ TEST_F(data_visits_test, a_visit_killed_before_table_is_a_finding_of_check_by_na
         << check.out;
     EXPECT_EQ(check.out.find("anna"), std::string::npos) << check.out;
     // trials keeps its rows, joined to no record.
-    const result trials = tool({"trials"});
+    const tool_result trials = tool({"trials"});
     EXPECT_EQ(trials.code, 0) << trials.err;
     const csv rows = read_back(trials.out);
     ASSERT_EQ(rows.size(), 1u + 24 + 10);
@@ -171,7 +161,7 @@ TEST_F(data_visits_test, a_stored_row_that_names_another_record_is_not_trusted) 
     ASSERT_NE(record_at, std::string::npos) << list;
     list.replace(record_at, 8, ",2,1,24,");
     write_file("visits.csv", list);
-    const result check = tool({"check"});
+    const tool_result check = tool({"check"});
     EXPECT_EQ(check.code, 1);
     EXPECT_NE(check.out.find("is stored as people.dat record 2, which is not this visit; not joined by its id"),
               std::string::npos)
@@ -195,13 +185,13 @@ TEST_F(data_visits_test, a_rescued_visit_is_merged_by_its_id_and_then_known_as_s
         if (e.path().filename().string().rfind("people-unsaved-", 0) == 0) rescue = e.path().filename().string();
     }
     ASSERT_FALSE(rescue.empty());
-    const result before = tool({"check"});
+    const tool_result before = tool({"check"});
     EXPECT_NE(before.out.find(rescue + ": 1 visit not in people.dat, waiting to be merged"), std::string::npos)
         << before.out;
 
     // Merged beside the lab's register, as the guide says; its list of
     // visits goes beside it, numbered as it.
-    const result merged = tool({"merge", "people-new.dat", "people.dat", rescue});
+    const tool_result merged = tool({"merge", "people-new.dat", "people.dat", rescue});
     ASSERT_EQ(merged.code, 0) << merged.err;
     EXPECT_NE(merged.out.find("2 visits from 2 files"), std::string::npos) << merged.out;
     EXPECT_NE(merged.out.find("people-new-visits.csv: the visits of 1 lab, numbered as people-new.dat: put it in "
@@ -213,7 +203,7 @@ TEST_F(data_visits_test, a_rescued_visit_is_merged_by_its_id_and_then_known_as_s
     const auto stored = stored_of_ids(".");
     ASSERT_EQ(stored.size(), 2u);
     for (const auto& [id, records] : records_of_ids(".")) EXPECT_EQ(records, std::set<std::string>{stored.at(id)});
-    const result after = tool({"check"});
+    const tool_result after = tool({"check"});
     EXPECT_NE(after.out.find(rescue + ": every visit in it is in people.dat already; the file can be removed"),
               std::string::npos)
         << after.out;
