@@ -354,6 +354,23 @@ int file_create_unpredictable(data_file& f, const std::string& stem, const std::
     return 0;
 }
 
+int file_fill_new(data_file& f, const std::string& name, const void* bytes, size_t n) {
+    int error = file_try_write(f, bytes, n);
+    if (error == 0) error = file_try_flush(f);
+    const int close_error = file_try_close(f);
+    if (error == 0) error = close_error;
+    if (error == 0) error = file_flush_directory(name.c_str());
+    if (error != 0) file_remove(name.c_str());
+    return error;
+}
+
+int file_create_unpredictable_whole(const std::string& stem, const std::string& suffix, const void* bytes, size_t n,
+                                    std::string& name) {
+    data_file f;
+    const int error = file_create_unpredictable(f, stem, suffix, 1, name);
+    return error != 0 ? error : file_fill_new(f, name, bytes, n);
+}
+
 const char* file_refusal() { return refusal.empty() ? nullptr : refusal.c_str(); }
 
 void files_reset() { refusal.clear(); }

@@ -45,6 +45,14 @@ int file_create_new(data_file& f, const char* name, unsigned record_size);
 // made. 0 or the error number.
 int file_create_unpredictable(data_file& f, const std::string& stem, const std::string& suffix, unsigned record_size,
                               std::string& name);
+// Writes `n` bytes into `f`, a file just made new as `name`, and flushes it
+// with its directory; on failure the file is removed, so nothing is left
+// half written. 0 or the error number.
+int file_fill_new(data_file& f, const std::string& name, const void* bytes, size_t n);
+// file_create_unpredictable, then file_fill_new: a new file of those bytes
+// whose name nobody could guess, whole or absent. 0 or the error number.
+int file_create_unpredictable_whole(const std::string& stem, const std::string& suffix, const void* bytes, size_t n,
+                                    std::string& name);
 bool file_exists(const char* name);
 
 // Why the last open or replacement was refused, when it was refused for a

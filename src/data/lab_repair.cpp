@@ -67,17 +67,9 @@ int keep_torn(const std::string& lab_dir, const repaired_file& file, const std::
     ::localtime_r(&now, &local);
     char stem[64];
     std::strftime(stem, sizeof stem, "-torn-%Y%m%d-%H%M%S-", &local);
-    data_file k;
     name.clear();
-    int error = file_create_unpredictable(k, lab_path(lab_dir, file.stem + std::string(stem)), file.suffix, 1, name);
-    if (error != 0) return error;
-    error = file_try_write(k, torn.data(), torn.size());
-    if (error == 0) error = file_try_flush(k);
-    const int close_error = file_try_close(k);
-    if (error == 0) error = close_error;
-    if (error == 0) error = file_flush_directory(name.c_str());
-    if (error != 0) file_remove(name.c_str());
-    return error;
+    return file_create_unpredictable_whole(lab_path(lab_dir, file.stem + std::string(stem)), file.suffix, torn.data(),
+                                           torn.size(), name);
 }
 
 std::string bytes_text(size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }

@@ -45,16 +45,7 @@ int csv_log_keep_aside(const std::string& bytes, const std::string& dir, const c
     char stem[64];
     std::snprintf(stem, sizeof stem, "%s-%s-%04u%02u%02u-%02u%02u%02u-", log_stem, kind, unsigned(year),
                   unsigned(month), unsigned(day), unsigned(hour), unsigned(minute), unsigned(second));
-    data_file k;
-    int error = file_create_unpredictable(k, dir + stem, ".csv", 1, name);
-    if (error != 0) return error;
-    error = file_try_write(k, bytes.data(), bytes.size());
-    if (error == 0) error = file_try_flush(k);
-    const int close_error = file_try_close(k);
-    if (error == 0) error = close_error;
-    if (error == 0) error = file_flush_directory(name.c_str());
-    if (error != 0) file_remove(name.c_str());
-    return error;
+    return file_create_unpredictable_whole(dir + stem, ".csv", bytes.data(), bytes.size(), name);
 }
 
 int csv_log_append(const char* file, const std::string& header, const std::string& rows, const char* stem,

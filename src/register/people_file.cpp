@@ -81,28 +81,6 @@ std::string unsaved_stem(const std::string& dir) {
     return dir + unsaved_visit_stem(year, month, day, hour, minute, second);
 }
 
-// Writes `bytes` into `f`, a file just made new as `name`, and flushes it
-// with its directory; on failure the file is removed, so nothing is left
-// half written. 0 or the error number.
-int fill_new_file(data_file& f, const std::string& name, const void* bytes, size_t n) {
-    int error = file_try_write(f, bytes, n);
-    if (error == 0) error = file_try_flush(f);
-    const int close_error = file_try_close(f);
-    if (error == 0) error = close_error;
-    if (error == 0) error = file_flush_directory(name.c_str());
-    if (error != 0) file_remove(name.c_str());
-    return error;
-}
-
-// Writes `bytes` into a new file of an unpredictable name that starts with
-// `stem`, flushed with its directory; nothing is left behind on failure.
-int write_rescue_file(const std::string& stem, const std::string& suffix, const void* bytes, size_t n,
-                      std::string& name) {
-    data_file r;
-    const int error = file_create_unpredictable(r, stem, suffix, 1, name);
-    return error != 0 ? error : fill_new_file(r, name, bytes, n);
-}
-
 // Names the lab beside the visit rescued outside it into `dat`: its
 // absolute path and a line end, in `lab_name`, dat's name ending in ".lab".
 // 0 or the error number; nothing is left behind on failure.
@@ -112,7 +90,7 @@ int name_the_lab(const std::string& dat, std::string& lab_name) {
     lab_name = dat.substr(0, dat.size() - std::string(unsaved_visit_suffix).size()) + unsaved_visit_lab_suffix;
     data_file l;
     const int error = file_create_new(l, lab_name.c_str(), 1);
-    return error != 0 ? error : fill_new_file(l, lab_name, lab_line.data(), lab_line.size());
+    return error != 0 ? error : file_fill_new(l, lab_name, lab_line.data(), lab_line.size());
 }
 
 // The state directory of rescued visits, made (for this user only) when it
@@ -136,7 +114,8 @@ int rescue_outside(const person_record& visit, std::string& name, std::string& l
     if (dir.empty()) return io_path_not_found;
     if (const int error = make_state_dir(dir)) return error;
     std::string dat;
-    const int error = write_rescue_file(unsaved_stem(dir + "/"), unsaved_visit_suffix, &visit, record_bytes, dat);
+    const int error =
+        file_create_unpredictable_whole(unsaved_stem(dir + "/"), unsaved_visit_suffix, &visit, record_bytes, dat);
     if (error != 0) return error;
     name = dat;
     std::string lab_name;
@@ -151,7 +130,8 @@ int rescue_outside(const person_record& visit, std::string& name, std::string& l
 // else outside the lab, and says where in unstored_visit.
 void store_failed(int error, const char* place, const person_record& visit) {
     std::string rescued;
-    int rescue_error = write_rescue_file(unsaved_stem(""), unsaved_visit_suffix, &visit, record_bytes, rescued);
+    int rescue_error =
+        file_create_unpredictable_whole(unsaved_stem(""), unsaved_visit_suffix, &visit, record_bytes, rescued);
     std::string where = place;
     if (rescue_error == 0) {
         where += "; the visit is saved in " + rescued;

@@ -553,7 +553,9 @@ void register_person() {
     expect_screen("main_menu");
 }
 
-void visit() {
+// The lab's signal colours, the program started, the person registered,
+// then Testing and the RT colour test, up to its start prompt.
+void begin_colour_rt_visit() {
     uint8_t colours[9];
     for (int s = 0; s < 3; ++s)
         for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
@@ -565,10 +567,14 @@ void visit() {
 
     register_person();
 
-    // Testing, then RT colour for all three settings.
     robot_click(320, 210);
     robot_sleep_ms(300);
     robot_click(320, 255);
+}
+
+void visit() {
+    // Testing, then RT colour for all three settings.
+    begin_colour_rt_visit();
     hand_times robot_means[3];
     for (int s = 0; s < 3; ++s) {
         robot_sleep_ms(500);
@@ -598,17 +604,7 @@ void visit() {
 // settings): its 24 rows in trials.csv reach no record, and pptb-data check
 // names the visit by its person and start.
 void killed_visit() {
-    uint8_t colours[9];
-    for (int s = 0; s < 3; ++s)
-        for (int c = 0; c < 3; ++c) colours[3 * s + c] = signal_levels[s][c];
-    write_lab_file("color.dat", colours, sizeof colours);
-    start_program();
-    robot_tap_sym(XK_Return);
-    expect_screen("main_menu");
-    register_person();
-    robot_click(320, 210);
-    robot_sleep_ms(300);
-    robot_click(320, 255);
+    begin_colour_rt_visit();
     robot_sleep_ms(500);
     robot_tap_sym(XK_Return);  // start prompt
     answer_colour_rt_setting(0);
