@@ -12,6 +12,7 @@
 
 #include "data/data_tool.h"
 #include "data/repeated_visits.h"
+#include "lab/lab_name.h"
 #include "lab/real6.h"
 #include "lab/register_records.h"
 #include "lab/same_visit.h"
@@ -224,4 +225,22 @@ TEST_F(lab_rules_machine, the_same_visit_is_the_same_name_date_and_results_for_c
     set_counted_text(y.name, std::string(25, 'A'));
     y.name.length = 200;
     EXPECT_TRUE(same_visit(x, y));
+}
+
+TEST(lab_rules, a_lab_name_is_the_first_line_with_text_cleaned_and_cut_whole) {
+    struct case_row {
+        std::string text;
+        std::string name;
+    };
+    const std::string long_name = std::string(79, 'a') + "\xC3\xA9" + "b";  // the é spans bytes 80 and 81
+    const case_row cases[] = {
+        {"", ""},
+        {"\n  \n\t\n", ""},
+        {"Sports Lab Graz\n", "Sports Lab Graz"},
+        {"\n\r\n  Lab B\t \r\nsecond line\n", "Lab B"},
+        {"Lab\x1b[31m red\x07", "Lab[31m red"},
+        {"Caf\xC3\xA9 Lab", "Caf\xC3\xA9 Lab"},
+        {long_name, std::string(79, 'a')},
+    };
+    for (const case_row& c : cases) EXPECT_EQ(lab_name_from_text(c.text), c.name) << c.text;
 }
