@@ -368,7 +368,6 @@ TEST_F(data_tool_test, the_program_answers_with_its_exit_codes) {
     EXPECT_NE(file_text("err.txt").find("unknown command 'frobnicate'"), std::string::npos);
     EXPECT_EQ(run("csv missing.dat"), 2);
     EXPECT_NE(file_text("err.txt").find("missing.dat: no such file"), std::string::npos);
-    EXPECT_EQ(run("csv ."), 2) << "a directory is no register";
     EXPECT_EQ(run("check . extra"), 2);
     EXPECT_EQ(run("check ."), 1);
     EXPECT_NE(file_text("out.txt").find("sound.dat: 1 bytes, not whole 2-byte records"), std::string::npos);
@@ -398,6 +397,49 @@ command_run run_command(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+// csv and list take a lab directory as trials, check and report do, or a
+// register file; a lab with no visit yet has an empty register.
+TEST_F(data_tool_test, csv_and_list_read_a_lab_directory_or_a_file_and_a_new_lab_gives_the_header) {
+    std::filesystem::create_directory("lab");
+    std::filesystem::create_directory("new-lab");
+    write_file("lab/people.dat", bytes_of({visit("ANNA", 2026, 1, 2)}));
+    write_file("lab/b.dat", bytes_of({visit("BEA", 2026, 1, 3), visit("CARL", 2026, 1, 4)}));
+    const std::string header = register_csv_text({});
+    struct read_case {
+        std::vector<std::string> args;
+        int code;
+        size_t csv_visits;  // rows after the header, in 15s
+        const char* err;
+    };
+    const read_case cases[] = {
+        {{"lab"}, 0, 1, ""},
+        {{"lab/"}, 0, 1, ""},
+        {{"lab/b.dat"}, 0, 2, ""},
+        {{"new-lab"}, 0, 0, ""},
+        {{}, 0, 0, ""},  // the current directory: no people.dat here
+        {{"lab/missing.dat"}, 2, 0, "lab/missing.dat: no such file"},
+    };
+    for (const read_case& c : cases) {
+        for (const char* command : {"csv", "list"}) {
+            std::vector<std::string> args = {command};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const command_run run = run_command(args);
+            const std::string what = std::string(command) + " " + (c.args.empty() ? "" : c.args[0]);
+            EXPECT_EQ(run.code, c.code) << what;
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << what << ": " << run.err;
+            if (c.code != 0) continue;
+            EXPECT_EQ(run.err, "") << what;
+            if (std::string(command) == "csv") {
+                EXPECT_EQ(run.out.substr(0, header.size()), header) << what;
+                EXPECT_EQ(read_back(run.out).size(), 1 + 15 * c.csv_visits) << what;
+            } else {
+                EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), long(1 + c.csv_visits)) << what;
+            }
+        }
+    }
+}
+
 
 // Each file operation of each command failing in turn, with each kind of
 // error: the command gives its whole answer or a clear failure, and merge's

@@ -13,7 +13,8 @@ const char* const usage =
     "that merge writes, what merge --into appends and the torn ends that repair\n"
     "cuts back.\n"
     "\n"
-    "  csv [people.dat]        the register as tidy CSV, one row per visit x test x setting\n"
+    "  csv [LAB_DIR|FILE]      the register (people.dat) as tidy CSV, one row per visit x\n"
+    "                          test x setting; only the header in a lab with no visit yet\n"
     "  trials [LAB_DIR]        trials.csv with the record and visit number of each trial\n"
     "                          (exit 1 with findings: a damaged row, a visit without its trials)\n"
     "  check [LAB_DIR]         every file of a lab checked, a line per finding\n"
@@ -31,7 +32,7 @@ const char* const usage =
     "                          to LAB/people.dat under the stations' lock, numbered as Table\n"
     "                          numbers them, a visit there already left out; the rows of\n"
     "                          trials-unsaved-*.csv appended to LAB/trials.csv\n"
-    "  list [people.dat]       the register as a table\n"
+    "  list [LAB_DIR|FILE]     the register (people.dat) as a table\n"
     "  report [LAB_DIR] [--record N | --name NAME]\n"
     "                          a visit's page to hand out (record N of people.dat, or the\n"
     "                          latest visit of NAME), or without either the lab's overview:\n"
@@ -40,7 +41,7 @@ const char* const usage =
     "  --help                  this text\n"
     "  --version               the version\n"
     "\n"
-    "LAB_DIR is the current directory and people.dat the one in it when left out.\n"
+    "LAB_DIR is the current directory when left out; FILE is a register such as people.dat.\n"
     "CSV goes to standard output (UTF-8, RFC 4180). The columns and every file of a lab:\n"
     "  " PPTB_DOC_DIR "/formats.md\n"
     "The checklist of a station: " PPTB_DOC_DIR "/lab.md\n"
@@ -90,8 +91,8 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (rest.size() > 1) return bad_arguments(err, command + " takes at most one " + what);
         return run(rest.empty() ? fallback : rest[0], out, err);
     };
-    if (command == "csv") return at_most_one("register", "people.dat", register_csv);
-    if (command == "list") return at_most_one("register", "people.dat", register_list);
+    if (command == "csv") return at_most_one("lab directory or register", "", register_csv);
+    if (command == "list") return at_most_one("lab directory or register", "", register_list);
     if (command == "trials") return at_most_one("lab directory", "", trials_csv);
     if (command == "check") return at_most_one("lab directory", "", check_lab);
     if (command == "repair") return at_most_one("lab directory", "", repair_lab);

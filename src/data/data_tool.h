@@ -15,8 +15,11 @@
 // The whole program: the arguments after the program's name.
 int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-int register_csv(const std::string& people_path, std::ostream& out, std::ostream& err);
-int register_list(const std::string& people_path, std::ostream& out, std::ostream& err);
+// The register of a lab directory (its people.dat; a lab with no visit yet
+// has an empty one) or of a register file; the current directory's when
+// `lab_dir_or_file` is empty.
+int register_csv(const std::string& lab_dir_or_file, std::ostream& out, std::ostream& err);
+int register_list(const std::string& lab_dir_or_file, std::ostream& out, std::ostream& err);
 int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err);
 int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err);
 // repair [LAB_DIR]: under the stations' lock, the torn last record of

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/directories.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
@@ -51,14 +52,36 @@ std::string register_csv_text(const std::vector<person_record>& records) {
 
 namespace {
 
+// The register that csv and list read: a lab directory's people.dat
+// (none yet in a new lab, which is an empty register), or the file named.
+// The current directory's when `given` is empty.
+struct register_input {
+    std::string path;
+    bool of_lab = false;
+};
+
+register_input register_input_of(const std::string& given) {
+    if (given.empty() || directory_exists(given.c_str())) return {lab_path(given, people_file), true};
+    return {given, false};
+}
+
 // Reads a register for csv and list; 0, or 2 with a message.
-int read_register(const std::string& path, std::vector<person_record>& records, std::ostream& err) {
-    std::string bytes;
-    if (!read_input(path, bytes, err)) return 2;
+int read_register(const register_input& input, std::vector<person_record>& records, std::ostream& err) {
+    std::string bytes, problem;
+    switch (read_lab_file(input.path, bytes, problem)) {
+    case read_outcome::read: break;
+    case read_outcome::missing:
+        if (input.of_lab) return 0;  // no visit stored yet
+        err << "pptb-data: " << input.path << ": no such file\n";
+        return 2;
+    case read_outcome::unreadable:
+        err << "pptb-data: " << input.path << ": cannot be read: " << problem << "\n";
+        return 2;
+    }
     size_t left_over = 0;
     records = register_records(bytes, left_over);
     if (left_over != 0) {
-        err << "pptb-data: " << path << ": the last " << left_over
+        err << "pptb-data: " << input.path << ": the last " << left_over
             << " bytes are not a whole record and are left out (pptb-data check tells more)\n";
     }
     return 0;
@@ -72,9 +95,11 @@ std::string padded(const std::string& utf8, size_t characters, size_t width, boo
 
 }  // namespace
 
-int register_csv(const std::string& people_path, std::ostream& out, std::ostream& err) {
+int register_csv(const std::string& given, std::ostream& out, std::ostream& err) {
+    const register_input input = register_input_of(given);
+    const std::string& people_path = input.path;
     std::vector<person_record> records;
-    if (read_register(people_path, records, err) != 0) return 2;
+    if (read_register(input, records, err) != 0) return 2;
     visit_list list;
     std::vector<std::string> warnings;
     std::string problem;
@@ -124,9 +149,9 @@ std::string register_table_text(const std::vector<person_record>& records) {
     return text;
 }
 
-int register_list(const std::string& people_path, std::ostream& out, std::ostream& err) {
+int register_list(const std::string& given, std::ostream& out, std::ostream& err) {
     std::vector<person_record> records;
-    if (read_register(people_path, records, err) != 0) return 2;
+    if (read_register(register_input_of(given), records, err) != 0) return 2;
     out << register_table_text(records);
     return 0;
 }
