@@ -116,7 +116,7 @@ TEST_F(new_lab_test, a_name_that_is_not_what_a_lab_needs_fails_and_is_left_as_it
     };
     const std::vector<case_t> cases = {
         {"the lab is a file", [] { write_file("lab", "a file"); }, "is there and is not a directory", {}},
-        {"its parent is missing", [] {}, "path not found", {}},
+        {"its parent is a file", [] { write_file("parent", "a file"); }, "parent is there and is not a directory", {}},
         {"a settings name is a directory",
          [] {
              fs::create_directories("lab/sounds.dat");
@@ -132,7 +132,7 @@ TEST_F(new_lab_test, a_name_that_is_not_what_a_lab_needs_fails_and_is_left_as_it
     for (const case_t& c : cases) {
         fs::remove_all("lab");
         c.make();
-        const std::string dir = std::string(c.what) == "its parent is missing" ? "missing/lab" : "lab";
+        const std::string dir = std::string(c.what) == "its parent is a file" ? "parent/lab" : "lab";
         EXPECT_EQ(run_new_lab(dir), 1) << c.what;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
         for (const std::string& name : c.written) EXPECT_EQ(file_text(fs::path(dir) / name), reference[name]) << c.what;
@@ -141,7 +141,21 @@ TEST_F(new_lab_test, a_name_that_is_not_what_a_lab_needs_fails_and_is_left_as_it
         }
     }
     EXPECT_FALSE(fs::exists("nowhere.dat"));
-    EXPECT_FALSE(fs::exists("missing"));
+    EXPECT_EQ(file_text("parent"), "a file");
+}
+
+// The man page says it creates the directory: with its missing parents.
+TEST_F(new_lab_test, missing_parents_are_made_outermost_first) {
+    fs::create_directory("labs");
+    ASSERT_EQ(run_new_lab("labs/2027/station a//"), 0) << err;
+    EXPECT_EQ(out.find("made the directory labs\n"), std::string::npos) << out;
+    const size_t year = out.find("made the directory labs/2027\n");
+    const size_t station = out.find("made the directory labs/2027/station a\n");
+    EXPECT_NE(year, std::string::npos) << out;
+    EXPECT_NE(station, std::string::npos) << out;
+    EXPECT_LT(year, station);
+    for (const std::string& name : settings_names)
+        EXPECT_EQ(file_text(fs::path("labs/2027/station a") / name), reference[name]) << name;
 }
 
 TEST_F(new_lab_test, a_full_disk_leaves_no_file_cut_short) {
@@ -172,7 +186,7 @@ TEST_F(new_lab_test, the_command_line_makes_a_lab_with_one_directory_name_and_en
         {{"pptb", "--new-lab", ""}, 2, ""},
         {{"pptb", "--new-lab", "lab"}, 0, ""},
         {{"pptb", "--new-lab", "lab"}, 0, ""},
-        {{"pptb", "--new-lab", "missing/lab"}, 1, ""},
+        {{"pptb", "--new-lab", "lab/speed.dat/lab"}, 1, ""},  // a parent is a file
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.argv.size() > 2 ? c.argv[2] : "(no directory)");

@@ -2,6 +2,9 @@
 // Info window's two small lines, and the other options of the command line.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 
 #include "pptb_version.h"
 #include "settings/example_settings.h"
@@ -244,6 +247,34 @@ TEST_F(station_state_test, version_help_and_unknown_options) {
         EXPECT_EQ(sim_display_opens(), 0);
     }
     EXPECT_TRUE(printed("  --check    prints what this station can do for a visit and ends: exit code"));
+}
+
+// Every variable the program takes from its environment is in --help and
+// in the manual page: the program's own (PPTB_*, found in its sources) and
+// those it takes from the session.
+TEST_F(station_state_test, help_and_the_manual_page_name_every_environment_variable) {
+    std::set<std::string> names = {"SDL_AUDIODRIVER", "XDG_STATE_HOME"};
+    const std::regex read_name(R"re(getenv\("(PPTB_[A-Z_]+)"\))re");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PPTB_SOURCE_DIR "/src")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), read_name), end; m != end; ++m) names.insert((*m)[1]);
+    }
+    EXPECT_TRUE(names.count("PPTB_REALTIME") && names.count("PPTB_VSYNC") && names.count("PPTB_SCALE"));
+    start({});
+    const char* argv[] = {"pptb", "--help"};
+    EXPECT_EQ(sim_run([&] { take_command_line(2, argv); }), 0);
+    std::ifstream in(PPTB_SOURCE_DIR "/packaging/pptb.1.in");
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string environment = page.substr(page.find(".SH ENVIRONMENT"));
+    for (const std::string& name : names) {
+        bool in_help = false;
+        for (const auto& line : sim_console_output()) in_help = in_help || line.rfind("  " + name, 0) == 0;
+        EXPECT_TRUE(in_help) << name << " is not in --help:\n" << output();
+        EXPECT_NE(environment.substr(0, environment.find("\n.SH ", 1)).find(".B " + name + "\n"), std::string::npos)
+            << name << " is not in the manual page's ENVIRONMENT";
+    }
 }
 
 // ---- the Info window ----

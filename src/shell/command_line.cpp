@@ -14,10 +14,19 @@ static const char* const usage_lines[] = {
     "  --check    prints what this station can do for a visit and ends: exit code",
     "             0 when a visit can be run, 1 when it would store wrong or no data",
     "  --new-lab DIR",
-    "             makes DIR a lab: writes the example settings files that it lacks,",
-    "             never over a file that is there",
+    "             makes DIR a lab, with its missing parents: writes the example",
+    "             settings files that it lacks, never over a file that is there",
     "  --version  prints the version",
     "  --help     prints this text",
+    "Environment:",
+    "  PPTB_REALTIME=off  keeps the program at normal priority where real-time",
+    "                     priority is allowed",
+    "  PPTB_VSYNC=on      frames on the display's refresh, counted from its flips",
+    "  PPTB_SCALE=fit     fills the screen keeping the aspect, not whole pixels",
+    "  SDL_AUDIODRIVER    the sound output: unset for PulseAudio or PipeWire's",
+    "                     server, or one of SDL's drivers (dummy: silent)",
+    "  XDG_STATE_HOME     unsaved visits are rescued in its pptb folder, else in",
+    "                     ~/.local/state/pptb",
 };
 
 static void print_usage() {

@@ -1,5 +1,5 @@
 // pptb --new-lab DIR: the example settings of docs/lab.md written into a lab
-// directory, byte for byte as the settings editors write them (elements 1 to
+// directory (made with its missing parents), byte for byte as the settings editors write them (elements 1 to
 // 3 of each table), without replacing any file that is there.
 #include "shell/new_lab.h"
 
@@ -30,8 +30,9 @@ void say_failure(const std::string& what, int error) {
     std::fprintf(stderr, "pptb: %s: %s\n", what.c_str(), io_error_text(error));
 }
 
-// The directory itself: made when missing, taken when it is a directory.
-bool make_lab_directory(const std::string& dir) {
+// One directory of the lab's path: made when missing, taken when it is a
+// directory.
+bool make_directory(const std::string& dir) {
     const int error = directory_create(dir.c_str());
     if (error == 0) {
         std::printf("made the directory %s\n", dir.c_str());
@@ -41,6 +42,15 @@ bool make_lab_directory(const std::string& dir) {
     say_failure("cannot make the lab directory " + dir, error == io_file_exists ? io_access_denied : error);
     if (error == io_file_exists) std::fprintf(stderr, "pptb: %s is there and is not a directory\n", dir.c_str());
     return false;
+}
+
+// The lab directory with every missing parent, outermost first (as mkdir -p
+// makes them); a parent made stays when a later one fails.
+bool make_lab_directory(const std::string& dir) {
+    for (size_t i = 1; i < dir.size(); ++i) {
+        if (dir[i] == '/' && dir[i - 1] != '/' && !make_directory(dir.substr(0, i))) return false;
+    }
+    return dir.back() == '/' || make_directory(dir);
 }
 
 // Creates `path` with its n bytes, flushed to the disk with the directory
