@@ -90,12 +90,17 @@ const std::vector<check_case>& check_cases() {
          {"display: sim, 640x480, picture 640x480 at 1x, whole pixels",
           "frames: shown at once, counts from just before each hand-off (PPTB_VSYNC=on: on the refresh)",
           "sound: sim, speaker, buffer 256 samples at 44100 Hz (5.8 ms)", "trigger: /dev/parport0, ok",
-          "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning",
+          "real-time: not allowed (join group pptb: adduser USER pptb, then log in again), off - warning",
           "settings colors.dat: found", "settings speed.dat: found", "register people.dat: whole, 2 visits",
           "font 3 sans.jhf: found", "result: the station can run a visit"}},
         {"settings file missing", [] { std::filesystem::remove("speed.dat"); }, {}, 1,
          {"settings speed.dat: missing, its test's settings are all zero - FAIL",
           "result: a visit would store wrong or no data"}},
+        {"no lab", [] {
+             for (const char* name : {"colors.dat", "color.dat", "sounds.dat", "sound.dat", "speed.dat", "people.dat"})
+                 std::filesystem::remove(name);
+         }, {}, 1, {"lab: no settings file here: pptb --new-lab . makes this directory a lab",
+                    "result: a visit would store wrong or no data"}},
         {"settings all zero", [] { write_file("colors.dat", std::string(36, '\0')); }, {}, 1,
          {"settings colors.dat: all zero - FAIL"}},
         {"settings file too short", [] { write_file("color.dat", "\x01\x02\x03\x04\x05"); }, {}, 1,
@@ -178,8 +183,9 @@ TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_
         for (const auto& line : c.lines) EXPECT_TRUE(printed(line)) << "missing \"" << line << "\" in\n" << output();
         // One line per part: the heading, display, frames, sound, trigger,
         // priority, five settings files, register, font 3, the verdict; and
-        // the trial log when it fails.
-        EXPECT_EQ(sim_console_output().size(), station.trial_log_failed ? 15u : 14u) << output();
+        // the trial log when it fails, the advice when the directory is no lab.
+        const bool no_lab = std::string(c.what) == "no lab";
+        EXPECT_EQ(sim_console_output().size(), 14u + station.trial_log_failed + no_lab) << output();
         // The check looks at the screen without opening it.
         EXPECT_EQ(sim_display_opens(), 0);
     }
@@ -277,6 +283,32 @@ TEST_F(station_state_test, help_and_the_manual_page_name_every_environment_varia
     }
 }
 
+// docs/lab.md's example of the check has today's lines, in today's order,
+// and those that do not depend on the station word for word.
+TEST_F(station_state_test, the_example_check_of_the_lab_checklist_is_what_the_check_prints) {
+    std::ifstream in(PPTB_SOURCE_DIR "/docs/lab.md");
+    std::vector<std::string> example;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("$ cd ~/pptb-lab && pptb --check", 0) == 0) inside = true;
+        else if (inside && line.rfind("```", 0) == 0) break;
+        else if (inside) example.push_back(line);
+    }
+    start_in_lab([] {}, with([](sim_options& o) { o.realtime_allowed = true; }));
+    EXPECT_EQ(check(), 0);
+    const std::vector<std::string>& printed_lines = sim_console_output();
+    auto first_word = [](const std::string& line) { return line.substr(0, line.find_first_of(" :,")); };
+    ASSERT_EQ(example.size(), printed_lines.size()) << output();
+    for (size_t i = 0; i < example.size(); ++i) {
+        EXPECT_EQ(first_word(example[i]), first_word(printed_lines[i])) << example[i];
+        const std::string word = first_word(example[i]);
+        const bool of_the_station = i == 0 || word == "display" || word == "sound" || word == "register" || word == "font";
+        if (!of_the_station) {
+            EXPECT_EQ(example[i], printed_lines[i]);
+        }
+    }
+}
+
 // ---- the Info window ----
 
 namespace {
@@ -290,9 +322,11 @@ struct info_case {
 const std::string version = std::string("pptb ") + PPTB_VERSION;
 
 const std::vector<info_case>& info_cases() {
+    // Without real-time priority the line says how to get it, before what is
+    // well.
     static const std::vector<info_case> cases = {
         {"healthy", [] {}, {}, version + " - sound ok - trigger: parport0",
-         "settings 5 of 5 - register ok - real-time off"},
+         "real-time off - adduser USER pptb"},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }),
          version + " - sound ok - trigger: parport0", "settings 5 of 5 - register ok - real-time on"},
         {"real-time on, memory not locked", [] {}, with([](sim_options& o) {
@@ -304,12 +338,12 @@ const std::vector<info_case>& info_cases() {
              o.realtime_turned_off = true;
          }), version + " - sound ok - trigger: parport0", "real-time off (PPTB_REALTIME=off)"},
         {"frames on the refresh", [] {}, with([](sim_options& o) { o.on_refresh = true; }),
-         version + " - vsync 60.0 Hz - sound ok", "settings 5 of 5 - register ok - real-time off"},
+         version + " - vsync 60.0 Hz - sound ok", "real-time off - adduser USER pptb"},
         {"no sound, no port", [] {}, with([](sim_options& o) {
              o.sound = false;
              o.port = false;
          }), version + " - no sound - no trigger",
-         "settings 5 of 5 - register ok - real-time off"},
+         "real-time off - adduser USER pptb"},
         // Where all does not fit, what is well gives way to what is not.
         {"one settings file missing", [] { std::filesystem::remove("speed.dat"); }, {},
          version + " - sound ok - trigger: parport0", "settings: speed.dat missing - real-time off"},
@@ -327,7 +361,7 @@ const std::vector<info_case>& info_cases() {
              o.port = false;
              o.port_denied = true;
          }), version + " - uneven pixels - no trigger",
-         "settings 5 of 5 - register ok - real-time off"},
+         "real-time off - adduser USER pptb"},
         // Too much to say in full: the problems stay, in short.
         {"an empty lab", [] {
              for (const char* name : {"colors.dat", "color.dat", "sounds.dat", "sound.dat", "speed.dat", "people.dat"})

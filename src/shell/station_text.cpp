@@ -2,6 +2,7 @@
 // their width, and the report of pptb --check.
 #include <filesystem>
 
+#include "base/files.h"
 #include "lab/register_records.h"
 #include "platform/platform.h"
 #include "pptb_version.h"
@@ -19,10 +20,14 @@ const char* settings_problem(settings_file_state s) {
     }
 }
 
+// How a lab user gets real-time priority: the package's group pptb, whose
+// limits pam_limits sets at login (/etc/security/limits.d/pptb.conf).
+constexpr const char* realtime_join_text = "join group pptb: adduser USER pptb, then log in again";
+
 // ---- the Info window's lines ----
 
 // How readily a part of a line gives way when the line is too wide.
-enum part_rank { all_well, warning, problem, always };
+enum part_rank { all_well, advice, warning, problem, always };
 
 struct line_part {
     std::string text;
@@ -49,11 +54,12 @@ void drop(std::vector<line_part>& parts, part_rank rank, bool shortened, int max
 }
 
 // The parts in full; else without the parts that say all is well; else
-// with the problems in fewer words; else without warnings; else as many as
-// fit.
+// without advice; else with the problems in fewer words; else without
+// warnings; else as many as fit.
 std::string fitted(std::vector<line_part> parts, int max_width) {
     std::string line = joined(parts, false);
     drop(parts, all_well, false, max_width, line);
+    drop(parts, advice, false, max_width, line);
     if (text_width(line) > max_width) line = joined(parts, true);
     drop(parts, warning, true, max_width, line);
     if (const std::string full = joined(parts, false); text_width(full) <= max_width) return full;
@@ -106,6 +112,14 @@ std::string register_text() {
 }
 
 // ---- the report of --check ----
+
+// A directory that is no lab (yet): not one of the settings files is there
+// (a file that is there but cannot be read is missing to the start-up too).
+bool no_settings_file() {
+    for (const auto& c : station.settings)
+        if (c.state != settings_file_state::missing || file_exists(c.name)) return false;
+    return true;
+}
 
 std::string bytes_text(long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
@@ -167,7 +181,7 @@ std::string realtime_report() {
     const realtime_state& r = station.realtime;
     if (r.on && r.memory_locked) return "real-time: on, memory locked";
     if (r.on) return "real-time: on, memory not locked - warning";
-    if (!r.allowed) return "real-time: not allowed (needs CAP_SYS_NICE or RLIMIT_RTPRIO), off - warning";
+    if (!r.allowed) return "real-time: not allowed (" + std::string(realtime_join_text) + "), off - warning";
     if (r.turned_off) return "real-time: allowed, off by PPTB_REALTIME=off - warning";
     if (r.memory_lockable) return "real-time: allowed, taken at start-up with the memory locked";
     return "real-time: allowed, taken at start-up, memory not locked (locked memory is limited) - warning";
@@ -233,6 +247,7 @@ std::string station_info_line_2(int max_width) {
     else if (r.on) parts.push_back({"real-time on, memory not locked", "memory not locked", warning});
     else if (r.allowed && r.turned_off) parts.push_back({"real-time off (PPTB_REALTIME=off)", "real-time off", warning});
     else parts.push_back({"real-time off", "", warning});
+    if (!r.allowed) parts.push_back({"adduser USER pptb", "", advice});
     if (!station.font3_found) parts.push_back({"font 3 missing", "no font 3", problem});
     if (!station.refused_links.empty()) parts.push_back({"symlink refused", "", problem});
     if (station.trial_log_failed) {
@@ -264,6 +279,7 @@ std::vector<std::string> station_report() {
         lines.push_back(font3 + "found in " + station.font3_place);
     }
     for (const std::string& link : station.refused_links) lines.push_back("lab file " + link + " - FAIL");
+    if (no_settings_file()) lines.push_back("lab: no settings file here: pptb --new-lab . makes this directory a lab");
     if (!station.lab_dir_writers.empty()) {
         lines.push_back("lab directory: writable by " + station.lab_dir_writers +
                         " without the sticky bit, so others can replace its files (chmod +t) - warning");
