@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -220,6 +221,11 @@ bool listener_start(const listener_setup& setup) {
     delay_ms = 0;
     listener_clear();
     reader = std::thread(reader_main, in);
+    // A program that ends through exit() (as Xlib ends it when its X server
+    // goes away) stops the reader first: the thread left joinable would end
+    // it in std::terminate.
+    static const bool stopped_at_exit = std::atexit(listener_stop) == 0;
+    (void)stopped_at_exit;
     return true;
 }
 

@@ -73,6 +73,11 @@ void robot_check(bool ok, const std::string& what) {
 
 bool robot_connect() {
     signal(SIGPIPE, SIG_IGN);
+    // Xlib's own handler of a lost X server calls exit() from whichever
+    // thread saw it, destroying the globals under the others (the listener's
+    // thread, the sound threads): out at once instead, as any other end of
+    // the robot. The handler is the whole process's, SDL's connection too.
+    XSetIOErrorHandler([](Display*) -> int { robot_give_up("the X server went away"); });
     display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "cannot open the X display\n");
