@@ -17,6 +17,7 @@
 #include "lab/register_records.h"
 #include "lab/same_visit.h"
 #include "lab/setting_mean.h"
+#include "lab/torn_row.h"
 #include "lab/settings_records.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
@@ -243,4 +244,60 @@ TEST(lab_rules, a_lab_name_is_the_first_line_with_text_cleaned_and_cut_whole) {
         {long_name, std::string(79, 'a')},
     };
     for (const case_row& c : cases) EXPECT_EQ(lab_name_from_text(c.text), c.name) << c.text;
+}
+
+// The torn last row of a log, as the stations' append (a window of the
+// last 64 KB) and repair (as far back as the last LF) look for it.
+TEST_F(lab_rules_machine, a_logs_torn_last_row_is_what_follows_its_last_lf) {
+    const std::string row = "2026-12-01,ANNA,GRP,30\r\n";
+    const std::string long_cell(70000, 'x');  // a row longer than the window
+    struct torn_case {
+        std::string bytes;
+        std::string torn;  // after the last LF
+        bool lacks_lf;
+        bool found_in_window;  // with the window: the LF (or the file's beginning) within it
+    };
+    const std::vector<torn_case> cases = {
+        {"", "", false, true},
+        {row, "", false, true},
+        {row + row, "", false, true},
+        {row + "2026-12-01,BE", "2026-12-01,BE", false, true},
+        {row + "2026-12-01,\"B,", "2026-12-01,\"B,", false, true},
+        {row + "2026-12-01,BERT\r", "2026-12-01,BERT\r", true, true},
+        {"\r", "\r", true, true},
+        {"x", "x", false, true},
+        {"no line end at all", "no line end at all", false, true},
+        {long_cell, long_cell, false, false},        // no LF in the window of a larger file
+        {row + long_cell, long_cell, false, false},  // the LF outside the window
+        {long_cell + "\n" + row, "", false, true},
+        {long_cell + "\n" + "y", "y", false, true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const torn_case& c = cases[i];
+        SCOPED_TRACE(i);
+        write_file("log.csv", c.bytes);
+        data_file f;
+        ASSERT_EQ(file_open_existing(f, "log.csv", 1, file_access::read_only), 0);
+        const long size = long(c.bytes.size());
+        torn_row whole, windowed;
+        ASSERT_EQ(torn_row_of(f, size, 0, whole), 0);
+        ASSERT_EQ(torn_row_of(f, size, torn_row_window, windowed), 0);
+        EXPECT_TRUE(whole.bytes == c.torn) << whole.bytes.size() << " bytes";
+        EXPECT_EQ(whole.lacks_lf, c.lacks_lf);
+        EXPECT_TRUE(whole.found);
+        EXPECT_EQ(windowed.found, c.found_in_window);
+        // Within the window both agree; beyond it the window holds its end.
+        const std::string in_window =
+            c.found_in_window ? c.torn : c.torn.substr(c.torn.size() - size_t(torn_row_window));
+        EXPECT_TRUE(windowed.bytes == in_window) << windowed.bytes.size() << " bytes";
+        (void)file_try_close(f);
+    }
+    // A short read is an error, never a row taken for whole.
+    write_file("log.csv", row + "torn");
+    data_file f;
+    ASSERT_EQ(file_open_existing(f, "log.csv", 1, file_access::read_only), 0);
+    torn_row t;
+    EXPECT_EQ(torn_row_of(f, long(row.size()) + 100, 0, t), io_disk_read_error);
+    EXPECT_TRUE(t.bytes.empty());
+    (void)file_try_close(f);
 }

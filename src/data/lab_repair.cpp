@@ -7,13 +7,12 @@
 #include "data/lab_files.h"
 #include "lab/locked_append.h"
 #include "lab/register_records.h"
+#include "lab/torn_row.h"
 #include "lab/trial_columns.h"
 #include "lab/visit_columns.h"
 #include "base/files.h"
 
 namespace {
-
-constexpr long look_back = 65536;  // bytes read at a time, from the end, for the last row's end
 
 // One file that repair looks at: its name in the lab, the stem of its side
 // file and the side file's suffix, and its record size (0: rows ending
@@ -25,26 +24,13 @@ struct repaired_file {
     long record_bytes;
 };
 
-// The bytes after the last LF of an open CSV file of `size` bytes (no cell
-// holds a CR or LF). A row that lacks only its LF (it ends with CR) is
-// whole: nothing is torn then. 0 or the error number.
-int torn_row(data_file& f, long size, std::string& torn) {
-    torn.clear();
-    for (long end = size; end > 0;) {
-        const long from = end > look_back ? end - look_back : 0;
-        std::string part(static_cast<size_t>(end - from), '\0');
-        size_t got = 0;
-        int error = file_try_seek(f, from);
-        if (error == 0) error = file_try_read(f, part.data(), part.size(), got);
-        if (error == 0 && got != part.size()) error = io_disk_read_error;
-        if (error != 0) return error;
-        const size_t lf = part.rfind('\n');
-        torn.insert(0, lf == std::string::npos ? part : part.substr(lf + 1));
-        if (lf != std::string::npos) break;
-        end = from;
-    }
-    if (!torn.empty() && torn.back() == '\r') torn.clear();
-    return 0;
+// The torn last row of an open CSV file of `size` bytes, looked for as
+// far back as its last LF; a row that lacks only its LF is whole.
+int torn_row_bytes(data_file& f, long size, std::string& torn) {
+    torn_row row;
+    const int error = torn_row_of(f, size, 0, row);
+    torn = row.lacks_lf ? std::string() : row.bytes;
+    return error;
 }
 
 // The bytes of a partial last record of an open register of `size` bytes.
@@ -90,7 +76,7 @@ bool repair_file(const std::string& lab_dir, const repaired_file& file, std::str
     locked_append a;
     int error = append_begin(a, path.c_str(), 1);
     std::string torn;
-    if (error == 0) error = file.record_bytes > 0 ? torn_record(a.file, a.size, torn) : torn_row(a.file, a.size, torn);
+    if (error == 0) error = file.record_bytes > 0 ? torn_record(a.file, a.size, torn) : torn_row_bytes(a.file, a.size, torn);
     std::string kept;
     bool keep_failed = false;
     if (error == 0 && !torn.empty()) {

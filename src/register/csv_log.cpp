@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lab/locked_append.h"
+#include "lab/torn_row.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,28 +13,6 @@ namespace {
 // Another station writes its rows in milliseconds; a longer wait would
 // only hold up the visit.
 constexpr unsigned lock_wait_ms = 30;
-
-constexpr long torn_window = 65536;  // bytes at the end looked at for the last row's end
-
-// The bytes of the file after its last whole row (which ends with LF; no
-// cell holds a CR or LF), at most torn_window of them: `torn` is empty when
-// the file ends with a whole row. False with the error number, or when no
-// row end was found in the window of a larger file.
-int torn_tail(data_file& f, long size, std::string& torn, bool& found) {
-    torn.clear();
-    found = true;
-    const long from = size > torn_window ? size - torn_window : 0;
-    std::string tail(static_cast<size_t>(size - from), '\0');
-    size_t got = 0;
-    int error = file_try_seek(f, from);
-    if (error == 0) error = file_try_read(f, tail.data(), tail.size(), got);
-    if (error != 0) return error;
-    tail.resize(got);
-    const size_t lf = tail.rfind('\n');
-    if (lf == std::string::npos && from > 0) found = false;
-    torn = lf == std::string::npos ? tail : tail.substr(lf + 1);
-    return 0;
-}
 
 }  // namespace
 
@@ -55,13 +34,14 @@ int csv_log_append(const char* file, const std::string& header, const std::strin
     int error = append_begin(a, file, 1, lock_wait_ms);
     std::string mend;  // what ends a torn row that stays
     if (error == 0 && a.size > 0) {
-        std::string torn, kept;
-        bool found = true;
-        error = torn_tail(a.file, a.size, torn, found);
-        if (error == 0 && !torn.empty() && torn.back() == '\r') {  // whole but for its LF
+        torn_row row;
+        std::string kept;
+        error = torn_row_of(a.file, a.size, torn_row_window, row);
+        const std::string& torn = row.bytes;
+        if (error == 0 && row.lacks_lf) {
             mend = "\n";
         } else if (error == 0 && !torn.empty()) {
-            if (found && csv_log_keep_aside(torn, "", stem, "torn", kept) == 0) {
+            if (row.found && csv_log_keep_aside(torn, "", stem, "torn", kept) == 0) {
                 // Cut off; put back by append_write if the rows fail (the
                 // side file then stays as a copy).
                 a.at = a.size - static_cast<long>(torn.size());
