@@ -48,3 +48,11 @@ add_custom_command(OUTPUT ${install_staging_dir}/pptb-bench.1.gz
     VERBATIM)
 add_custom_target(pptb_bench_manual_page ALL DEPENDS ${install_staging_dir}/pptb-bench.1.gz)
 install(FILES ${install_staging_dir}/pptb-bench.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# pptb-bench around stand-ins of its programs: verdicts, progress, limits.
+if(PPTB_TESTS)
+    add_test(NAME bench_driver
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/package/test_bench_driver.sh ${CMAKE_SOURCE_DIR}
+                ${CMAKE_BINARY_DIR}/bench-driver-test)
+    set_tests_properties(bench_driver PROPERTIES TIMEOUT 120)
+endif()
