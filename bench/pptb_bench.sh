@@ -185,7 +185,7 @@ part_command() {
 part_seconds() {
     if [[ "${names[$1]}" == loopback && -z "$loop_source" ]]; then
         echo 0
-    elif $quick; then
+    elif $quick && [[ "${quick_s[$1]}" -gt 0 ]]; then
         echo "${quick_s[$1]}"
     else
         echo "${full_s[$1]}"
