@@ -246,6 +246,10 @@ for f in "${station_docs[@]}"; do
     done < <(grep -o '](\([^)]*\))' "$doc/$f" | sed 's/^](\(.*\))$/\1/')
     zcat "$share/man/man1/pptb.1.gz" | grep -qF "/usr/share/doc/pptb/$f" || fail "pptb(1) does not name /usr/share/doc/pptb/$f"
 done
+# The data dictionary is read by a lab without the source tree: it points
+# at no source file.
+source_paths=$(grep -noE '(^|[^A-Za-z0-9_/.-])(src|tools|tests|bench|cmake)/[A-Za-z0-9_./-]+' "$doc/formats.md")
+[[ -z "$source_paths" ]] || fail "formats.md names files of the source tree: $source_paths"
 named_docs() { grep -o '/usr/share/doc/pptb/[A-Za-z0-9_.-]*'; }
 for p in "${programs[@]}" pptb-bench; do
     for named in $(zcat "$share/man/man1/$p.1.gz" | named_docs); do
