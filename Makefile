@@ -1,7 +1,8 @@
 # pptb: the two commands of the README, and the benchmarks.
 #   make run    installs what is missing, builds, starts pptb in lab/
 #   make test   the same set-up, a strict build, then every test
-#   make bench  the timing benchmarks (printed figures)
+#   make bench  the timing check, pptb-bench of the build (BENCH="--quick",
+#               "--load", "--load --realtime", "--part NAME" as pptb-bench takes)
 #   make install   the program under PREFIX (/usr/local), DESTDIR honoured
 #   make package   the Debian package build/package/pptb_VERSION_ARCH.deb
 #                  (PPTB_MAINTAINER="Name <address>" for a lab's own)
@@ -18,6 +19,7 @@ PACKAGE := build/package
 RUN_ROOT := build/run
 PREFIX ?= /usr/local
 DESTDIR ?=
+BENCH ?=
 
 .PHONY: all setup setup-test build run install package test fuzz-build fuzz bench screens clean
 
@@ -29,8 +31,9 @@ setup:
 setup-test:
 	@bash tools/setup.sh test
 
+# With the benchmarks: make install puts pptb-bench on the station too.
 build: setup
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF \
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=ON \
 	    -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE) -j $(JOBS)
 
@@ -41,8 +44,9 @@ run: build
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix $(PREFIX)
 
+# The package holds pptb-bench and its benchmark programs.
 package: setup
-	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=OFF \
+	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=ON \
 	    -DCMAKE_INSTALL_PREFIX=/usr $(if $(PPTB_MAINTAINER),"-DPPTB_MAINTAINER=$(PPTB_MAINTAINER)")
 	cmake --build $(PACKAGE) -j $(JOBS)
 	cd $(PACKAGE) && cpack -G DEB
@@ -66,7 +70,7 @@ fuzz: fuzz-build
 bench: setup-test
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DPPTB_TESTS=OFF -DPPTB_BENCH=ON
 	cmake --build $(RELEASE) -j $(JOBS)
-	@bash bench/run.sh $(RELEASE)
+	@bash bench/pptb_bench.sh --build $(RELEASE) $(BENCH)
 
 # The screens of the documentation, which make test's golden_screens
 # compares with what pptb_screens draws.

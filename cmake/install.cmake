@@ -10,6 +10,10 @@
 #   share/doc/pptb/changelog.gz             packaging/changelog
 #   share/doc/pptb/*.md, screens/*.png      the documentation of a station,
 #                                           as in docs/, with its pictures
+#   /etc/security/limits.d/pptb.conf        real-time priority for the group
+#                                           pptb, with the prefix /usr only
+#                                           (packaging/README.md)
+# and pptb-bench with its programs (cmake/station_check.cmake).
 # The data files are made at build time by the program and its tools.
 include(GNUInstallDirs)
 
@@ -128,6 +132,13 @@ list(REMOVE_DUPLICATES station_doc_pictures)
 add_custom_target(pptb_install_files ALL
     DEPENDS ${example_settings_files} ${icon_file} ${manual_page_files} ${copyright_file} ${changelog_file})
 
+# The limits of the group pptb (packaging/debian/): only where the prefix
+# is /usr, the package's, whose maintainer scripts make the group.
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        file(INSTALL \"${CMAKE_SOURCE_DIR}/packaging/debian/pptb-limits.conf\"
+            DESTINATION /etc/security/limits.d RENAME pptb.conf)
+    endif()")
 install(FILES ${example_settings_files} DESTINATION ${pptb_data_subdir}/example-settings)
 install(FILES ${manual_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/pptb.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

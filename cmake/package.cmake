@@ -44,4 +44,21 @@ comma-separated text; the stimulus settings are edited on screen.
 Tones play through the default audio device; a trigger for outside
 recording equipment goes to the data lines of the first printer port.
 `pptb --new-lab DIR` makes a lab directory with example settings.")
+# Real-time priority for the group pptb, as Debian's real-time audio
+# packages give it (packaging/debian/): the maintainer scripts make the
+# system group, a debconf question (yes by default) says whether the
+# conffile /etc/security/limits.d/pptb.conf is in force or moved aside to
+# pptb.conf.disabled. The programs get no file capabilities.
+set(debian_control_dir ${CMAKE_SOURCE_DIR}/packaging/debian)
+file(WRITE ${CMAKE_BINARY_DIR}/debian-control/conffiles "/etc/security/limits.d/pptb.conf\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian-control/conffiles
+    ${debian_control_dir}/templates ${debian_control_dir}/config
+    ${debian_control_dir}/postinst ${debian_control_dir}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# adduser and debconf for the maintainer scripts; the
+# libraries come from dpkg-shlibdeps. pptb-bench runs the windowed parts on
+# Xvfb where the station has no display, and the sound parts on a
+# PulseAudio server of their own.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, debconf (>= 0.5) | debconf-2.0")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio, xvfb")
 include(CPack)

@@ -10,11 +10,13 @@ what=${1:-test}
 # The compiler and build tools; SDL2 for the window, sound and input; the
 # X server's Present extension (xcb) for frames on the refresh; zlib for the
 # PNG files of pptb_screens; the Hershey fonts and the console font of the
-# text.
+# text; the X libraries with XTest of the robot, which pptb-bench of the
+# package uses.
 run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpulse-dev libxcb-present-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
+    libx11-dev libxtst-dev
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
 # and the X libraries with XTest of the robot; clang and its run-time
@@ -23,7 +25,7 @@ run_packages=(
 # check pptb-data's report, and R and pandas for the README's lines.
 test_packages=(
     libgtest-dev
-    xvfb libx11-dev libxtst-dev
+    xvfb
     clang libclang-rt-dev
     stress-ng
     pulseaudio pulseaudio-utils

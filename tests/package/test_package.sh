@@ -48,7 +48,11 @@ depends_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 for needed in libc6 libsdl2-2.0-0 libstdc++6; do
     grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
-for unwanted in -dev libasan libubsan libgtest libbenchmark libx11 libxtst zlib1g; do
+for needed in adduser debconf; do
+    grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
+done
+# pptb-bench's robot presses keys through XTest: its X libraries are named.
+for unwanted in -dev libasan libubsan libgtest libbenchmark zlib1g; do
     [[ "$depends" != *"$unwanted"* ]] || fail "Depends names $unwanted: $depends"
 done
 
@@ -57,11 +61,18 @@ done
 station_docs=(guide.md formats.md lab.md timing.md fidelity.md)
 mapfile -t doc_pictures < <(cd "$source_dir/docs" &&
     grep -oh '](screens/[^)/]*\.png)' "${station_docs[@]}" | sed 's/^](\(.*\))$/\1/' | sort -u)
-# The regular files under PREFIX, with their modes, as "MODE PATH" lines.
+# pptb-bench's programs: those of its station parts (q and f).
+mapfile -t bench_programs < <(sed -n "/^parts_table='/,/^'/p" "$source_dir/bench/pptb_bench.sh" |
+    awk '$2 == "q" || $2 == "f"' | grep -o 'bench_[a-z_]*' | sort -u)
+[[ ${#bench_programs[@]} -ge 7 ]] || fail "pptb-bench's parts name only: ${bench_programs[*]}"
+# The regular files under PREFIX, with their modes, as "MODE PATH" lines;
+# the limits file of the group pptb with the prefix /usr alone.
 expected_files() {
     local prefix=$1 p
-    for p in "${programs[@]}"; do echo "-rwxr-xr-x $prefix/bin/$p"; done
-    for p in "${programs[@]}"; do echo "-rw-r--r-- $prefix/share/man/man1/$p.1.gz"; done
+    for p in "${programs[@]}" pptb-bench; do echo "-rwxr-xr-x $prefix/bin/$p"; done
+    for p in "${programs[@]}" pptb-bench; do echo "-rw-r--r-- $prefix/share/man/man1/$p.1.gz"; done
+    for p in "${bench_programs[@]}" with-xvfb with-pulse; do echo "-rwxr-xr-x $prefix/libexec/pptb/$p"; done
+    [[ "$prefix" == ./usr ]] && echo "-rw-r--r-- ./etc/security/limits.d/pptb.conf"
     echo "-rw-r--r-- $prefix/share/applications/pptb.desktop"
     for f in copyright changelog.gz "${station_docs[@]}"; do
         echo "-rw-r--r-- $prefix/share/doc/pptb/$f"
@@ -110,14 +121,51 @@ else
     done <<<"$tags"
     [[ -z "$tags" ]] || echo "lintian's tags:"$'\n'"$tags"
     # Control-flow protection cannot be had on Debian 12 (packaging/README.md).
-    for p in "${programs[@]}"; do
-        report=$(hardening-check --nocfprotection "$root/usr/bin/$p") || fail "hardening-check $p:"$'\n'"$report"
-        sections=$(readelf -S -W "$root/usr/bin/$p")
+    binaries=()
+    for p in "${programs[@]}"; do binaries+=("$root/usr/bin/$p"); done
+    for p in "${bench_programs[@]}"; do binaries+=("$root/usr/libexec/pptb/$p"); done
+    for b in "${binaries[@]}"; do
+        p=${b#"$root"}
+        report=$(hardening-check --nocfprotection "$b") || fail "hardening-check $p:"$'\n'"$report"
+        sections=$(readelf -S -W "$b")
         for section in .symtab .comment .debug_info; do
             [[ "$sections" != *" $section "* ]] || fail "$p keeps its $section section"
         done
     done
 fi
+
+# ---- real-time priority for the group pptb ----
+# The control files of the maintainer scripts and the debconf question; the
+# limits file a conffile; no file capabilities on any program.
+control=$work/control
+rm -rf "$control"
+dpkg-deb -e "$deb" "$control" || fail "dpkg-deb -e"
+for f in conffiles templates config postinst postrm; do
+    [[ -f "$control/$f" ]] || fail "the package has no control file $f"
+done
+for f in config postinst postrm; do
+    [[ "$(stat -c %a "$control/$f" 2>/dev/null)" == 755 ]] || fail "control file $f is not 0755"
+    sh -n "$control/$f" || fail "control file $f is not a shell script"
+done
+[[ "$(cat "$control/conffiles" 2>/dev/null)" == /etc/security/limits.d/pptb.conf ]] ||
+    fail "conffiles: $(cat "$control/conffiles" 2>/dev/null)"
+grep -qx 'Template: pptb/realtime' "$control/templates" && grep -qx 'Default: true' "$control/templates" ||
+    fail "the question pptb/realtime, yes by default, is not in the templates"
+grep -Eq '^@pptb +- +rtprio +[1-9][0-9]*$' "$root/etc/security/limits.d/pptb.conf" &&
+    grep -Eq '^@pptb +- +memlock +unlimited$' "$root/etc/security/limits.d/pptb.conf" ||
+    fail "the limits file does not give @pptb rtprio and memlock"
+if command -v getcap >/dev/null; then
+    capabilities=$(getcap -r "$root" 2>/dev/null)
+    [[ -z "$capabilities" ]] || fail "file capabilities: $capabilities"
+fi
+
+# pptb-bench from the unpacked root: its parts and its usage.
+parts=$("$root/usr/bin/pptb-bench" --list) || fail "pptb-bench --list: exit $?"
+for part in delay_drift present speed_growth idle_cpu sound_lead loopback; do
+    grep -qx "$part" <<<"$parts" || fail "pptb-bench has no part $part: $parts"
+done
+"$root/usr/bin/pptb-bench" --no-such-option >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "pptb-bench with a wrong option does not exit with 2"
 
 # The changelog names this version at its top, in Debian's format.
 changelog_version=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
@@ -173,7 +221,7 @@ else
     [[ $(ls "$home/pptb-lab" | wc -l) -eq 5 ]] || fail "the desktop entry's lab: $(ls "$home/pptb-lab")"
     rm -rf "$home"
 fi
-for p in "${programs[@]}"; do
+for p in "${programs[@]}" pptb-bench; do
     page=$share/man/man1/$p.1.gz
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
     [[ -z "$warnings" ]] || fail "$p(1): $warnings"
@@ -198,8 +246,12 @@ for f in "${station_docs[@]}"; do
     done < <(grep -o '](\([^)]*\))' "$doc/$f" | sed 's/^](\(.*\))$/\1/')
     zcat "$share/man/man1/pptb.1.gz" | grep -qF "/usr/share/doc/pptb/$f" || fail "pptb(1) does not name /usr/share/doc/pptb/$f"
 done
+# The data dictionary is read by a lab without the source tree: it points
+# at no source file.
+source_paths=$(grep -noE '(^|[^A-Za-z0-9_/.-])(src|tools|tests|bench|cmake)/[A-Za-z0-9_./-]+' "$doc/formats.md")
+[[ -z "$source_paths" ]] || fail "formats.md names files of the source tree: $source_paths"
 named_docs() { grep -o '/usr/share/doc/pptb/[A-Za-z0-9_.-]*'; }
-for p in "${programs[@]}"; do
+for p in "${programs[@]}" pptb-bench; do
     for named in $(zcat "$share/man/man1/$p.1.gz" | named_docs); do
         [[ -e "$root$named" ]] || fail "$p(1) names $named, which is not installed"
     done
