@@ -195,9 +195,10 @@ std::string strip_plot(const std::vector<strip_row>& rows, double low, double hi
 std::string visits_plot(const std::vector<double>& values) {
     if (values.size() < 2) return "";
     constexpr double w = 64, h = 16, pad = 3;
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double low = *std::min_element(values.begin(), values.end());
+    const double high = *std::max_element(values.begin(), values.end());
     auto x_of = [&](size_t i) { return pad + (w - 2 * pad) * double(i) / double(values.size() - 1); };
-    auto y_of = [&](double v) { return *high > *low ? h - pad - (h - 2 * pad) * (v - *low) / (*high - *low) : h / 2; };
+    auto y_of = [&](double v) { return high > low ? h - pad - (h - 2 * pad) * (v - low) / (high - low) : h / 2; };
     std::string s = "<svg class=\"visits\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(w) + "\" height=\"" +
                     num(h) + "\" viewBox=\"0 0 " + num(w) + " " + num(h) + "\" role=\"img\"><polyline points=\"";
     for (size_t i = 0; i < values.size(); ++i) s += num(x_of(i)) + "," + num(y_of(values[i])) + " ";
