@@ -2,6 +2,7 @@
 // page of a visit and the lab's overview.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -22,38 +23,17 @@ namespace {
 
 // A visit with only RT colour setting 1's left hand timed (and a right
 // hand, which the standing of the left hand does not use).
-person_record timed(const char* group, uint8_t gender, uint8_t age, double left) {
+person_record timed(const char* name, const char* group, uint8_t gender, uint8_t age, double left, int month = 5,
+                    int day = 1) {
     person_record r{};
-    set_counted_text(r.name, "P");
+    set_counted_text(r.name, name);
     set_counted_text(r.group, group);
     r.gender = gender;
     r.age = age;
     r.year = 2026;
-    r.month = 5;
-    r.day = 1;
+    r.month = uint16_t(month);
+    r.day = uint16_t(day);
     r.rt_colour_results[0] = {to_real6(left), to_real6(0.5)};
-    return r;
-}
-
-// The register worked out by hand. The visit compared is the first: group
-// A, female (0), 34 years, 0.300 s.
-//   group A: 0.300 0.250 0.300 0.400            N 4: too few
-//   female, 30-39: 0.300 0.250 (A) 0.200 0.220 0.260 0.280 0.310 0.330
-//     0.350 0.500 (B) 0.300 (C)                 N 11: 5 below, 2 equal:
-//     (5 + 2/2) / 11 = 54.5 %                   -> 55
-//   all: those 11, 0.300 (A, male), 0.400 (A, female 52), 0.100 (B, female
-//     40): N 14, 6 below, 3 equal: (6 + 1.5) / 14 = 53.6 % -> 54
-//   not counted: a visit without that test, one with only the right hand.
-std::vector<person_record> register_by_hand() {
-    std::vector<person_record> r = {timed("A", 0, 34, 0.300), timed("A", 0, 31, 0.250), timed("A", 1, 35, 0.300),
-                                    timed("A", 0, 52, 0.400)};
-    for (double left : {0.200, 0.220, 0.260, 0.280, 0.310, 0.330, 0.350, 0.500}) r.push_back(timed("B", 0, 30, left));
-    r.push_back(timed("C", 0, 39, 0.300));
-    r.push_back(timed("B", 0, 40, 0.100));
-    person_record untested = timed("A", 0, 34, 0.0);
-    untested.rt_colour_results[0] = {};
-    r.push_back(untested);
-    r.push_back(timed("A", 0, 34, 0.0));  // right hand only
     return r;
 }
 
@@ -68,52 +48,44 @@ std::string report_of(const std::vector<std::string>& args, int& code, std::stri
 
 }  // namespace
 
-TEST(percentile, ranks_and_quartiles_worked_out_by_hand) {
-    EXPECT_DOUBLE_EQ(percentile_rank({1, 2, 3, 4}, 3), 62.5);  // 2 below, 1 equal
-    EXPECT_DOUBLE_EQ(percentile_rank({5, 5, 5}, 5), 50.0);
-    EXPECT_DOUBLE_EQ(percentile_rank({7}, 7), 50.0);
-    EXPECT_DOUBLE_EQ(percentile_rank({}, 7), 0.0);
+TEST(percentile, ranks_t_scores_and_bands_worked_out_by_hand) {
+    // A score: higher is better. 2 below, 1 equal of 4: (2 + 0.5) / 4.
+    EXPECT_DOUBLE_EQ(percentile_rank({1, 2, 3, 4}, 3, true), 62.5);
+    // A time: lower is better, so 1 worse (4), 1 equal: (1 + 0.5) / 4.
+    EXPECT_DOUBLE_EQ(percentile_rank({1, 2, 3, 4}, 3, false), 37.5);
+    // The fastest of twelve ranks high, not low.
+    const std::vector<double> twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_NEAR(percentile_rank(twelve, 1, false), 100.0 * 11.5 / 12, 1e-9);
+    EXPECT_NEAR(percentile_rank(twelve, 12, false), 100.0 * 0.5 / 12, 1e-9);
+    // Ties: all equal is the middle, either way.
+    EXPECT_DOUBLE_EQ(percentile_rank({5, 5, 5}, 5, true), 50.0);
+    EXPECT_DOUBLE_EQ(percentile_rank({5, 5, 5}, 5, false), 50.0);
+    EXPECT_DOUBLE_EQ(percentile_rank({1, 5, 5, 9}, 5, false), 50.0);
+    EXPECT_DOUBLE_EQ(percentile_rank({7}, 7, true), 50.0);
+    EXPECT_DOUBLE_EQ(percentile_rank({}, 7, true), 0.0);
+    // Mean 3, SD sqrt(10 / 4) = 1.5811: 4 is z 0.6325, T 56.3 as a score
+    // and 43.7 as a time.
+    const mean_sd m = mean_and_sd({1, 2, 3, 4, 5});
+    EXPECT_DOUBLE_EQ(m.mean, 3.0);
+    EXPECT_NEAR(m.sd, std::sqrt(2.5), 1e-12);
+    double t = 0;
+    ASSERT_TRUE(t_score(m, 4, true, t));
+    EXPECT_NEAR(t, 50 + 10 / std::sqrt(2.5), 1e-9);
+    ASSERT_TRUE(t_score(m, 4, false, t));
+    EXPECT_NEAR(t, 50 - 10 / std::sqrt(2.5), 1e-9);
+    EXPECT_FALSE(t_score(mean_and_sd({5, 5, 5}), 5, true, t));  // no spread
+    EXPECT_FALSE(t_score(mean_and_sd({5}), 5, true, t));
+    // The bands' edges.
+    const std::vector<std::pair<int, std::string>> bands = {
+        {0, "well below average"}, {10, "well below average"}, {11, "below average"}, {25, "below average"},
+        {26, "average"}, {75, "average"}, {76, "above average"}, {90, "above average"}, {91, "well above average"},
+        {100, "well above average"}};
+    for (const auto& [rank, band] : bands) EXPECT_EQ(band_of(rank), band) << rank;
     EXPECT_DOUBLE_EQ(quantile({1, 2, 3, 4}, 0.25), 1.75);
     EXPECT_DOUBLE_EQ(quantile({1, 2, 3, 4}, 0.5), 2.5);
     EXPECT_DOUBLE_EQ(quantile({1, 2, 3, 4}, 0.75), 3.25);
     EXPECT_DOUBLE_EQ(quantile({1, 2, 3, 4, 100}, 0.5), 3.0);
     EXPECT_DOUBLE_EQ(quantile({8}, 0.25), 8.0);
-}
-
-TEST(percentile, a_visits_standing_among_group_gender_and_age_band_and_all) {
-    const std::vector<person_record> r = register_by_hand();
-    const visit_standing st = standing_of(r, 0, test_id::colour_reaction, 1, 0);
-    EXPECT_EQ(st.group.compared, 4u);
-    EXPECT_DOUBLE_EQ(st.group.percentile, 50.0);
-    EXPECT_EQ(standing_text(st.group), "too few to compare (N 4)");
-    EXPECT_EQ(st.gender_age.compared, 11u);
-    EXPECT_NEAR(st.gender_age.percentile, 100.0 * 6 / 11, 1e-9);
-    EXPECT_EQ(standing_text(st.gender_age), "55 (N 11)");
-    EXPECT_EQ(st.all.compared, 14u);
-    EXPECT_NEAR(st.all.percentile, 100.0 * 7.5 / 14, 1e-9);
-    EXPECT_EQ(standing_text(st.all), "54 (N 14)");
-    // Ten is enough to compare with, nine is not.
-    EXPECT_EQ(standing_text({50, 10}), "50 (N 10)");
-    EXPECT_EQ(standing_text({50, 9}), "too few to compare (N 9)");
-    EXPECT_EQ(age_band_text(34), "30-39");
-    EXPECT_EQ(age_band(39), age_band(30));
-    EXPECT_NE(age_band(40), age_band(39));
-}
-
-TEST_F(data_report_test, the_page_of_a_visit_holds_its_standing_results_trials_and_marks) {
-    write_file("people.dat", bytes_of(register_by_hand()));
-    int code = 0;
-    std::string err;
-    const std::string page = report_of({"--record", "1"}, code, err);
-    ASSERT_EQ(code, 0) << err;
-    EXPECT_NE(err.find("no trials.csv"), std::string::npos) << err;
-    for (const char* text : {"too few to compare (N 4)", "55 (N 11)", "54 (N 14)", "No trials: the lab has no trials.csv"}) {
-        EXPECT_NE(page.find(text), std::string::npos) << text;
-    }
-    // Self-contained: nothing fetched, no script.
-    for (const char* text : {"<script", "src=", "href=", "url(", "@import"}) {
-        EXPECT_EQ(page.find(text), std::string::npos) << text;
-    }
 }
 
 TEST_F(data_report_test, marked_trials_are_the_fast_and_the_slow_ones_and_still_counted) {
@@ -128,7 +100,8 @@ TEST_F(data_report_test, marked_trials_are_the_fast_and_the_slow_ones_and_still_
     EXPECT_NE(page.find("setting 1, trial 5, left: 8500 ms, over three times the median"), std::string::npos);
     EXPECT_NE(page.find("setting 2, trial 3, right: 80 ms, below 100 ms"), std::string::npos);
     size_t marks = 0;
-    for (size_t at = page.find("<li>"); at != std::string::npos; at = page.find("<li>", at + 1)) ++marks;
+    const size_t trials_at = page.find("<h2>Trials");
+    for (size_t at = page.find("<li>", trials_at); at != std::string::npos; at = page.find("<li>", at + 1)) ++marks;
     EXPECT_EQ(marks, 2u);
     // The slow answer is in the stored mean, and so on the page.
     const result_cells cells = results_of(records.back());
@@ -138,6 +111,19 @@ TEST_F(data_report_test, marked_trials_are_the_fast_and_the_slow_ones_and_still_
         EXPECT_NE(page.find(std::string("id=\"plot-") + test + "\""), std::string::npos) << test;
     }
     EXPECT_NE(page.find("ANN-MARIE O&#39;NEIL"), std::string::npos);
+    // The name as typed, the register's form beside it.
+    EXPECT_NE(page.find("Results of Ann-Marie O&#39;Neil <span class=\"note\">(in the register: ANN-MARIE O&#39;NEIL)"),
+              std::string::npos);
+    // The slow answer's mean is marked in the standing too, with the mean
+    // of the other eleven left-hand trials beside it: (11 x 270 + 437) / 11
+    // = 309.7 ms.
+    const std::string stored = cells[3][0];
+    EXPECT_NE(page.find(">RT Colour 1 left</td><td class=\"v\">" + stored + "<span class=\"mark\">*</span><br>0.310 without"),
+              std::string::npos);
+    // The right hand of setting 2 (an 80 ms answer) is marked too; setting
+    // 3 is not.
+    EXPECT_NE(page.find(">RT Colour 2 right</td><td class=\"v\">" + cells[3][3] + "<span class=\"mark\">*"), std::string::npos);
+    EXPECT_NE(page.find(">RT Colour 3 left</td><td class=\"v\">" + cells[3][4] + "</td>"), std::string::npos);
 }
 
 TEST_F(data_report_test, the_lab_overview_counts_visits_by_month_and_group_and_lists_their_marks) {
@@ -166,10 +152,12 @@ TEST_F(data_report_test, the_lab_overview_counts_visits_by_month_and_group_and_l
 }
 
 TEST_F(data_report_test, bad_arguments_and_unknown_visits_are_exit_code_2) {
-    write_file("people.dat", bytes_of(register_by_hand()));
+    write_file("people.dat", bytes_of({timed("P", "A", 0, 34, 0.3)}));
     const std::vector<std::vector<std::string>> bad = {
         {"--record"}, {"--record", "0"}, {"--record", "x"}, {"--record", "99"}, {"--name", "nobody"},
-        {"--record", "1", "--name", "P"}, {"a", "b"}, {"--colour"}};
+        {"--record", "1", "--name", "P"}, {"a", "b"}, {"--colour"}, {"--csv"}, {"--norms", "n.txt"},
+        {"--lab-name", "X"}, {"--record", "1", "--norms"}, {"--record", "1", "--norms", "missing.txt"},
+        {"--record", "1", "--lab-name", "X", "--lab-name", "Y"}};
     for (const auto& args : bad) {
         int code = 0;
         std::string err;

@@ -77,7 +77,12 @@ TEST_F(new_lab_test, a_new_or_empty_directory_gets_the_five_example_files_as_the
             EXPECT_EQ(file_text(fs::path(dir) / name), reference[name]) << dir << " " << name;
             EXPECT_NE(out.find("wrote " + (fs::path(dir) / name).string()), std::string::npos) << out;
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << dir;
+        // And the lab's name, the directory's, offered to edit.
+        const std::string name = dir == "empty/" ? "empty" : dir;
+        EXPECT_EQ(file_text(fs::path(dir) / "lab-name.txt"), name + "\n") << dir;
+        EXPECT_NE(out.find("lab-name.txt: the lab's name on its report pages; edit it to name the lab"),
+                  std::string::npos) << out;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 6) << dir;
     }
     // The program reads them back as the example settings.
     fs::current_path("lab");
@@ -93,7 +98,9 @@ TEST_F(new_lab_test, files_that_are_there_are_kept_byte_for_byte_and_only_the_mi
     write_file("lab/colors.dat", "edited by the lab");
     write_file("lab/speed.dat", "");
     write_file("lab/people.dat", std::string(206, 'p'));
+    write_file("lab/lab-name.txt", "Sports lab North\n");
     ASSERT_EQ(run_new_lab("lab"), 0) << err;
+    EXPECT_EQ(file_text("lab/lab-name.txt"), "Sports lab North\n");
     EXPECT_EQ(file_text("lab/colors.dat"), "edited by the lab");
     EXPECT_EQ(file_text("lab/speed.dat"), "");
     EXPECT_EQ(file_text("lab/people.dat"), std::string(206, 'p'));
@@ -224,13 +231,14 @@ TEST_F(new_lab_test, each_file_operation_failing_in_turn_leaves_every_settings_f
             }
             EXPECT_EQ(code, hit ? 1 : 0) << err;
             if (fs::exists("lab")) {  // not made when making the directory failed
-                EXPECT_LE(std::distance(fs::directory_iterator("lab"), fs::directory_iterator()), 5)
+                EXPECT_LE(std::distance(fs::directory_iterator("lab"), fs::directory_iterator()), 6)
                     << "a file left over";
             }
             // Run again without the fault: the lab is complete.
             start({});
             EXPECT_EQ(run_new_lab("lab"), 0) << err;
             for (const std::string& name : settings_names) EXPECT_EQ(file_text(fs::path("lab") / name), reference[name]);
+            EXPECT_EQ(file_text("lab/lab-name.txt"), "lab\n");
             if (!hit) break;
         }
         EXPECT_GT(n, 5);

@@ -1,7 +1,9 @@
-// The report in a real browser: Debian's chromium, headless, renders the
-// page of a visit of all five tests to PNG and to PDF. Every plot is there,
-// the numbers of the printed page are people.dat's and trials.csv's, the
-// PDF has at most two pages, and the picture is the committed one
+// The report in a real browser: Debian's chromium, headless, with a font
+// configuration of its own (DejaVu alone), renders the page of a visit of
+// all five tests to PNG and to PDF. Every plot is there, the numbers of the
+// printed page are people.dat's and trials.csv's, the PDF has at most three
+// numbered pages, the page is no wider than a phone's screen at 390 px, and
+// the picture is the committed one
 // (docs/screens/report.png) but for small differences of the font's
 // rendering. PPTB_UPDATE_PICTURES=1 writes the picture anew.
 #include <gtest/gtest.h>
@@ -29,24 +31,58 @@ bool have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The page as laid out `width` px wide: how wide its content is.
+long laid_out_width(const std::string& page, int width);
+
 // Runs a shell command; its exit code.
 int run(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// chromium headless with a new empty profile, nothing fetched or updated,
-// bounded in time.
+// A font configuration of DejaVu alone, the fonts the page names, so that
+// the page is drawn alike whatever other fonts the machine has.
+std::string fixed_fonts() {
+    const std::string dir = std::filesystem::absolute("fontconfig").string();
+    std::filesystem::create_directories(dir + "/cache");
+    std::ofstream(dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                          "<fontconfig>\n<dir>/usr/share/fonts/truetype/dejavu</dir>\n<cachedir>"
+                                       << dir << "/cache</cachedir>\n</fontconfig>\n";
+    return dir + "/fonts.conf";
+}
+
+// chromium headless with a new empty profile and the fixed fonts, nothing
+// fetched or updated, bounded in time.
 int chromium(const std::string& what, const std::string& page) {
     static int profiles = 0;
     const std::string profile = "profile-" + std::to_string(++profiles);
     std::filesystem::create_directory(profile);
-    std::string command = "timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
+    std::string command = "FONTCONFIG_FILE=" + fixed_fonts() + " timeout 120 chromium --headless --disable-gpu --disable-quic --no-first-run "
                           "--disable-background-networking --disable-component-update --disable-sync "
                           "--hide-scrollbars --force-device-scale-factor=1 --user-data-dir=" +
                           std::filesystem::absolute(profile).string();
     if (geteuid() == 0) command += " --no-sandbox";
     return run(command + " " + what + " file://" + std::filesystem::absolute(page).string() + " >chromium.log 2>&1");
+}
+
+long laid_out_width(const std::string& page, int width) {
+    // Headless chromium's window is at least 500 px wide, so the page goes
+    // into a frame of the width (a viewport of its own, as a phone's).
+    std::string doc;
+    for (char c : file_text(page)) {
+        if (c == '&') doc += "&amp;";
+        else if (c == '"') doc += "&quot;";
+        else doc += c;
+    }
+    write_file("measure.html", "<!DOCTYPE html><html><body style=\"margin:0\"><iframe id=\"f\" style=\"border:0\" width=\"" +
+                                   std::to_string(width) + "\" height=\"900\" srcdoc=\"" + doc +
+                                   "\"></iframe><script>window.onload = () => document.body.setAttribute('data-width', "
+                                   "document.getElementById('f').contentDocument.documentElement.scrollWidth);"
+                                   "</script></body></html>");
+    if (chromium("--window-size=900,900 --virtual-time-budget=10000 --dump-dom", "measure.html") != 0) return -1;
+    const std::string dom = file_text("chromium.log");
+    const size_t at = dom.find("data-width=\"");
+    return at == std::string::npos ? -1 : std::atol(dom.c_str() + at + 12);
 }
 
 std::string seconds(const real6& r) {
@@ -84,13 +120,26 @@ protected:
 
 }  // namespace
 
-TEST_F(report_browser_test, chromium_renders_every_plot_the_stored_and_logged_numbers_on_at_most_two_pages) {
+TEST_F(report_browser_test, chromium_renders_every_plot_the_stored_and_logged_numbers_on_at_most_three_pages) {
     if (!have("chromium") || !have("pdftotext") || !have("pdfinfo")) GTEST_SKIP() << "chromium or poppler-utils missing";
     std::vector<person_record> records = report_fixture::other_visits();
-    records.push_back(report_fixture::log_full_visit(long(records.size()) + 1));
+    // An earlier visit of the person, without trials: the page shows the
+    // change since.
+    person_record earlier{};
+    set_counted_text(earlier.name, "ANN-MARIE O'NEIL");
+    set_counted_text(earlier.group, "SPORT");
+    earlier.age = 34;
+    earlier.year = 2026;
+    earlier.month = 11;
+    earlier.day = 20;
+    earlier.visit_no = 1;
+    earlier.shade_results[0] = {6, to_real6(0.540)};
+    for (int s = 0; s < 3; ++s) earlier.rt_colour_results[s] = {to_real6(0.330), to_real6(0.310)};
+    records.push_back(earlier);
+    records.push_back(report_fixture::log_full_visit(long(records.size()) + 1, 2));
     write_file("people.dat", std::string(reinterpret_cast<const char*>(records.data()),
                                          records.size() * sizeof(person_record)));
-    ASSERT_EQ(run(std::string(PPTB_DATA_PROGRAM) + " report . --record 31 >report.html 2>report.err"), 0)
+    ASSERT_EQ(run(std::string(PPTB_DATA_PROGRAM) + " report . --record 32 --lab-name 'Sports lab North' >report.html 2>report.err"), 0)
         << file_text("report.err");
 
     ASSERT_EQ(chromium("--print-to-pdf=report.pdf --no-pdf-header-footer", "report.html"), 0) << file_text("chromium.log");
@@ -100,13 +149,21 @@ TEST_F(report_browser_test, chromium_renders_every_plot_the_stored_and_logged_nu
     ASSERT_NE(pages_at, std::string::npos);
     const int pages = std::atoi(info.c_str() + pages_at + 6);
     EXPECT_GE(pages, 1);
-    EXPECT_LE(pages, 2);
+    EXPECT_LE(pages, 3);
 
     // The printed page's text.
     ASSERT_EQ(run("pdftotext -layout report.pdf report.txt"), 0);
     const std::string text = squeezed(file_text("report.txt"));
     const person_record& p = records.back();
     EXPECT_NE(text.find("Name: ANN-MARIE O'NEIL"), std::string::npos);
+    EXPECT_NE(text.find("Results of Ann-Marie O'Neil (in the register: ANN-MARIE O'NEIL)"), std::string::npos);
+    EXPECT_NE(text.find("Sports lab North"), std::string::npos);
+    EXPECT_NE(text.find("Examiner:"), std::string::npos);
+    // Each page numbered.
+    for (int page = 1; page <= pages; ++page) {
+        const std::string number = "Page " + std::to_string(page) + " of " + std::to_string(pages);
+        EXPECT_NE(text.find(number), std::string::npos) << number;
+    }
     EXPECT_NE(text.find("Date: 22/12/2026"), std::string::npos);
     // Every stored value, read from people.dat, in its row of the results
     // table as the screen shows it.
@@ -168,6 +225,12 @@ TEST_F(report_browser_test, chromium_renders_every_plot_the_stored_and_logged_nu
         ASSERT_NE(at, std::string::npos) << test;
         EXPECT_NE(dom.find("<svg", at), std::string::npos) << test;
     }
+
+    // On a phone 390 px wide, and on A4's width, nothing wider than the
+    // screen (no scrolling sideways).
+    EXPECT_LE(laid_out_width("report.html", 390), 390);
+    EXPECT_GT(laid_out_width("report.html", 390), 0);
+    EXPECT_LE(laid_out_width("report.html", 794), 794);
 
     // The picture at a glance: the committed one but for at most 1 % of
     // pixels that differ by more than a little.

@@ -22,7 +22,8 @@ run_packages=(
 # and the X libraries with XTest of the robot; clang and its run-time
 # libraries for the fuzz targets; Debian's checks of the package (lintian,
 # and hardening-check of devscripts); the browser and the PDF tools that
-# check pptb-data's report, and R and pandas for the README's lines.
+# check pptb-data's report (and the DejaVu fonts the report names, which the
+# package depends on), and R and pandas for the README's lines.
 test_packages=(
     libgtest-dev
     xvfb
@@ -31,7 +32,7 @@ test_packages=(
     pulseaudio pulseaudio-utils
     desktop-file-utils man-db
     lintian devscripts
-    chromium poppler-utils
+    chromium poppler-utils fonts-dejavu-core
     r-base-core python3-pandas
 )
 

@@ -33,10 +33,15 @@ const char* const usage =
     "                          numbers them, a visit there already left out; the rows of\n"
     "                          trials-unsaved-*.csv appended to LAB/trials.csv\n"
     "  list [LAB_DIR|FILE]     the register (people.dat) as a table\n"
-    "  report [LAB_DIR] [--record N | --name NAME]\n"
+    "  report [LAB_DIR] [--record N | --name NAME] [--csv] [--norms FILE] [--lab-name TEXT]\n"
     "                          a visit's page to hand out (record N of people.dat, or the\n"
     "                          latest visit of NAME), or without either the lab's overview:\n"
-    "                          one HTML page on standard output, for a browser or to print\n"
+    "                          one HTML page on standard output, for a browser or to print;\n"
+    "                          --csv: the visit's standing as CSV; --norms FILE: compared\n"
+    "                          with a frozen norm set; --lab-name: the lab's name on the page\n"
+    "  norms [LAB_DIR] --out FILE [--group G] [--gender M|F] [--age A-B] [--from DATE]\n"
+    "        [--to DATE] [--name TEXT]\n"
+    "                          the lab's norm sample (each person once) frozen in a new file\n"
     "\n"
     "  --help                  this text\n"
     "  --version               the version\n"
@@ -70,6 +75,7 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (command == "report") return lab_report(rest, out, err);
+    if (command == "norms") return lab_norms(rest, out, err);
     if (command == "merge" && !rest.empty() && rest[0] == "--into") {
         if (rest.size() < 3) return bad_arguments(err, "merge --into needs the lab directory and at least one file");
         return merge_into(rest[1], std::vector<std::string>(rest.begin() + 2, rest.end()), out, err);

@@ -31,6 +31,9 @@ int repair_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err)
 // report [LAB_DIR] [--record N | --name NAME]: the page of a visit, or the
 // lab's overview, as HTML.
 int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// norms [LAB_DIR] --out FILE [filters]: the lab's sample frozen in a new
+// norm set for report --norms (norm_file.h).
+int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // merge: also the trials.csv beside each input into a new trials.csv beside
 // OUT; visits stored twice are merged once unless `keep_repeated`.
 int merge_registers(const std::string& out_path, const std::vector<std::string>& inputs, std::ostream& out,

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "data/norm_sample.h"
+#include "data/report_standing.h"
 #include "data/trials_join.h"
 #include "lab/person_record.h"
 
@@ -18,8 +20,23 @@ struct report_log {
     visit_list list;  // visits.csv: the station of each visit
 };
 
+// What the page of a visit shows beside the register and the log.
+struct visit_page {
+    std::string lab_name;              // empty: the lab has none
+    std::string printed;               // the day the page is made, YYYY-MM-DD
+    std::vector<norm_sample> samples;  // compared with: the live ones, or a frozen set
+    std::vector<standing_row> rows;    // the standing (report_standing.h)
+    std::vector<size_t> visits;        // the person's visits up to this one, in order
+};
+// The page's facts of record k: the live samples, or `frozen` when not
+// null; the previous visit's change; the marks of the visit's trials.
+visit_page visit_page_of(const std::vector<person_record>& records, size_t k, const report_log& log,
+                         const norm_sample* frozen, const std::string& lab_name, const std::string& today);
 // The page of record k (0-based).
-std::string visit_report_html(const std::vector<person_record>& records, size_t k, const report_log& log);
+std::string visit_report_html(const std::vector<person_record>& records, size_t k, const report_log& log,
+                              const visit_page& page);
+// Today's date, YYYY-MM-DD (local time).
+std::string today_text();
 // The lab's overview: visits by month and group, the distribution of every
 // stored value, the list of visits with their marks.
 // Written to `out` as it is made.

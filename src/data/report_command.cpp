@@ -1,9 +1,12 @@
-// pptb-data report [LAB_DIR] [--record N | --name NAME]: the arguments,
-// the lab's files read, the page written.
+// pptb-data report [LAB_DIR] [--record N | --name NAME] [--norms FILE]
+// [--csv] [--lab-name TEXT]: the arguments, the lab's files read, the page
+// (or the standing's CSV) written.
 #include "data/csv_stream.h"
 #include "data/data_tool.h"
 #include "data/lab_files.h"
+#include "data/norm_file.h"
 #include "data/report.h"
+#include "lab/lab_name.h"
 #include "lab/register_records.h"
 #include "lab/trial_columns.h"
 #include "lab/visit_columns.h"
@@ -28,10 +31,19 @@ bool record_number(const std::string& text, size_t& number) {
 }  // namespace
 
 int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string lab, record_text, name;
-    bool have_lab = false, by_record = false, by_name = false;
+    std::string lab, record_text, name, norms_path, lab_name_text;
+    bool have_lab = false, by_record = false, by_name = false, csv = false, have_norms = false, have_lab_name = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--record" || args[i] == "--name") {
+        if (args[i] == "--norms" || args[i] == "--lab-name") {
+            if (i + 1 == args.size()) return report_usage(err, args[i] + " needs a value");
+            const bool norms = args[i] == "--norms";
+            if (norms ? have_norms : have_lab_name) return report_usage(err, args[i] + " given twice");
+            (norms ? have_norms : have_lab_name) = true;
+            (norms ? norms_path : lab_name_text) = args[i + 1];
+            ++i;
+        } else if (args[i] == "--csv") {
+            csv = true;
+        } else if (args[i] == "--record" || args[i] == "--name") {
             if (i + 1 == args.size()) return report_usage(err, args[i] + " needs a value");
             if (by_record || by_name) return report_usage(err, "report takes one of --record and --name");
             const bool record = args[i] == "--record";
@@ -50,6 +62,18 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     size_t number = 0;
     if (by_record && !record_number(record_text, number)) {
         return report_usage(err, "--record wants a record number from 1, not '" + record_text + "'");
+    }
+    if ((csv || have_norms || have_lab_name) && !by_record && !by_name) {
+        return report_usage(err, "--csv, --norms and --lab-name are for the page of a visit (--record or --name)");
+    }
+    norm_sample frozen;
+    if (have_norms) {
+        std::string text, why;
+        if (!read_input(norms_path, text, err)) return 2;
+        if (!parse_norm_file(text, frozen, why)) {
+            err << "pptb-data: " << norms_path << ": not a norm set that pptb-data norms wrote: " << why << "\n";
+            return 2;
+        }
     }
 
     const std::string people_path = lab_path(lab, "people.dat");
@@ -106,7 +130,13 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!log.read) err << "pptb-data: " << log.problem << "; the report shows no trials\n";
 
     if (by_record || by_name) {
-        out << visit_report_html(records, k, log);
+        const std::string named = have_lab_name ? lab_name_from_text(lab_name_text) : lab_name(lab.empty() ? "." : lab);
+        const visit_page page = visit_page_of(records, k, log, have_norms ? &frozen : nullptr, named, today_text());
+        if (csv) {
+            out << standing_csv(page.rows);
+        } else {
+            out << visit_report_html(records, k, log, page);
+        }
     } else {
         write_lab_report_html(records, log, lab.empty() ? "." : lab, out);
     }

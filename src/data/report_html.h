@@ -8,8 +8,9 @@
 // Text with &, <, >, " and ' written as references.
 std::string html_text(std::string_view text);
 
-// The page's beginning up to the opened body, and its end.
-std::string page_begin(const std::string& title);
+// The page's beginning up to the opened body, and its end; `footer` is
+// printed at the foot of every page.
+std::string page_begin(const std::string& title, const std::string& footer = "");
 std::string page_end();
 
 // A number with `decimals` decimals ("0.250").

@@ -5,6 +5,7 @@
 
 #include "data/register_values.h"
 #include "base/quantile.h"
+#include "data/report_standing.h"
 
 double trial_ms(const trial_row& t) { return double(t.count) * (1000.0 / t.unit->per_second); }
 
@@ -55,4 +56,30 @@ std::vector<std::pair<test_id, int>> settings_without_trials(const person_record
         }
     }
     return missing;
+}
+
+void mark_standing_rows(std::vector<standing_row>& rows, const log_visit& v, const std::vector<trial_mark>& marks) {
+    for (standing_row& row : rows) {
+        if (higher_is_better(row.test, row.which)) continue;  // a score counts answers, not their times
+        const bool discrimination = is_discrimination(row.test);
+        auto ours = [&](int setting, bool left) {
+            return setting == row.setting && (discrimination || left == (row.which == 0));
+        };
+        for (const trial_mark& m : marks) row.marked = row.marked || (m.test == row.test && ours(m.setting, m.left));
+        if (!row.marked) continue;
+        double sum = 0;
+        size_t n = 0;
+        for (const trial_row& t : v.counted[test_index(row.test)][size_t(row.setting - 1)]) {
+            if (!ours(row.setting, t.left)) continue;
+            bool marked = false;
+            for (const trial_mark& m : marks) {
+                marked = marked || (m.test == row.test && m.setting == row.setting && m.trial == t.trial && m.left == t.left);
+            }
+            if (marked) continue;
+            sum += trial_ms(t);
+            ++n;
+        }
+        row.has_unmarked = n > 0;
+        if (n > 0) row.unmarked = sum / double(n) / 1000.0;
+    }
 }

@@ -38,3 +38,9 @@ std::string mark_text(const trial_mark& m);
 // The (test, setting) pairs the record has stored as tested but whose
 // counted trials are not in the log (`v` null: the visit has no rows).
 std::vector<std::pair<test_id, int>> settings_without_trials(const person_record& r, const log_visit* v);
+
+struct standing_row;
+// The standing's rows of a value whose stored mean includes a marked trial
+// marked, with the mean of its trials without the marked ones (the
+// discrimination tests' time: all trials; a hand's: that hand's).
+void mark_standing_rows(std::vector<standing_row>& rows, const log_visit& v, const std::vector<trial_mark>& marks);

@@ -75,7 +75,9 @@ std::string panel(test_id test, int setting, double x0, const person_record& r, 
         s += line_at(px, y_of(sv.time_s * 1000), px + w, y_of(sv.time_s * 1000), "#000", dash);
     } else {
         s += line_at(px, y_of(sv.left_s * 1000), px + w, y_of(sv.left_s * 1000), left_colour, dash);
-        s += line_at(px, y_of(sv.right_s * 1000), px + w, y_of(sv.right_s * 1000), right_colour, dash);
+        // The right hand's dotted, so the two differ without colour too.
+        s += line_at(px, y_of(sv.right_s * 1000), px + w, y_of(sv.right_s * 1000), right_colour,
+                     " stroke-dasharray=\"1.5 1.5\"");
     }
     // The trials, in the order of the run.
     for (int hand = 0; hand < (sv.discrimination ? 1 : 2); ++hand) {
@@ -186,6 +188,25 @@ std::string strip_plot(const std::vector<strip_row>& rows, double low, double hi
         const double value = low + (high - low) * k / 4.0;
         const int decimals = unit == "s" ? 3 : 0;
         s += text_at(x_of(value), axis_y + 11, fixed_text(value, decimals) + (k == 4 ? " " + unit : ""), "middle", "#444");
+    }
+    return s + "</svg>";
+}
+
+std::string visits_plot(const std::vector<double>& values) {
+    if (values.size() < 2) return "";
+    constexpr double w = 64, h = 16, pad = 3;
+    const double low = *std::min_element(values.begin(), values.end());
+    const double high = *std::max_element(values.begin(), values.end());
+    auto x_of = [&](size_t i) { return pad + (w - 2 * pad) * double(i) / double(values.size() - 1); };
+    auto y_of = [&](double v) { return high > low ? h - pad - (h - 2 * pad) * (v - low) / (high - low) : h / 2; };
+    std::string s = "<svg class=\"visits\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(w) + "\" height=\"" +
+                    num(h) + "\" viewBox=\"0 0 " + num(w) + " " + num(h) + "\" role=\"img\"><polyline points=\"";
+    for (size_t i = 0; i < values.size(); ++i) s += num(x_of(i)) + "," + num(y_of(values[i])) + " ";
+    s += "\" fill=\"none\" stroke=\"#000\" stroke-width=\"0.8\"/>";
+    for (size_t i = 0; i < values.size(); ++i) {
+        const bool last = i + 1 == values.size();
+        s += "<circle cx=\"" + num(x_of(i)) + "\" cy=\"" + num(y_of(values[i])) + "\" r=\"1.8\" stroke=\"#000\" fill=\"" +
+             (last ? "#000" : "#fff") + "\"/>";
     }
     return s + "</svg>";
 }

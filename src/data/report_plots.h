@@ -25,3 +25,7 @@ std::string strip_plot(const std::vector<strip_row>& rows, double low, double hi
 // The round number at or above `x` for an axis' end (1, 2 or 5 times a
 // power of ten).
 double axis_end(double x);
+
+// A value over the person's visits, oldest first, as a small line with a
+// dot a visit (the last one filled); empty with fewer than two.
+std::string visits_plot(const std::vector<double>& values);

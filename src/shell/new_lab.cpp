@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/directories.h"
+#include "lab/lab_name.h"
 #include "platform/platform.h"
 #include "settings/example_settings.h"
 #include "settings/settings_files.h"
@@ -95,6 +96,25 @@ bool write_lab_file(const std::string& dir, int i) {
     return false;
 }
 
+// lab-name.txt with the directory's name, which the lab may edit: the
+// name on pptb-data's pages (lab/lab_name.h). Kept when it is there.
+bool write_name_file(const std::string& dir) {
+    std::string name = dir;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    if (name.empty() || name == "." || name == ".." || name == "/") name = "pptb lab";
+    name += "\n";
+    const std::string path = dir + (dir.back() == '/' ? "" : "/") + lab_name_file;
+    const int error = write_new_file(path, name.data(), name.size());
+    if (error == 0) {
+        std::printf("wrote %s: the lab's name on its report pages; edit it to name the lab\n", path.c_str());
+        return true;
+    }
+    if (error == io_file_exists && file_exists(path.c_str())) return true;
+    say_failure("cannot write " + path, error);
+    return false;
+}
+
 }  // namespace
 
 int new_lab(const std::string& dir) {
@@ -106,6 +126,7 @@ int new_lab(const std::string& dir) {
     example_settings();
     bool complete = true;
     for (int i = 0; i < settings_file_count; ++i) complete = write_lab_file(dir, i) && complete;
+    complete = write_name_file(dir) && complete;
     if (!complete) return 1;
     std::printf("The lab is ready: start pptb in %s for a visit.\n", dir.c_str());
     return 0;
