@@ -972,7 +972,7 @@ int main(int argc, char** argv) {
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
-    else if (scenario == "sound_rt" || scenario == "sound_rt_48k") sound_rt();
+    else if (scenario.rfind("sound_rt", 0) == 0) sound_rt();
     else if (scenario == "rt_busy") colour_rt_timing(true);
     else if (scenario == "rt_vsync") colour_rt_timing(false);
     else if (scenario == "installed") installed();
