@@ -10,10 +10,10 @@
 //
 //   bench_sound_onset heard [TRIALS] [onsets]
 //                               the outside listener (robot/listener.h)
-//                               hears the PulseAudio sink's monitor, under
-//                               tools/with_pulse.sh, calibrated by clicks of
-//                               its own that the server's reports time;
-//                               LISTENER_READ_MS sets its reads (1 or 10 ms).
+//                               hears the sink's monitor on the sink's own
+//                               clock, under tools/with_pulse.sh (or
+//                               tools/with_pipewire.sh), checked by its
+//                               reference clicks before and after the trials.
 //                               "onsets": the reaction times only, not the
 //                               pitch test's demonstration; "held": the
 //                               same, and in each trial the program's
@@ -149,8 +149,8 @@ void robot_participant() {
             next_event(false, end, 5000);
         }
     }
-    // The listener's delay again: it is taken off every onset, so it must
-    // not have moved while the program played.
+    // The reference clicks again: the listener must still be on the
+    // sink's clock after the program played.
     if (listening && listener_rate_hz()) calibration_after = listener_calibrate(20);
     if (!demonstration) {
         robot_disconnect();
@@ -194,14 +194,10 @@ int main(int argc, char** argv) {
     demonstration = !(argc > 3 && (std::strcmp(argv[3], "onsets") == 0 || held));
     take_priority();
     listener_setup setup;
-    if (const char* v = std::getenv("LISTENER_READ_MS")) setup.read_ms = static_cast<unsigned>(std::atoi(v));
-    // LISTENER_CLICKS=closed: the clicks' stream leaves the sink after the
-    // calibration, as the listener once did (half a millisecond of bias).
-    if (const char* v = std::getenv("LISTENER_CLICKS")) setup.keep_clicks = std::strcmp(v, "closed") != 0;
-    // The listener first: its reads set how far ahead the sink renders.
     if (listening && !listener_start(setup)) return 1;
-    std::printf("sound onsets %s (goal: error median within 1 ms, p99 within 3 ms; tones 2000 ms, silences 1500 ms, "
-                "each +-1 ms)\n", listening ? "heard on the sink's monitor" : "as the audio output renders them");
+    std::printf("sound onsets %s (goal: onset error median within 0.5 ms, p99 within 1 ms; counts: median within 1 ms, "
+                "p99 within 3 ms; tones 2000 ms, silences 1500 ms, each +-1 ms)\n",
+                listening ? "heard on the sink's monitor" : "as the audio output renders them");
     if (!open_screen()) return 0;
     sound(440);  // opens the audio output
     no_sound();
@@ -223,13 +219,13 @@ int main(int argc, char** argv) {
     std::thread robot(robot_participant);
     while (!robot_ready) delay(10);
     if (listening) {
-        std::printf("  listener: %u Hz, reads of %u ms, %s; sink %s; its own clicks (at %u Hz, 50 ms buffer): %d of %d "
+        std::printf("  listener: %u Hz, %s; sink %s; its reference clicks (at %u Hz, the program's buffer): %d of %d "
                     "heard\n",
-                    listener_rate_hz(), setup.read_ms, listener_realtime() ? "real-time" : "normal priority",
+                    listener_rate_hz(), listener_realtime() ? "real-time" : "normal priority",
                     std::getenv("WITH_PULSE_SECOND_CLIENT") && *std::getenv("WITH_PULSE_SECOND_CLIENT") ? "with a second client asking for 1 ms" : "alone",
                     calibration.click_rate_hz, calibration.heard, calibration.played);
         std::printf("    heard - played by the server's reports:       median %+.2f ms, p99 %+.2f, min %+.2f, max %+.2f "
-                    "(the listener's delay, taken off)\n",
+                    "(how far the listener is off the sink's clock)\n",
                     calibration.median_ms, calibration.p99_ms, calibration.min_ms, calibration.max_ms);
         std::printf("    heard - played by the library's latency:      median %+.2f ms, p99 %+.2f, min %+.2f, max %+.2f\n",
                     calibration.interpolated_median_ms, calibration.interpolated_p99_ms, calibration.interpolated_min_ms,
@@ -287,7 +283,7 @@ int main(int argc, char** argv) {
     robot.join();
 
     std::vector<double> left_error, right_error, choice_error, onset_after_call, onset_error;
-    std::vector<double> seen_error;  // onset_to_seen_us of the trial log − the listener's delay
+    std::vector<double> seen_error;  // onset_to_seen_us of the trial log − the listener's time to the press
     for (int mode = 0; mode < 2; ++mode) {
         for (int i = 0; i < trials; ++i) {
             const trial_record& r = records[mode][i];
@@ -306,7 +302,7 @@ int main(int argc, char** argv) {
         }
     }
     if (listening) {
-        std::printf("  sound onset error, the program's onset - the listener's (goal: median within 1 ms, p99 within 2 ms):\n");
+        std::printf("  sound onset error, the program's onset - the listener's (goal: median within 0.5 ms, p99 within 1 ms):\n");
         report("onset error:", onset_error);
         if (held) {
             // By when the stream's thread was held, after sound().
@@ -318,10 +314,9 @@ int main(int argc, char** argv) {
                 report(what.c_str(), group);
             }
         }
-        std::printf("    the listener's clicks after the trials: heard - played median %+.2f ms (before: %+.2f; %d of %d "
-                    "heard; its stream %s)\n",
-                    calibration_after.median_ms, calibration.median_ms, calibration_after.heard, calibration_after.played,
-                    setup.keep_clicks ? "on the sink throughout" : "closed after each calibration");
+        std::printf("    the listener's reference clicks after the trials: heard - played median %+.2f ms (before: %+.2f; "
+                    "%d of %d heard)\n",
+                    calibration_after.median_ms, calibration.median_ms, calibration_after.heard, calibration_after.played);
         std::vector<double> gap_ms;
         for (const int64_t g : gaps) gap_ms.push_back(static_cast<double>(g) / 1000.0);
         if (!gap_ms.empty()) {
@@ -330,8 +325,8 @@ int main(int argc, char** argv) {
         }
     }
     if (listening) {
-        std::printf("  each key seen, from the program's onset (onset_to_seen_us), less the listener's delay to the press:\n");
-        report("onset_to_seen - delay:", seen_error);
+        std::printf("  each key seen, from the program's onset (onset_to_seen_us), less the listener's time to the press:\n");
+        report("onset_to_seen - listener's:", seen_error);
     }
     std::printf("  (error = the program's count - the time from the tone's onset to the robot's press)\n");
     report("wait_both_hands, left hand:", left_error);

@@ -23,13 +23,16 @@ run_packages=(
 # libraries for the fuzz targets; Debian's checks of the package (lintian,
 # and hardening-check of devscripts); the browser and the PDF tools that
 # check pptb-data's report (and the DejaVu fonts the report names, which the
-# package depends on), and R and pandas for the README's lines.
+# package depends on), and R and pandas for the README's lines; PipeWire with
+# its PulseAudio service and session manager, Debian 12's desktop sound
+# server, for the sound tests on it (tools/with_pipewire.sh).
 test_packages=(
     libgtest-dev
     xvfb
     clang libclang-rt-dev
     stress-ng
     pulseaudio pulseaudio-utils
+    pipewire pipewire-pulse wireplumber
     desktop-file-utils man-db
     lintian devscripts
     chromium poppler-utils fonts-dejavu-core

@@ -821,23 +821,16 @@ std::vector<std::vector<std::string>> read_trial_log() {
     return rows;
 }
 
-int env_number(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
 double median_of(const std::vector<double>& v) { return quantile_of(v, 0.5); }
 
 // The sound reaction-time test answered by the outside listener
-// (robot/listener.h): it hears the sink's monitor, calibrated by clicks of
-// its own that the server's latency report times, and presses each SHIFT
+// (robot/listener.h): it hears the sink's monitor on the sink's own clock,
+// checked by reference clicks timed by their stream's reports, and presses each SHIFT
 // key a fixed delay after it hears a tone. The program's counts must agree
 // with those delays: each trial's onset_to_seen_us in trials.csv (the key's
 // way through the X server on top), and the stored means.
-// LISTENER_READ_MS sets the listener's reads (1 ms by default).
 void sound_rt() {
     listener_setup setup;
-    setup.read_ms = static_cast<unsigned>(env_number("LISTENER_READ_MS", 1));
     setup.limit_s = 150;
     if (!listener_start(setup)) robot_give_up("cannot listen to the PulseAudio sink");
     // The hands at the ears' priority: a press sent late on a busy machine
@@ -849,18 +842,18 @@ void sound_rt() {
     start_program();
     robot_tap_sym(XK_Return);
     expect_screen("main_menu");
-    // The listener calibrates itself with the program's stream open: what
-    // the monitor gets ahead of the play depends on the buffers of every
-    // stream on the sink.
+    // The listener's reference clicks with the program's stream open, as
+    // it hears the program.
     const listener_calibration ears = listener_calibrate(20);
-    std::printf("listener: %u Hz, reads of %u ms, %s%s; its own clicks: %d of %d heard, heard - played median %+.2f ms "
+    std::printf("listener: %u Hz, %s%s; its reference clicks: %d of %d heard, heard - played median %+.2f ms "
                 "(%+.2f to %+.2f)\n",
-                listener_rate_hz(), setup.read_ms, listener_realtime() ? "real-time" : "normal priority",
+                listener_rate_hz(), listener_realtime() ? "real-time" : "normal priority",
                 realtime_hands ? " (and the hands)" : "", ears.heard,
                 ears.played, ears.median_ms, ears.min_ms, ears.max_ms);
-    // A listener that does not hear its own clicks near where the server
-    // put them is no judge of the program's.
-    robot_check(ears.heard >= ears.played - 2 && ears.median_ms > -3 && ears.median_ms < setup.read_ms + 3.0,
+    // A listener that does not hear its own clicks near where their
+    // stream's reports put them is no judge of the program's (how near it
+    // is, real_listener_clicks checks).
+    robot_check(ears.heard >= ears.played - 2 && ears.median_ms > -0.5 && ears.median_ms < 0.5,
                 "the listener cannot time its own clicks");
     register_person();  // a visit without a name is not stored
     robot_click(320, 210);  // Testing
@@ -979,7 +972,7 @@ int main(int argc, char** argv) {
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
-    else if (scenario == "sound_rt" || scenario == "sound_rt_48k") sound_rt();
+    else if (scenario.rfind("sound_rt", 0) == 0) sound_rt();
     else if (scenario == "rt_busy") colour_rt_timing(true);
     else if (scenario == "rt_vsync") colour_rt_timing(false);
     else if (scenario == "installed") installed();

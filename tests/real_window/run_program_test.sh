@@ -16,9 +16,12 @@ mkdir -p "$work/lab" "$work/frames"
 cp "$(dirname "$pptb")/sans.jhf" "$work/lab/"
 "$screens" --frames "$work/frames" || { echo "pptb_screens failed"; exit 1; }
 
-# The sound scenario hears the program through a PulseAudio server of its
-# own; the others send the tone to a file.
-if [[ $scenario == sound_rt* ]]; then
+# The sound scenarios hear the program through a PulseAudio server of
+# their own (or PipeWire's PulseAudio service); the others send the tone
+# to a file.
+if [[ $scenario == sound_rt_pipewire* ]]; then
+    audio=("$here/../../tools/with_pipewire.sh")
+elif [[ $scenario == sound_rt* ]]; then
     audio=("$here/../../tools/with_pulse.sh")
 else
     export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/audio

@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -16,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "base/quantile.h"
@@ -30,6 +28,10 @@ constexpr int loud = 2000;
 // gap (its stream ran empty) is not heard as starting again.
 constexpr unsigned quiet_before_onset_ms = 50;
 constexpr int realtime_level = 30;
+// A frame is placed on the sink's clock by the reports of the last 40 ms:
+// the null sink's clock drifts against CLOCK_MONOTONIC by up to 2.4 ms a
+// second, so an older report would put it up to 0.1 ms off.
+constexpr int64_t recent_reports_us = 40000;
 
 uint64_t now_us() {
     timespec ts{};
@@ -37,57 +39,27 @@ uint64_t now_us() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+// The server's reports are on the wall clock; the listener's times on
+// CLOCK_MONOTONIC.
+int64_t wall_to_monotonic_us() {
+    timespec wall{}, mono{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    return (static_cast<int64_t>(mono.tv_sec) - wall.tv_sec) * 1000000 + (mono.tv_nsec - wall.tv_nsec) / 1000;
+}
+
+int64_t report_time_us(const pa_timing_info& info) {
+    return static_cast<int64_t>(info.timestamp.tv_sec) * 1000000 + info.timestamp.tv_usec + wall_to_monotonic_us();
+}
+
 listener_setup setup_in_use;
-unsigned rate = 0;
-std::thread reader;
-std::atomic<bool> stopping{false};
+std::atomic<unsigned> rate{0};
 std::atomic<bool> reading{false};
 std::atomic<bool> realtime{false};
-double delay_ms = 0;
 
 std::mutex heard_mutex;
 std::condition_variable heard_cv;
-std::deque<uint64_t> onsets;  // as detected, the listener's delay not yet taken off
-
-// ---- the source's rate, asked of the server ----
-
-struct rate_query {
-    const char* name;
-    unsigned rate = 0;
-    bool done = false;
-};
-
-void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
-    auto* q = static_cast<rate_query*>(data);
-    if (eol || !info) {
-        q->done = true;
-        return;
-    }
-    q->rate = info->sample_spec.rate;
-}
-
-unsigned source_rate(const std::string& source) {
-    pa_mainloop* loop = pa_mainloop_new();
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "pptb listener query");
-    rate_query q{source.c_str()};
-    pa_operation* op = nullptr;
-    const uint64_t end = now_us() + 3000000;
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        while (!q.done && now_us() < end) {
-            pa_mainloop_iterate(loop, 0, nullptr);
-            const pa_context_state_t st = pa_context_get_state(context);
-            if (!PA_CONTEXT_IS_GOOD(st)) break;
-            if (st == PA_CONTEXT_READY && !op) op = pa_context_get_source_info_by_name(context, q.name, on_source, &q);
-            timespec pause{0, 1000000};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    if (op) pa_operation_unref(op);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    pa_mainloop_free(loop);
-    return q.rate;
-}
+std::deque<uint64_t> onsets;  // on the sink's clock (µs, CLOCK_MONOTONIC)
 
 // ---- real-time priority for the calling thread, memory locked ----
 
@@ -108,75 +80,221 @@ bool take_realtime() {
     return true;
 }
 
-// ---- the reading thread ----
+// ---- the server's reports as a clock ----
 
-// The recording's sample clock: sample k was delivered at origin + k / rate.
-// Each read gives an estimate of the origin (its return time, less the
-// samples read so far); a read is never delivered before its samples were
-// rendered, and often a little after (the reads come in fragments, a busy
-// machine wakes the listener late), so the median of the estimates of the
-// last second is taken. A sound card's clock that runs a little off the
-// system's is followed; samples lost (the recording overran) move the
-// median within half a second.
-struct sample_clock {
-    std::vector<int64_t> window;
-    size_t next = 0, size = 0;
-    int64_t add(int64_t estimate) {
-        if (window.size() < size) {
-            window.push_back(estimate);
-        } else {
-            window[next] = estimate;
-            next = (next + 1) % size;
-        }
-        std::vector<int64_t> sorted = window;
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-        return sorted[sorted.size() / 2];
+// One report's clock: frame n of the stream is heard (played, for the
+// clicks; played by the sink the monitor belongs to, for the recording) at
+// origin_us + n / rate. The server takes a report's positions and
+// latencies in its audio thread and its `timestamp` just after, in its
+// main thread: a report is never early, and late by however long the main
+// thread took. So of the recent reports the earliest origin is the clock.
+struct report_clock {
+    struct estimate {
+        int64_t at_us;      // when the report was made
+        int64_t origin_us;
+    };
+    std::deque<estimate> recent;
+    void add(int64_t at_us, int64_t origin_us) {
+        recent.push_back({at_us, origin_us});
+        while (recent.size() > 3 && recent.back().at_us - recent.front().at_us > recent_reports_us) recent.pop_front();
     }
+    bool known() const { return !recent.empty(); }
+    int64_t origin() const {
+        int64_t o = recent.front().origin_us;
+        for (const estimate& e : recent) o = std::min(o, e.origin_us);
+        return o;
+    }
+    void clear() { recent.clear(); }
 };
 
-void read_source(pa_simple* in) {
-    const size_t frames = rate * setup_in_use.read_ms / 1000;
-    std::vector<int16_t> buffer(frames);
-    const uint32_t quiet_needed = rate * quiet_before_onset_ms / 1000;
-    uint32_t quiet = quiet_needed;
-    const uint64_t end = now_us() + static_cast<uint64_t>(setup_in_use.limit_s) * 1000000u;
-    sample_clock clock;
-    clock.size = 1000 / setup_in_use.read_ms;
-    uint64_t read_frames = 0;
-    auto frames_us = [](uint64_t f) { return static_cast<int64_t>(f * 1000000u / rate); };
-    int error = 0;
-    while (!stopping && now_us() < end) {
-        if (pa_simple_read(in, buffer.data(), frames * sizeof(int16_t), &error) < 0) {
-            std::fprintf(stderr, "listener: read failed: %s\n", pa_strerror(error));
-            break;
-        }
-        const int64_t returned = static_cast<int64_t>(now_us());
-        read_frames += frames;
-        const int64_t origin = clock.add(returned - frames_us(read_frames));
-        for (size_t i = 0; i < frames; ++i) {
-            const int v = buffer[i];
-            if (v < loud && v > -loud) {
-                if (quiet < quiet_needed) ++quiet;
-                continue;
-            }
-            if (quiet >= quiet_needed) {
-                const int64_t at = origin + frames_us(read_frames - frames + i);
-                {
-                    std::lock_guard<std::mutex> lock(heard_mutex);
-                    onsets.push_back(static_cast<uint64_t>(at));
-                }
-                heard_cv.notify_all();
-            }
-            quiet = 0;
-        }
+int64_t frames_us(int64_t frames, unsigned at_rate) { return frames * 1000000 / static_cast<int64_t>(at_rate); }
+
+// ---- the recording ----
+
+// The source recorded as the server sends it: no latency, no fragment size
+// asked for, so the sink runs with the buffers of the streams that play on
+// it (the program's, as on a station). Each frame is placed by the record
+// stream's timing reports: at a report's `timestamp` the frame at the
+// server's `write_index` was the last the monitor had got, and the sink
+// plays it `sink_usec` (what the sink has rendered ahead) less
+// `source_usec` (what was on its way from the sink to the stream) later.
+// The report's `read_index` is where the listener had read to (the server
+// counts what it sent, the library takes off what it holds), which ties
+// the server's positions to the frames the listener counts. Nothing is
+// timed by when it arrives: a null sink's monitor gets a whole block when
+// the block's first frame is due, so a frame may arrive up to a block
+// early, and the block is as long as the shortest latency a stream on the
+// sink asks for.
+struct recording {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    int64_t frames_read = 0;
+    uint32_t quiet = 0;                // frames of quiet before the next one
+    std::vector<int64_t> waiting;      // onsets (frames) to be placed by the next report
+    std::vector<int64_t> placing;      // onsets to be placed by the report asked for
+    report_clock clock;
+    bool asked = false;
+    uint64_t end_us = 0;               // the time limit
+    bool stopped = false;              // failed or at its limit
+};
+recording rec;
+
+void on_record_timing(pa_stream* s, int success, void*);
+
+void ask_record_timing(pa_stream* s) {
+    if (rec.asked) return;
+    if (pa_operation* op = pa_stream_update_timing_info(s, on_record_timing, nullptr)) {
+        rec.asked = true;
+        // What was heard before the question is placed by its answer.
+        rec.placing.insert(rec.placing.end(), rec.waiting.begin(), rec.waiting.end());
+        rec.waiting.clear();
+        pa_operation_unref(op);
     }
-    reading = false;
 }
 
-void reader_main(pa_simple* in) {
-    realtime = take_realtime();
-    read_source(in);
-    pa_simple_free(in);
+void on_record_timing(pa_stream* s, int success, void*) {
+    rec.asked = false;
+    const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
+    const unsigned r = rate;
+    if (info && !info->read_index_corrupt && !info->write_index_corrupt) {
+        const int64_t frame_bytes = static_cast<int64_t>(sizeof(int16_t));
+        // The last frame the monitor had got, in the listener's count.
+        const int64_t last = rec.frames_read + (info->write_index - info->read_index) / frame_bytes;
+        const int64_t heard_us = report_time_us(*info) + static_cast<int64_t>(info->sink_usec) -
+                                 static_cast<int64_t>(info->source_usec);
+        rec.clock.add(report_time_us(*info), heard_us - frames_us(last, r));
+    }
+    if (rec.clock.known() && !rec.placing.empty()) {
+        const int64_t origin = rec.clock.origin();
+        {
+            std::lock_guard<std::mutex> lock(heard_mutex);
+            for (const int64_t f : rec.placing) onsets.push_back(static_cast<uint64_t>(origin + frames_us(f, r)));
+        }
+        rec.placing.clear();
+        heard_cv.notify_all();
+    }
+    if (!rec.waiting.empty()) ask_record_timing(s);
+}
+
+void on_record_read(pa_stream* s, size_t, void*) {
+    const unsigned r = rate;
+    const uint32_t quiet_needed = r * quiet_before_onset_ms / 1000;
+    while (pa_stream_readable_size(s) > 0) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0) break;
+        const size_t frames = bytes / sizeof(int16_t);
+        for (size_t i = 0; i < frames; ++i) {
+            int16_t v = 0;  // a hole in the recording is quiet
+            if (data) std::memcpy(&v, static_cast<const uint8_t*>(data) + i * sizeof(int16_t), sizeof v);
+            if (v < loud && v > -loud) {
+                if (rec.quiet < quiet_needed) ++rec.quiet;
+                continue;
+            }
+            if (rec.quiet >= quiet_needed) rec.waiting.push_back(rec.frames_read + static_cast<int64_t>(i));
+            rec.quiet = 0;
+        }
+        rec.frames_read += static_cast<int64_t>(frames);
+        pa_stream_drop(s);
+    }
+    // A report after every read: the clock is never older than the
+    // reads, and what was heard is placed by the next answer.
+    ask_record_timing(s);
+    if (now_us() >= rec.end_us && !rec.stopped) {
+        rec.stopped = true;
+        pa_stream_cork(s, 1, nullptr, nullptr);
+        reading = false;
+    }
+}
+
+void on_record_context_state(pa_context*, void*) { pa_threaded_mainloop_signal(rec.loop, 0); }
+void on_record_stream_state(pa_stream* s, void*) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) reading = false;
+    pa_threaded_mainloop_signal(rec.loop, 0);
+}
+
+struct rate_query {
+    unsigned rate = 0;
+    bool done = false;
+};
+
+void on_source_info(pa_context*, const pa_source_info* info, int eol, void* data) {
+    auto* q = static_cast<rate_query*>(data);
+    if (eol || !info) {
+        q->done = true;
+    } else {
+        q->rate = info->sample_spec.rate;
+    }
+    pa_threaded_mainloop_signal(rec.loop, 0);
+}
+
+// With the mainloop locked: connects, finds the source's rate and starts
+// recording at it; false with a line when it cannot.
+bool recording_open(const std::string& source) {
+    const uint64_t limit = now_us() + 3000000;
+    if (pa_context_connect(rec.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        std::fprintf(stderr, "listener: no PulseAudio server\n");
+        return false;
+    }
+    while (pa_context_get_state(rec.context) != PA_CONTEXT_READY) {
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(rec.context)) || now_us() > limit) {
+            std::fprintf(stderr, "listener: cannot connect to the PulseAudio server\n");
+            return false;
+        }
+        pa_threaded_mainloop_wait(rec.loop);
+    }
+    rate_query q;
+    if (pa_operation* op = pa_context_get_source_info_by_name(rec.context, source.c_str(), on_source_info, &q)) {
+        while (!q.done && now_us() < limit) pa_threaded_mainloop_wait(rec.loop);
+        pa_operation_unref(op);
+    }
+    if (q.rate == 0) {
+        std::fprintf(stderr, "listener: no source %s\n", source.c_str());
+        return false;
+    }
+    rate = q.rate;
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, q.rate, 1};
+    rec.stream = pa_stream_new(rec.context, "listener", &spec, nullptr);
+    if (!rec.stream) return false;
+    pa_stream_set_state_callback(rec.stream, on_record_stream_state, nullptr);
+    pa_stream_set_read_callback(rec.stream, on_record_read, nullptr);
+    // Fragments of the program's requests (256 frames at 44100 Hz): no
+    // latency asked of the source, so PulseAudio's sink keeps the buffer
+    // of the streams that play on it; PipeWire's graph runs at the
+    // shortest period any stream asks for, and the program's stream asks
+    // for this one. Without a size PipeWire sends what it has recorded
+    // about once a second.
+    pa_buffer_attr attr{};
+    attr.maxlength = attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = static_cast<uint32_t>(static_cast<uint64_t>(256) * q.rate / 44100 * sizeof(int16_t));
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_record(rec.stream, source.c_str(), &attr, flags) < 0) {
+        std::fprintf(stderr, "listener: cannot record %s\n", source.c_str());
+        return false;
+    }
+    for (;;) {
+        const pa_stream_state_t st = pa_stream_get_state(rec.stream);
+        if (st == PA_STREAM_READY) return true;
+        if (!PA_STREAM_IS_GOOD(st) || now_us() > limit) {
+            std::fprintf(stderr, "listener: cannot record %s\n", source.c_str());
+            return false;
+        }
+        pa_threaded_mainloop_wait(rec.loop);
+    }
+}
+
+void recording_close() {
+    if (!rec.loop) return;
+    pa_threaded_mainloop_stop(rec.loop);
+    if (rec.stream) {
+        pa_stream_disconnect(rec.stream);
+        pa_stream_unref(rec.stream);
+    }
+    pa_context_disconnect(rec.context);
+    pa_context_unref(rec.context);
+    pa_threaded_mainloop_free(rec.loop);
+    rec = {};
 }
 
 uint64_t next_detected(int limit_ms) {
@@ -187,84 +305,80 @@ uint64_t next_detected(int limit_ms) {
     return t;
 }
 
+void clicks_close();
+
 }  // namespace
 
 bool listener_start(const listener_setup& setup) {
-    if (reader.joinable()) return true;
+    if (rec.loop) return true;
     setup_in_use = setup;
-    rate = source_rate(setup.source);
-    if (rate == 0) {
-        std::fprintf(stderr, "listener: no source %s\n", setup.source.c_str());
-        return false;
-    }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 1};
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(rate * setup.read_ms / 1000 * sizeof(int16_t));
-    // The server's connection thread is started here and takes this
-    // thread's priority: real-time for the time of the call.
+    rec = {};
+    rec.end_us = now_us() + static_cast<uint64_t>(setup.limit_s) * 1000000u;
+    rec.loop = pa_threaded_mainloop_new();
+    rec.context = pa_context_new(pa_threaded_mainloop_get_api(rec.loop), "pptb listener");
+    pa_context_set_state_callback(rec.context, on_record_context_state, nullptr);
+    // The mainloop's thread, which reads the recording, takes this
+    // thread's priority when it is started: real-time for the time of the
+    // call.
     int policy = 0;
     sched_param old{};
     pthread_getschedparam(pthread_self(), &policy, &old);
-    take_realtime();
-    int error = 0;
-    pa_simple* in = pa_simple_new(nullptr, "pptb listener", PA_STREAM_RECORD, setup.source.c_str(), "listener", &spec,
-                                  nullptr, &attr, &error);
+    realtime = take_realtime();
+    const bool started = pa_threaded_mainloop_start(rec.loop) >= 0;
     pthread_setschedparam(pthread_self(), policy, &old);
-    if (!in) {
-        std::fprintf(stderr, "listener: cannot record %s: %s\n", setup.source.c_str(), pa_strerror(error));
+    if (!started) {
+        recording_close();
         return false;
     }
-    stopping = false;
-    reading = true;
-    delay_ms = 0;
+    pa_threaded_mainloop_lock(rec.loop);
     listener_clear();
-    reader = std::thread(reader_main, in);
+    reading = true;
+    const bool ok = recording_open(setup.source);
+    pa_threaded_mainloop_unlock(rec.loop);
+    if (!ok) {
+        reading = false;
+        recording_close();
+        rate = 0;
+        return false;
+    }
     // A program that ends through exit() (as Xlib ends it when its X server
-    // goes away) stops the reader first: the thread left joinable would end
-    // it in std::terminate.
+    // goes away) stops the recording first, not under its running thread.
     static const bool stopped_at_exit = std::atexit(listener_stop) == 0;
     (void)stopped_at_exit;
     return true;
 }
 
-namespace {
-void clicks_close();
-}  // namespace
 void listener_stop() {
     clicks_close();
-    if (!reader.joinable()) return;
-    stopping = true;
-    reader.join();
+    recording_close();
+    reading = false;
     rate = 0;
 }
 
 unsigned listener_rate_hz() { return rate; }
 bool listener_realtime() { return realtime; }
 bool listener_take_realtime() { return take_realtime(); }
-double listener_delay_ms() { return delay_ms; }
+double listener_delay_ms() { return 0; }
 
 void listener_clear() {
     std::lock_guard<std::mutex> lock(heard_mutex);
     onsets.clear();
 }
 
-uint64_t listener_next_onset(int limit_ms) {
-    const uint64_t t = next_detected(limit_ms);
-    if (t == 0) return 0;
-    return static_cast<uint64_t>(static_cast<double>(t) - delay_ms * 1000.0);
-}
+uint64_t listener_next_onset(int limit_ms) { return next_detected(limit_ms); }
 
-// ---- the listener's own clicks ----
+// ---- the reference clicks ----
 
 namespace {
 
-// A playback stream of its own: silence, and now and then a click of 20 ms
-// of 1000 Hz. Each click's play time comes from the server's reports of
-// this stream's timing (at `timestamp`, the frame at `read_index` had
-// `sink_usec` to go), and, for comparison, from the library's latency at
-// the write (pa_stream_get_latency, interpolated between reports).
+// A playback stream of its own with the program's buffer (1024 frames,
+// asked for a quarter at a time): silence, and now and then a
+// click of 20 ms of 1000 Hz. Each click's play time comes from this
+// stream's own timing reports, as the program times its tone: at a
+// report's `timestamp` the frame at `read_index` had `sink_usec` to go; of
+// the reports made within 40 ms of the click's play, the earliest. For
+// comparison, also from the library's latency at the write
+// (pa_stream_get_latency, interpolated between reports).
 struct click_stream {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
@@ -272,28 +386,21 @@ struct click_stream {
     unsigned rate = 0;
     int64_t written = 0;             // frames
     int64_t click_from = -1;         // frame of the next click's onset
-    std::vector<int64_t> reported;   // its play time by each report (µs, CLOCK_MONOTONIC)
+    std::vector<report_clock::estimate> reported;  // its play time by each report
     int64_t interpolated_us = 0;     // by the library's latency at its write
+    bool emptied = false;            // the stream ran empty since the click was set
     bool asked = false;
 };
 click_stream clicks;
 
-int64_t wall_to_monotonic_us() {
-    timespec wall{}, mono{};
-    clock_gettime(CLOCK_REALTIME, &wall);
-    clock_gettime(CLOCK_MONOTONIC, &mono);
-    return (static_cast<int64_t>(mono.tv_sec) - wall.tv_sec) * 1000000 + (mono.tv_nsec - wall.tv_nsec) / 1000;
-}
-
-int64_t click_frames_us(int64_t frames) { return frames * 1000000 / static_cast<int64_t>(clicks.rate); }
-
 void on_click_timing(pa_stream* s, int success, void*) {
     clicks.asked = false;
     const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
-    if (!info || !info->playing || info->read_index_corrupt || !info->synchronized_clocks || clicks.click_from < 0) return;
+    if (!info || !info->playing || info->read_index_corrupt || clicks.click_from < 0) return;
     const int64_t read_frames = info->read_index / static_cast<int64_t>(sizeof(int16_t));
-    const int64_t at = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_monotonic_us();
-    clicks.reported.push_back(at + static_cast<int64_t>(info->sink_usec) + click_frames_us(clicks.click_from - read_frames));
+    const int64_t at = report_time_us(*info);
+    clicks.reported.push_back(
+        {at, at + static_cast<int64_t>(info->sink_usec) + frames_us(clicks.click_from - read_frames, clicks.rate)});
 }
 
 void on_click_write(pa_stream* s, size_t bytes, void*) {
@@ -310,7 +417,7 @@ void on_click_write(pa_stream* s, size_t bytes, void*) {
         if (pa_stream_get_latency(s, &latency, &negative) == 0) {
             const int64_t ahead = negative ? -static_cast<int64_t>(latency) : static_cast<int64_t>(latency);
             clicks.interpolated_us = static_cast<int64_t>(now_us()) + std::max<int64_t>(ahead, 0) +
-                                     click_frames_us(clicks.click_from - clicks.written);
+                                     frames_us(clicks.click_from - clicks.written, clicks.rate);
         }
     }
     pa_stream_write(s, out.data(), out.size() * sizeof(int16_t), nullptr, 0, PA_SEEK_RELATIVE);
@@ -323,6 +430,7 @@ void on_click_write(pa_stream* s, size_t bytes, void*) {
     }
 }
 
+void on_click_underflow(pa_stream*, void*) { clicks.emptied = true; }
 void on_click_state(pa_context*, void*) { pa_threaded_mainloop_signal(clicks.loop, 0); }
 void on_click_stream_state(pa_stream*, void*) { pa_threaded_mainloop_signal(clicks.loop, 0); }
 
@@ -338,13 +446,20 @@ bool clicks_ready() {
                 clicks.stream = pa_stream_new(clicks.context, "listener clicks", &spec, nullptr);
                 pa_stream_set_state_callback(clicks.stream, on_click_stream_state, nullptr);
                 pa_stream_set_write_callback(clicks.stream, on_click_write, nullptr);
-                // A 50 ms buffer: more than a program asks for, so the clicks
-                // do not make the sink run with a shorter buffer than it does
-                // without them (the monitor gets what the sink renders ahead).
+                pa_stream_set_underflow_callback(clicks.stream, on_click_underflow, nullptr);
+                // The program's buffer and requests in frames (src/platform/
+                // posix/pulse_output.cpp), at the clicks' own rate. At the
+                // sink's rate that is where this stream's reports are
+                // exact: with requests of a length that is no whole number
+                // of 256 frames at the sink's rate (278 frames at 48000 Hz,
+                // or 256 at 44100 Hz resampled to 48000) the reports put a
+                // click 0.2 to 0.25 ms before the sink plays it, whatever
+                // else plays on the sink.
                 pa_buffer_attr attr{};
                 attr.maxlength = static_cast<uint32_t>(-1);
-                attr.tlength = static_cast<uint32_t>(clicks.rate / 20 * sizeof(int16_t));
-                attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
+                attr.tlength = 1024 * sizeof(int16_t);
+                attr.minreq = attr.prebuf = 256 * sizeof(int16_t);
+                attr.fragsize = static_cast<uint32_t>(-1);
                 const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                                   PA_STREAM_AUTO_TIMING_UPDATE);
                 const char* sink = setup_in_use.sink.empty() ? nullptr : setup_in_use.sink.c_str();
@@ -385,7 +500,7 @@ void figures(std::vector<double> v, double& median, double& min, double& p99, do
 listener_calibration listener_calibrate(int count, unsigned rate_hz) {
     listener_calibration result;
     if (!reading) return result;
-    const unsigned wanted = rate_hz ? rate_hz : rate;
+    const unsigned wanted = rate_hz ? rate_hz : rate.load();
     if (clicks.loop && clicks.rate != wanted) clicks_close();
     result.click_rate_hz = wanted;
     if (!clicks.loop) {
@@ -403,46 +518,57 @@ listener_calibration listener_calibrate(int count, unsigned rate_hz) {
             clicks_close();
             return result;
         }
+        // A sink that was idle has rendered far ahead (up to 2 s on a null
+        // sink): the clicks wait until their reports say it plays with the
+        // short buffer (at most 3 s), and 200 ms more.
+        for (int i = 0; i < 300; ++i) {
+            pa_threaded_mainloop_lock(clicks.loop);
+            const pa_timing_info* info = pa_stream_get_timing_info(clicks.stream);
+            const bool short_buffer = info && info->playing && info->sink_usec < 50000;
+            pa_threaded_mainloop_unlock(clicks.loop);
+            if (short_buffer) break;
+            timespec pause{0, 10000000};
+            nanosleep(&pause, nullptr);
+        }
+        timespec settle{0, 200000000};
+        nanosleep(&settle, nullptr);
     }
-    timespec settle{0, 500000000};  // the stream's timing settles
-    nanosleep(&settle, nullptr);
     std::vector<double> errors, interpolated;
     for (int k = 0; k < count; ++k) {
         listener_clear();
         pa_threaded_mainloop_lock(clicks.loop);
         clicks.reported.clear();
         clicks.interpolated_us = 0;
-        // 20 to 30 ms after what is written: in the part still to be asked for.
-        clicks.click_from = clicks.written + static_cast<int64_t>(clicks.rate) * (20 + k * 37 % 11) / 1000;
+        clicks.emptied = false;
+        // 30 to 40 ms after what is written: in the part still to be asked for.
+        clicks.click_from = clicks.written + static_cast<int64_t>(clicks.rate) * (30 + k * 37 % 11) / 1000;
         pa_threaded_mainloop_unlock(clicks.loop);
         ++result.played;
         const uint64_t heard = next_detected(1000);
         timespec rest{0, (150 + k % 7 * 10) * 1000000L};  // the click ends; reports on it come in
         nanosleep(&rest, nullptr);
         pa_threaded_mainloop_lock(clicks.loop);
-        std::vector<int64_t> reported = clicks.reported;
+        const std::vector<report_clock::estimate> reported = clicks.reported;
         const int64_t by_library = clicks.interpolated_us;
+        const bool emptied = clicks.emptied;
         clicks.click_from = -1;
         pa_threaded_mainloop_unlock(clicks.loop);
-        if (!heard || reported.empty()) continue;
-        // A report's time is taken just after its positions, never before:
-        // the earliest is the truest.
-        const double played = static_cast<double>(*std::min_element(reported.begin(), reported.end()));
-        const double e = (static_cast<double>(heard) - played) / 1000.0;
+        if (!heard || emptied) continue;
+        // The reports near the click's play: the sink's clock drifts.
+        int64_t played = 0;
+        for (const report_clock::estimate& e : reported) {
+            if (e.origin_us - e.at_us > recent_reports_us || e.at_us - e.origin_us > recent_reports_us) continue;
+            if (!played || e.origin_us < played) played = e.origin_us;
+        }
+        if (!played) continue;
+        const double e = (static_cast<double>(heard) - static_cast<double>(played)) / 1000.0;
         if (e < -40 || e > 60) continue;
         errors.push_back(e);
         if (by_library) interpolated.push_back((static_cast<double>(heard) - static_cast<double>(by_library)) / 1000.0);
     }
-    // The clicks' stream stays on the sink, silent, until listener_stop():
-    // what the sink's monitor gets ahead of the play depends on every
-    // stream on the sink, so the listener hears with the streams it was
-    // calibrated with.
     if (!setup_in_use.keep_clicks) clicks_close();
     result.heard = static_cast<int>(errors.size());
-    if (!errors.empty()) {
-        figures(errors, result.median_ms, result.min_ms, result.p99_ms, result.max_ms);
-        delay_ms = result.median_ms;
-    }
+    if (!errors.empty()) figures(errors, result.median_ms, result.min_ms, result.p99_ms, result.max_ms);
     if (!interpolated.empty())
         figures(interpolated, result.interpolated_median_ms, result.interpolated_min_ms, result.interpolated_p99_ms,
                 result.interpolated_max_ms);

@@ -2,22 +2,21 @@
 // or a sound card's line input with a loopback cable from its output) the
 // way a microphone would, independent of how the program times its tone.
 //
-// - It reads the source with libpulse-simple in reads of 1 ms or 10 ms, at
-//   the source's own rate (nothing resampled), and times every sample on
-//   the recording's own sample clock: sample k arrived at origin + k / rate,
-//   the origin the median over the last second of each read's return time
-//   less the samples read. A sound's onset is its first loud sample after 50 ms of quiet. No
-//   latency the server reports for the recording is used.
-// - It calibrates that against clicks of its own on a playback stream of
-//   its own, each played when the server's reports of that stream's timing
-//   say (at the report's time, its read index had the reported sink latency
-//   to go). The median of heard − played is the listener's own delay, taken
-//   off every onset it reports afterwards. The clicks' stream then stays
-//   on the sink, silent: how far ahead of the play the monitor gets a
-//   sample depends on every stream on the sink (−0.1 ms with the clicks
-//   alone, +0.6 ms beside a stream like the program's, +1.4 ms beside a
-//   client asking for 1 ms), so the listener hears the program with the
-//   streams it was calibrated with.
+// - It records the source at the source's own rate (nothing resampled)
+//   and asks no latency of the recording, so the sink runs with the
+//   buffers of the streams that play on it (the program's, as on a
+//   station). Every frame is placed on the sink's own clock by the record
+//   stream's timing reports (at the report's time, the last frame the
+//   monitor had got is played `sink_usec − source_usec` later), of the
+//   last 40 ms only: a null sink's clock drifts against CLOCK_MONOTONIC
+//   (0.15 to 2.4 ms a second). No frame is timed by when it arrives. A
+//   sound's onset is its first loud sample after 50 ms of quiet.
+// - Its reference clicks (listener_calibrate) play on a stream of its own
+//   with the program's buffer, each timed by that stream's own timing
+//   reports as the program times its tone; heard − played says how well
+//   it hears (within ±0.1 ms on a null sink; on a sound card with a
+//   loopback cable, the card's own latency). Nothing of it is taken off
+//   what it hears.
 //
 // Its reading thread runs at real-time priority (SCHED_FIFO 30) with the
 // process's memory locked, where the machine allows both, and ends with
@@ -30,13 +29,14 @@
 struct listener_setup {
     std::string source = "pptb_out.monitor";
     std::string sink;          // where the clicks go; empty: the default sink
-    unsigned read_ms = 1;      // the length of one read: 1 or 10
+    // Kept for its callers: the recording comes in fragments of the
+    // program's requests whatever it says (reads no longer time anything).
+    unsigned read_ms = 1;
     int limit_s = 300;         // the reading thread stops after this
-    // The clicks' stream stays on the sink after a calibration, silent,
-    // until listener_stop(). Without it the listener hears the program with
-    // one stream fewer on the sink than it was calibrated with, and that
-    // moves what the monitor gets by about half a millisecond.
-    bool keep_clicks = true;
+    // The clicks' stream stays on the sink after listener_calibrate(),
+    // silent, until listener_stop(); false: it leaves the sink. What the
+    // listener hears no longer depends on it.
+    bool keep_clicks = false;
 };
 
 // Connects and starts reading; false with a line when it cannot.
@@ -55,22 +55,22 @@ struct listener_calibration {
     int played = 0, heard = 0;
     unsigned click_rate_hz = 0;
     // heard − played, the play time from the server's reports of the
-    // clicks' stream: the listener's own delay (its median is taken off)
+    // clicks' stream: how far the listener is off the sink's clock
     double median_ms = 0, min_ms = 0, p99_ms = 0, max_ms = 0;
     // heard − played, the play time from the library's latency at the
     // write (pa_stream_get_latency, interpolated between reports): for
     // comparison only
     double interpolated_median_ms = 0, interpolated_min_ms = 0, interpolated_p99_ms = 0, interpolated_max_ms = 0;
 };
-// Plays `count` clicks at `rate_hz` (0: the source's rate) and sets the
-// listener's delay to the median of heard − played. A second calibration
-// plays on the same stream.
+// Plays `count` clicks at `rate_hz` (0: the source's rate) and tells how
+// far from where their stream's reports put them the listener heard them.
 listener_calibration listener_calibrate(int count, unsigned rate_hz = 0);
-// The delay taken off each onset (ms).
+// The delay taken off each onset (ms): 0, the listener is on the sink's
+// clock.
 double listener_delay_ms();
 
 // Forgets what was heard so far.
 void listener_clear();
-// The next onset heard, less the listener's delay (µs on CLOCK_MONOTONIC);
-// 0 when none came within limit_ms.
+// The next onset heard, on the sink's clock (µs on CLOCK_MONOTONIC); 0
+// when none came within limit_ms.
 uint64_t listener_next_onset(int limit_ms);
