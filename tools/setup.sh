@@ -10,23 +10,27 @@ what=${1:-test}
 # The compiler and build tools; SDL2 for the window, sound and input; the
 # X server's Present extension (xcb) for frames on the refresh; zlib for the
 # PNG files of pptb_screens; the Hershey fonts and the console font of the
-# text.
+# text; ALSA's library for the tone straight to a sound card.
 run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpulse-dev libxcb-present-dev zlib1g-dev
+    libasound2-dev
     hershey-fonts-data console-setup-linux
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
 # and the X libraries with XTest of the robot; clang and its run-time
 # libraries for the fuzz targets; Debian's checks of the package (lintian,
 # and hardening-check of devscripts); the browser and the PDF tools that
-# check pptb-data's report, and R and pandas for the README's lines.
+# check pptb-data's report, and R and pandas for the README's lines; ALSA's
+# PulseAudio plugin, the ALSA device of the sound tests (onto a private null
+# sink).
 test_packages=(
     libgtest-dev
     xvfb libx11-dev libxtst-dev
     clang libclang-rt-dev
     stress-ng
     pulseaudio pulseaudio-utils
+    libasound2-plugins
     desktop-file-utils man-db
     lintian devscripts
     chromium poppler-utils
