@@ -10,11 +10,12 @@ what=${1:-test}
 # The compiler and build tools; SDL2 for the window, sound and input; the
 # X server's Present extension (xcb) for frames on the refresh; zlib for the
 # PNG files of pptb_screens; the Hershey fonts and the console font of the
-# text; the X libraries with XTest of the robot, which pptb-bench of the
-# package uses.
+# text; ALSA's library for the tone straight to a sound card; the X
+# libraries with XTest of the robot, which pptb-bench of the package uses.
 run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpulse-dev libxcb-present-dev zlib1g-dev
+    libasound2-dev
     hershey-fonts-data console-setup-linux
     libx11-dev libxtst-dev
 )
@@ -25,7 +26,9 @@ run_packages=(
 # check pptb-data's report (and the DejaVu fonts the report names, which the
 # package depends on), and R and pandas for the README's lines; PipeWire with
 # its PulseAudio service and session manager, Debian 12's desktop sound
-# server, for the sound tests on it (tools/with_pipewire.sh).
+# server, for the sound tests on it (tools/with_pipewire.sh); ALSA's
+# PulseAudio plugin, the ALSA device of the sound tests (onto a private null
+# sink).
 test_packages=(
     libgtest-dev
     xvfb
@@ -33,6 +36,7 @@ test_packages=(
     stress-ng
     pulseaudio pulseaudio-utils
     pipewire pipewire-pulse wireplumber
+    libasound2-plugins
     desktop-file-utils man-db
     lintian devscripts
     chromium poppler-utils fonts-dejavu-core

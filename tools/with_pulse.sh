@@ -15,6 +15,12 @@
 # adds a second client on the sink that asks for 1 ms of latency (pacat
 # playing silence), as a busy station's other sound may.
 #
+# The command's ALSA has one device of its own, "pptb_null": ALSA's
+# PulseAudio plugin onto the null sink (libasound2-plugins), so that
+# PPTB_SOUND=alsa:pptb_null plays through ALSA as to a sound card. Its
+# configuration (~/.asoundrc in the private home) names nothing of the
+# machine's own cards.
+#
 # Exit code: the command's; 77 when pulseaudio is not installed or does not
 # start here.
 set -u
@@ -46,6 +52,12 @@ chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home PULSE_RUNTIME_PATH=$work/run/pulse
 export PULSE_SERVER=unix:$work/run/pulse/native
 unset SDL_AUDIODRIVER
+cat >"$work/home/.asoundrc" <<'ASOUNDRC'
+pcm.pptb_null {
+    type pulse
+    device pptb_out
+}
+ASOUNDRC
 
 # No configuration file, no autospawn, no idle exit, no suspend, no CPU
 # limiter (it ends a busy server, more so at real-time priority): the two

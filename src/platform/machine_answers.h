@@ -29,6 +29,7 @@ struct sound_state {
     int rate_hz = 0;
     int buffer_samples = 0;
     uint64_t lead_us = 0;      // a change of tone is heard this long after it is asked for
+    std::string problem;       // why an output asked for (PPTB_SOUND) gives no sound; "" else
 };
 
 enum class port_access { ok, absent, denied, busy };

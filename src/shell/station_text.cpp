@@ -156,12 +156,13 @@ std::string sound_report() {
     const sound_state& s = station.sound;
     if (!s.present) {
         return std::string("sound: none") + (s.driver.empty() ? "" : " (driver " + s.driver + ")") +
-               ", tones are silent - warning";
+               (s.problem.empty() ? "" : ": " + s.problem) + ", tones are silent - warning";
     }
     const int tenths_ms = s.rate_hz > 0 ? s.buffer_samples * 10000 / s.rate_hz : 0;
-    return "sound: " + s.driver + ", " + s.device + ", buffer " + std::to_string(s.buffer_samples) + " samples at " +
-           std::to_string(s.rate_hz) + " Hz (" + std::to_string(tenths_ms / 10) + "." + std::to_string(tenths_ms % 10) +
-           " ms)";
+    const std::string line = "sound: " + s.driver + ", " + s.device + ", buffer " + std::to_string(s.buffer_samples) +
+                             " samples at " + std::to_string(s.rate_hz) + " Hz (" + std::to_string(tenths_ms / 10) +
+                             "." + std::to_string(tenths_ms % 10) + " ms)";
+    return line;
 }
 
 std::string trigger_report() {

@@ -897,6 +897,18 @@ void sound_rt() {
     store_visit_and_end();
     listener_stop();
 
+    // The output the visit was heard on, as visits.csv names it.
+    const char* asked = std::getenv("PPTB_SOUND");
+    const std::string want_driver = asked && std::string(asked).rfind("alsa", 0) == 0
+                                        ? "alsa (pptb's own stream, timed by the device)"
+                                        : "pulseaudio (pptb's own stream, timed by the server)";
+    const csv_rows visits = read_lab_csv(visit_log_file);
+    if (visits.size() < 2 || visits[1].size() != size_t(visit_column_count)) robot_give_up("visits.csv has no begun row");
+    const std::vector<std::string>& begun = visits[1];
+    const std::string& driver = begun[visit_column_sound_driver];
+    std::printf("visits.csv: sound %s\n", driver.c_str());
+    robot_check(driver == want_driver, "visits.csv: the sound output " + driver + ", not " + want_driver);
+
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
     if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
     person_record stored;
@@ -917,9 +929,10 @@ void sound_rt() {
         const double mean = from_real6(hand == 0 ? stored.rt_sound_results[0].left_time : stored.rt_sound_results[0].right_time) * 1000.0;
         const std::vector<double>& e = errors[hand];
         const double median = median_of(e);
-        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - delay median %+.2f ms (%+.2f to %+.2f, %zu)\n",
-                    hand_names[hand], mean, listener, median, e.empty() ? 0 : *std::min_element(e.begin(), e.end()),
-                    e.empty() ? 0 : *std::max_element(e.begin(), e.end()), e.size());
+        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - delay: min %+.2f ms, median %+.2f, "
+                    "p99 %+.2f, max %+.2f (%zu)\n",
+                    hand_names[hand], mean, listener, e.empty() ? 0 : quantile_of(e, 0.0), median,
+                    e.empty() ? 0 : quantile_of(e, 0.99), e.empty() ? 0 : quantile_of(e, 1.0), e.size());
         // The mean is cut to whole ms, the count rounds each press up to a
         // whole step, and the key passes the X server: -1 to +3 ms. Each
         // trial's time from the onset to the key seen is the listener's

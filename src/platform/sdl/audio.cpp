@@ -1,24 +1,27 @@
 // The tone of the real machine. Its changes are scheduled (tone_schedule.cpp)
 // a fixed lead after the time the program asks for them, and each output
-// renders them at the samples heard at those times:
+// renders them at the samples heard at those times. PPTB_SOUND chooses the
+// output (sound_choice.h); by default:
 //
 // - a PulseAudio server (pulse_output.cpp) when one runs and SDL_AUDIODRIVER
 //   does not choose one of SDL's drivers: the server times every sample;
+// - otherwise ALSA's default device, a sound card with no server between
+//   (alsa_output.cpp): the device times every sample;
 // - otherwise an SDL audio device with a small buffer (256 samples, mono),
 //   whose callback takes a buffer as heard from the moment it is called (true
 //   for SDL's "dummy" and "disk" drivers; a sound card's own latency comes on
 //   top there);
-// - with neither, the tone is silent and a count runs from the call; so it
-//   is, from then on, when the server's stream fails.
+// - with none, the tone is silent and a count runs from the call; so it
+//   is, from then on, when the server's or the device's stream fails.
 //
 // The lead is longer than the output's buffer, so a change reaches the audio
 // thread before its samples are rendered: the onset and the length of each
 // tone are known to the sample.
 #include "platform/backend.h"
+#include "platform/posix/alsa_output.h"
 #include "platform/posix/pulse_output.h"
+#include "platform/posix/sound_choice.h"
 #include "platform/sdl/sdl_machine.h"
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,8 @@ constexpr int buffer_samples = 256;
 // The lead on a PulseAudio stream: its buffer of 1024 samples (23 ms) and
 // the server's own, with room to spare.
 constexpr uint64_t pulse_lead_us = 50000;
+// The lead on an ALSA device: its buffer twice over, with room to spare.
+constexpr uint64_t alsa_room_us = 10000;
 // After a change's time, how long a count waits to learn when it was heard
 // before it takes the planned time (a device that has stopped).
 constexpr uint64_t heard_wait_us = 200000;
@@ -42,34 +47,23 @@ int rate_hz = 0;
 int samples = 0;
 uint64_t lead_us = 0;
 uint64_t last_change = 0;  // number of the last change scheduled
+// Why an output asked for by name gives no sound ("" when it does), and
+// the output's name.
+std::string problem;
+std::string asked_output;
 
 void render(void*, Uint8* stream, int length) {
     tone_schedule_render(reinterpret_cast<int16_t*>(stream), length / static_cast<int>(sizeof(int16_t)), rate_hz,
                          backend_now_us());
 }
 
-void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
-// alsa-lib writes a missing sound card to the terminal; here that only means
-// silent tones, and there is no console while graphics is open. SDL loads
-// the same library, so its handler is set here before SDL opens it.
-void quiet_alsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
-    if (!alsa) return;
-    using error_handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using set_handler = int (*)(error_handler);
-    if (auto set = reinterpret_cast<set_handler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignore_alsa_error);
-    // Stays loaded, with the handler, for the rest of the run.
-}
-
-bool pulse_wanted() {
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    return !driver || !*driver;
-}
-
 bool open_sdl_device() {
-    quiet_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // SDL's ALSA driver loads the same library.
+    alsa_output_quiet_errors();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        problem = std::string("SDL has no audio driver: ") + SDL_GetError();
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = wanted_rate_hz;
     want.format = AUDIO_S16SYS;
@@ -79,6 +73,7 @@ bool open_sdl_device() {
     SDL_AudioSpec have{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
+        problem = std::string("SDL opens no audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -91,19 +86,51 @@ bool open_sdl_device() {
     return true;
 }
 
+bool open_pulse() {
+    if (!pulse_output_open()) return false;
+    rate_hz = pulse_output_rate_hz();
+    samples = pulse_output_buffer_frames();
+    lead_us = pulse_lead_us;
+    return true;
+}
+
+bool open_alsa(const std::string& name) {
+    if (!alsa_output_open(name)) return false;
+    rate_hz = alsa_output_rate_hz();
+    samples = alsa_output_buffer_frames();
+    lead_us = 2 * 1000000ull * static_cast<uint64_t>(samples) / static_cast<uint64_t>(rate_hz) + alsa_room_us;
+    return true;
+}
+
+bool output_failed() { return pulse_output_failed() || alsa_output_failed(); }
+
 }  // namespace
 
 void sdl_audio_open() {
     if (tried) return;
     tried = true;
     tone_schedule_reset();
-    if (pulse_wanted() && pulse_output_open()) {
-        rate_hz = pulse_output_rate_hz();
-        samples = pulse_output_buffer_frames();
-        lead_us = pulse_lead_us;
-        return;
+    problem.clear();
+    const char* asked = std::getenv("PPTB_SOUND");
+    const char* sdl_driver = std::getenv("SDL_AUDIODRIVER");
+    const sound_choice choice = choose_sound(asked, sdl_driver);
+    asked_output = choice.path == sound_path::alsa ? "alsa" : asked && *asked ? asked : sdl_driver ? sdl_driver : "";
+    switch (choice.path) {
+    case sound_path::automatic:
+        if (!open_pulse() && !open_alsa("default")) open_sdl_device();
+        problem.clear();  // none was asked for by name
+        break;
+    case sound_path::pulseaudio:
+        if (!open_pulse()) problem = "no PulseAudio server answers";
+        break;
+    case sound_path::alsa:
+        if (!open_alsa(choice.alsa_device)) problem = alsa_output_error();
+        break;
+    case sound_path::sdl: open_sdl_device(); break;
+    case sound_path::unknown:
+        problem = std::string("PPTB_SOUND=") + asked + " is not pulseaudio, alsa, alsa:DEVICE or sdl";
+        break;
     }
-    open_sdl_device();
 }
 
 void sdl_audio_close() {
@@ -113,6 +140,7 @@ void sdl_audio_close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     pulse_output_close();
+    alsa_output_close();
     rate_hz = samples = 0;
     lead_us = 0;
     last_change = 0;
@@ -121,7 +149,7 @@ void sdl_audio_close() {
 
 uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
     if (hz != 0) sdl_audio_open();
-    if (rate_hz == 0 || pulse_output_failed()) return 0;
+    if (rate_hz == 0 || output_failed()) return 0;
     const uint64_t at = asked_us + lead_us;
     last_change = tone_schedule_change(hz, at);
     return last_change ? at : 0;
@@ -131,7 +159,7 @@ uint64_t backend_tone_heard_us(uint64_t planned_us) {
     uint64_t heard = 0;
     for (;;) {
         // A change made into a stream that failed is never heard.
-        if (pulse_output_failed()) return planned_us;
+        if (output_failed()) return planned_us;
         if (tone_schedule_heard(last_change, heard)) break;
         const uint64_t now = backend_now_us();
         if (now > planned_us + heard_wait_us) return planned_us;
@@ -165,6 +193,7 @@ uint64_t sdl_audio_lead_us() { return lead_us; }
 std::string sdl_sound_device_description() {
     if (rate_hz == 0) return "";
     if (pulse_output_is_open()) return "PulseAudio (" + pulse_output_description() + ")";
+    if (alsa_output_is_open()) return "ALSA (" + alsa_output_description() + ")";
     const char* driver = SDL_GetCurrentAudioDriver();
     return std::string("SDL ") + (driver ? driver : "?") + " driver, " + std::to_string(samples) + " samples at " +
            std::to_string(rate_hz) + " Hz";
@@ -175,7 +204,11 @@ std::string sdl_sound_device_description() {
 sound_state backend_sound_state() {
     sdl_audio_open();
     sound_state s;
-    if (rate_hz == 0) return s;
+    s.problem = problem;
+    if (rate_hz == 0) {
+        if (!problem.empty()) s.driver = asked_output;
+        return s;
+    }
     s.rate_hz = rate_hz;
     s.buffer_samples = samples;
     s.lead_us = lead_us;
@@ -186,6 +219,18 @@ sound_state backend_sound_state() {
     if (pulse_output_is_open()) {
         s.driver = "pulseaudio (pptb's own stream, timed by the server)";
         s.device = pulse_output_sink();
+        s.present = true;
+        return s;
+    }
+    if (alsa_output_failed()) {
+        s.driver = "alsa";
+        s.device = alsa_output_device();
+        s.problem = alsa_output_error();
+        return s;
+    }
+    if (alsa_output_is_open()) {
+        s.driver = "alsa (pptb's own stream, timed by the device)";
+        s.device = alsa_output_device();
         s.present = true;
         return s;
     }

@@ -1,0 +1,28 @@
+// The tone's stream straight to an ALSA device (alsa_output.cpp), a sound
+// card with no sound server between, used when no server runs or when
+// PPTB_SOUND=alsa:DEVICE asks for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// false when the device cannot be opened as the stream needs it; then
+// alsa_output_error() says why.
+bool alsa_output_open(const std::string& device);
+void alsa_output_close();
+bool alsa_output_is_open();
+// The open stream broke (a write the device refused): no tone is heard on
+// it any more.
+bool alsa_output_failed();
+// Why the last open failed, or why the stream broke ("" when neither).
+std::string alsa_output_error();
+int alsa_output_rate_hz();
+int alsa_output_buffer_frames();
+int alsa_output_period_frames();
+// How often the stream has run empty since it was opened.
+int alsa_output_underruns();
+std::string alsa_output_device();  // the device's name as asked for
+std::string alsa_output_description();
+// alsa-lib writes its errors to the terminal; the program has its own
+// messages, and no console while graphics is open.
+void alsa_output_quiet_errors();
