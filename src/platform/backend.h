@@ -110,6 +110,9 @@ bool backend_console_read(std::string& utf8_line);
 // display is looked at without opening a window when none is open.
 display_state backend_display_state();
 sound_state backend_sound_state();
+// The clock of the keys: of the open screen, or without one what opening
+// it would give (its clock checked anew).
+key_clock_state backend_key_clock_state();
 port_state backend_port_state();
 // Whether the machine forbids writing `name` beyond what the file system
 // says (the sim's write-protected files).

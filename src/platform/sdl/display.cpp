@@ -129,6 +129,7 @@ bool backend_open_display() {
     // The front draws the pointer into the shown frame.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    sdl_events_window_opened();
     mouse_set_present(pointer_present(driver));
     sdl_audio_open();
     backend_present(current_picture());

@@ -51,11 +51,19 @@ uint64_t sdl_x11_next_refresh_us(uint64_t after_us);
 // screen without one); 0 when the server gives no refresh times.
 int sdl_x11_measure_refresh_millihertz();
 
+// The X server's clock against the program's (key_stamps_x11.cpp): how far
+// off a round trip found the server's time stamps (key_clock.h); false when
+// there is no X server to ask.
+bool sdl_x11_check_key_clock(int64_t& off_us);
+
 // Hands one SDL event to the front's keyboard and mouse (events.cpp).
 void sdl_take_event(const SDL_Event& event);
 // Takes the events already in SDL's queue, without asking the system for
 // more; true when there were any.
 bool sdl_take_queued_events();
+// The window is open: the X server's key events come with their time
+// stamps, and its clock is checked.
+void sdl_events_window_opened();
 // The window is gone: forget what was known of its connection.
 void sdl_events_window_closed();
 
