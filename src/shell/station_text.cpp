@@ -130,6 +130,8 @@ std::string refresh_text(int millihertz) {
 std::string frames_report() {
     const display_state& d = station.display;
     if (!d.available) return "frames: none";
+    if (!d.on_refresh && d.flip_times)
+        return "frames: shown at once, counts from when the display reports each shown (PPTB_VSYNC=on: on the refresh)";
     if (!d.on_refresh) return "frames: shown at once, counts from just before each hand-off (PPTB_VSYNC=on: on the refresh)";
     const std::string rate = d.refresh_millihertz > 0 ? refresh_text(d.refresh_millihertz) + " measured"
                                                       : "refresh rate unknown";

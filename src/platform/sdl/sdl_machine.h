@@ -30,16 +30,22 @@ void sdl_place_picture();
 // The program pixel under a point of the window, in its coordinates.
 void sdl_window_to_picture(int window_x, int window_y, int& x, int& y);
 
-// Frames on the refresh through the X server's Present extension
-// (present_x11.cpp), for PPTB_VSYNC=on on X11. Opening measures the refresh
+// Frames through the X server's Present extension (present_x11.cpp): at
+// once, or for PPTB_VSYNC=on on the refresh. Opening measures the refresh
 // rate; false when the server has no Present.
 bool sdl_x11_present_open(SDL_Window* window);
 void sdl_x11_present_close();
 uint64_t sdl_x11_refresh_interval_us();
 // Hands width x height pixels (0x00RRGGBB, the window's size) over to be
-// shown at the next refresh; returns without waiting for it. False when the
-// link has failed (present_x11.cpp): the frame must be shown another way.
-bool sdl_x11_present_show(const uint32_t* pixels, int width, int height);
+// shown at once or at the next refresh; returns without waiting for it. At
+// once only rows first_row..end_row-1 changed since the last frame. False
+// when the link has failed (present_x11.cpp): the frame must be shown
+// another way.
+bool sdl_x11_present_show(const uint32_t* pixels, int width, int height, int first_row, int end_row, bool at_once);
+// The same for a frame of one colour in the rectangle (x, y, w, h) and
+// border_rgb around it.
+bool sdl_x11_present_fill(uint32_t border_rgb, uint32_t rgb, int x, int y, int w, int h, int width, int height,
+                          bool at_once);
 // Waits until the server reports the last frame shown: when (on the clock
 // of backend_now_us) and at which refresh. False when no report came, or
 // the link has failed.

@@ -281,6 +281,7 @@ frame_shown backend_present(const picture& shown) {
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
 bool backend_frames_on_refresh() { return sim.options.on_refresh; }
+bool backend_frames_reported_later() { return sim.options.on_refresh; }
 uint64_t backend_present_lead_us() { return sim.options.present_us + 1000; }
 uint64_t backend_next_refresh_us(uint64_t after_us) { return sim.options.on_refresh ? next_refresh_us(after_us) : 0; }
 
