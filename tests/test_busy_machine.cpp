@@ -18,14 +18,14 @@ protected:
 
 // Times from the onset. Before the freeze and after it the count is the
 // press's own time, as on a quiet machine; a press made while the program
-// is frozen is seen when the freeze ends, and counted with the millisecond
-// of that look, rounded up.
+// is frozen is taken in, and seen, when the freeze ends, and counted up to
+// that moment.
 TEST_F(busy_machine_test, a_freeze_inside_wait_choice_loses_no_time) {
     struct case_t { uint64_t freeze_at, freeze_ms, press_at; int32_t count; };
     const case_t cases[] = {
         {80, 50, 150, 150},     // freeze before the press
-        {80, 50, 100, 131},     // the press during the freeze
-        {149, 50, 150, 200},    // the freeze starts just before the press
+        {80, 50, 100, 130},     // the press during the freeze
+        {149, 50, 150, 199},    // the freeze starts just before the press
         {80, 3000, 3100, 3100}, // a long one
         {300, 50, 150, 150},    // after the press: nothing changes
         {0, 50, 150, 150},      // in the present, after the frame was shown: the count runs from before the hand-off
@@ -49,9 +49,9 @@ TEST_F(busy_machine_test, a_freeze_inside_wait_both_hands_loses_no_time_for_eith
     const case_t cases[] = {
         {100, 170, 220, 170, 220},  // before both presses
         {180, 170, 250, 170, 250},  // between them
-        {160, 170, 190, 211, 211},  // both pressed during it
-        {200, 170, 220, 170, 251},  // the right one during it
-        {220, 240, 271, 271, 271},  // one during it, one at its first step after
+        {160, 170, 190, 210, 210},  // both pressed during it
+        {200, 170, 220, 170, 250},  // the right one during it
+        {220, 240, 271, 270, 271},  // one during it, one just after it
         {0, 170, 220, 170, 220},    // in the present, after the frame was shown
     };
     for (const auto& c : cases) {

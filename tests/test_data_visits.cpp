@@ -9,6 +9,7 @@
 #include "battery_fixture.h"
 #include "csv_reader.h"
 #include "data/data_tool.h"
+#include "lab/csv_text.h"
 #include "lab/trial_columns.h"
 #include "lab/visit_columns.h"
 #include "lab_file_support.h"
@@ -149,6 +150,36 @@ TEST_F(data_visits_test, a_visit_killed_before_table_is_a_finding_of_check_by_na
     const csv rows = read_back(trials.out);
     ASSERT_EQ(rows.size(), 1u + 24 + 10);
     for (size_t i = 25; i < rows.size(); ++i) EXPECT_EQ(rows[i][0] + rows[i][1], "") << i;
+}
+
+// A list of visits from before its last column (key_clock), and today's
+// program appending to it: every row reads, each visit is joined to its own
+// record, check finds nothing in it, and a merge writes today's columns.
+TEST_F(data_visits_test, a_list_from_before_its_last_column_still_reads) {
+    visit(".", "anna");
+    std::string older;
+    for (std::vector<std::string> row : read_back(file_text("visits.csv"))) {
+        row.resize(visit_column_count_least);
+        older += csv_row(row);
+    }
+    write_file("visits.csv", older);
+    visit(".", "bert");
+    const csv rows = read_back(file_text("visits.csv"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].size(), size_t(visit_column_count_least));
+    EXPECT_EQ(rows[3].size(), size_t(visit_column_count));
+    const tool_result check = tool({"check"});
+    EXPECT_EQ(check.out.find("visits.csv"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("never reached"), std::string::npos) << check.out;
+    const std::map<std::string, std::set<std::string>> records = records_of_ids(".");
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& [id, of_id] : records) EXPECT_EQ(of_id.size(), 1u) << id;
+    fs::create_directory("merged");
+    const tool_result merged = tool({"merge", "merged/people.dat", "people.dat"});
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    const csv merged_rows = read_back(file_text("merged/visits.csv"));
+    ASSERT_EQ(merged_rows.size(), 5u);
+    for (const auto& row : merged_rows) EXPECT_EQ(row.size(), size_t(visit_column_count));
 }
 
 TEST_F(data_visits_test, a_stored_row_that_names_another_record_is_not_trusted) {

@@ -89,6 +89,7 @@ const std::vector<check_case>& check_cases() {
         {"healthy", [] {}, {}, 0,
          {"display: sim, 640x480, picture 640x480 at 1x, whole pixels",
           "frames: shown at once, counts from just before each hand-off (PPTB_VSYNC=on: on the refresh)",
+          "keys: timed when the program takes them in (the display gives no time stamps)",
           "sound: sim, speaker, buffer 256 samples at 44100 Hz (5.8 ms)", "trigger: /dev/parport0, ok",
           "real-time: not allowed (join group pptb: adduser USER pptb, then log in again), off - warning",
           "settings colors.dat: found", "settings speed.dat: found", "register people.dat: whole, 2 visits",
@@ -118,7 +119,13 @@ const std::vector<check_case>& check_cases() {
         {"register absent", [] { std::filesystem::remove("people.dat"); }, {}, 0,
          {"register people.dat: absent, made at the first stored visit"}},
         {"no display", [] {}, with([](sim_options& o) { o.display = false; }), 1,
-         {"display: none, no screen could be opened - FAIL"}},
+         {"display: none, no screen could be opened - FAIL", "keys: none"}},
+        {"keys by the server's stamps", [] {}, with([](sim_options& o) { o.key_stamps = true; }), 0,
+         {"keys: timed by the display server's time stamps, its clock checked within 1 ms of the program's"}},
+        {"the server's clock off", [] {}, with([](sim_options& o) {
+             o.key_stamps = true;
+             o.server_clock_off_us = 2500;
+         }), 0, {"keys: timed when the program takes them in, the display server's clock is 2.0 ms ahead of the program's - warning"}},
         {"no sound device", [] {}, with([](sim_options& o) { o.sound = false; }), 0,
          {"sound: none, tones are silent - warning", "result: the station can run a visit"}},
         {"no printer port", [] {}, with([](sim_options& o) { o.port = false; }), 0,
@@ -181,11 +188,12 @@ TEST_F(station_state_test, check_reports_each_part_and_exits_by_whether_a_visit_
         station_reset();
         EXPECT_EQ(check(), c.exit_code) << output();
         for (const auto& line : c.lines) EXPECT_TRUE(printed(line)) << "missing \"" << line << "\" in\n" << output();
-        // One line per part: the heading, display, frames, sound, trigger,
-        // priority, five settings files, register, font 3, the verdict; and
-        // the trial log when it fails, the advice when the directory is no lab.
+        // One line per part: the heading, display, frames, keys, sound,
+        // trigger, priority, five settings files, register, font 3, the
+        // verdict; and the trial log when it fails, the advice when the
+        // directory is no lab.
         const bool no_lab = std::string(c.what) == "no lab";
-        EXPECT_EQ(sim_console_output().size(), 14u + station.trial_log_failed + no_lab) << output();
+        EXPECT_EQ(sim_console_output().size(), 15u + station.trial_log_failed + no_lab) << output();
         // The check looks at the screen without opening it.
         EXPECT_EQ(sim_display_opens(), 0);
     }
@@ -212,7 +220,7 @@ TEST_F(station_state_test, a_failing_disk_ends_the_check_with_its_verdict) {
     EXPECT_EQ(check(), 1) << output();
     EXPECT_TRUE(printed("settings colors.dat: missing, its test's settings are all zero - FAIL")) << output();
     EXPECT_TRUE(printed("result: a visit would store wrong or no data")) << output();
-    EXPECT_EQ(sim_console_output().size(), 14u) << output();
+    EXPECT_EQ(sim_console_output().size(), 15u) << output();
 }
 
 TEST_F(station_state_test, a_failed_trial_log_fails_the_check_and_is_kept_by_a_refresh) {

@@ -153,6 +153,10 @@ TEST_F(visit_log_test, the_begun_row_holds_the_station_state) {
     fit.scale_fit = true;
     sim_options latency;
     latency.tone_latency_us = 13605;
+    sim_options stamped;
+    stamped.key_stamps = true;
+    sim_options stamped_off = stamped;
+    stamped_off.server_clock_off_us = -4000;
     const station_case cases[] = {
         {"the sim's own",
          {},
@@ -161,7 +165,7 @@ TEST_F(visit_log_test, the_begun_row_holds_the_station_state) {
           {visit_column_sound_rate_hz, "44100"}, {visit_column_sound_buffer_samples, "256"},
           {visit_column_sound_lead_ms, "0.000"}, {visit_column_trigger_port, "/dev/parport0"},
           {visit_column_trigger, "ok"}, {visit_column_display, "sim 640x480"}, {visit_column_picture, "640x480"},
-          {visit_column_scale, "1x"}}},
+          {visit_column_scale, "1x"}, {visit_column_key_clock, "taken-in"}}},
         {"real-time with its memory locked", realtime_on, {{visit_column_realtime, "on-locked"}}},
         {"real-time without", realtime_unlocked, {{visit_column_realtime, "on-unlocked"}}},
         {"asked off", turned_off, {{visit_column_realtime, "off-by-PPTB_REALTIME"}}},
@@ -176,6 +180,8 @@ TEST_F(visit_log_test, the_begun_row_holds_the_station_state) {
          {{visit_column_display, "sim 1920x1080"}, {visit_column_picture, "1280x960"}, {visit_column_scale, "2x"}}},
         {"filling the screen", fit, {{visit_column_picture, "1440x1080"}, {visit_column_scale, "fit"}}},
         {"a sound output's lead", latency, {{visit_column_sound_lead_ms, "13.605"}}},
+        {"keys by the server's stamps", stamped, {{visit_column_key_clock, "server"}}},
+        {"a server's clock 4 ms behind", stamped_off, {{visit_column_key_clock, "taken-in"}}},
     };
     for (const station_case& c : cases) {
         SCOPED_TRACE(c.what);

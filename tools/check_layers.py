@@ -51,6 +51,7 @@ FRONT_UNITS = [
     "font_data",
     # the devices: state that the machine (or the heartbeat above) feeds
     "input_news",
+    "key_clock",        # a key's time from the display server's stamp
     "clock",
     "keyboard",
     "mouse_driver",
@@ -77,8 +78,10 @@ FRONT_UNITS = [
 # picture it shows, and the devices it feeds.
 BACKEND_SEES = {
     "platform/posix": ["backend"],
-    "platform/sdl": ["backend", "machine_answers", "picture", "scaling", "display", "keyboard", "mouse_driver"],
-    "platform/sim": ["backend", "machine_answers", "picture", "scaling", "display", "keyboard", "mouse_driver",
+    "platform/sdl": ["backend", "machine_answers", "picture", "scaling", "display", "key_clock", "keyboard",
+                     "mouse_driver"],
+    "platform/sim": ["backend", "machine_answers", "picture", "scaling", "display", "key_clock", "keyboard",
+                     "mouse_driver",
                      "platform"],  # sim_start resets the front
 }
 

@@ -24,13 +24,25 @@ static void start_count(uint64_t& onset_us, uint64_t& handed_over_us) {
     restart_delay_chain_at(onset_us);
 }
 
-// When a press that the look just made saw was taken in: when its key came
-// (the backend takes input in as it comes, also during the step's wait),
-// but not before the look before, which would have seen a key held since.
-static uint64_t seen_since(uint8_t flag, uint64_t last_look_us) {
+// When a press that the look just made saw came: its key's time (the
+// display server's stamp of it, or when the program took it in), never
+// after the look. A press stamped before the onset was held at the onset,
+// and is seen there. One taken in before the look before was held since that
+// look, which would have seen it, and is seen at that look; a stamp after
+// the look before is the press's own time even so, as that look could not
+// see a press still on its way to the program.
+static uint64_t seen_since(uint8_t flag, uint64_t onset_us, uint64_t last_look_us) {
     const uint64_t now = clock_us();
     const uint64_t pressed = shift_pressed_at_us(flag);
-    return pressed < last_look_us ? last_look_us : pressed > now ? now : pressed;
+    const uint64_t earliest = shift_press_stamped(flag) ? onset_us : last_look_us;
+    return pressed < earliest ? earliest : pressed > now ? now : pressed;
+}
+
+// The count of a press seen at seen_us: the whole milliseconds from the
+// onset to it, a started millisecond counted whole, at least 1.
+static int32_t count_to(uint64_t onset_us, uint64_t seen_us) {
+    const uint64_t ms = seen_us > onset_us ? (seen_us - onset_us + 999) / 1000 : 1;
+    return ms < 1 ? 1 : ms > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(ms);
 }
 
 static void wait_release() {
@@ -38,10 +50,10 @@ static void wait_release() {
     }
 }
 
-// A count is one 1 ms delay per step. The step's number is caught up to the
-// clock after the look at the keys, so when the program woke late (a busy
-// machine) a press is counted with every millisecond that has passed since
-// the onset until it was seen, never fewer.
+// The keys are looked at after every 1 ms delay, whose chain is caught up to
+// the clock after each look (a busy machine). A press is counted from its
+// seen time: every millisecond from the onset until it came, never fewer,
+// and never later than the look that found it.
 
 choice_answer wait_choice() {
     choice_answer a;
@@ -55,7 +67,8 @@ choice_answer wait_choice() {
         looked_us = clock_us();
     }
     a.choice = (shift_flags() & right_shift_flag) ? 0 : 1;
-    a.seen_us = seen_since(a.choice == 0 ? right_shift_flag : left_shift_flag, looked_us);
+    a.seen_us = seen_since(a.choice == 0 ? right_shift_flag : left_shift_flag, a.onset_us, looked_us);
+    a.count = count_to(a.onset_us, a.seen_us);
     wait_release();
     return a;
 }
@@ -88,14 +101,14 @@ hands_answer wait_both_hands() {
         const bool right_down = !right_seen && (shift_flags() & right_shift_flag);
         count = count_caught_up(count, a.onset_us);
         if (left_down) {
-            a.left_count = count;
             left_seen = true;
-            a.left_seen_us = seen_since(left_shift_flag, looked_us);
+            a.left_seen_us = seen_since(left_shift_flag, a.onset_us, looked_us);
+            a.left_count = count_to(a.onset_us, a.left_seen_us);
         }
         if (right_down) {
-            a.right_count = count;
             right_seen = true;
-            a.right_seen_us = seen_since(right_shift_flag, looked_us);
+            a.right_seen_us = seen_since(right_shift_flag, a.onset_us, looked_us);
+            a.right_count = count_to(a.onset_us, a.right_seen_us);
         }
         looked_us = clock_us();
     } while (!(left_seen && right_seen));

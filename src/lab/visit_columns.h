@@ -8,17 +8,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr const char* visit_log_file = "visits.csv";
 
-constexpr int visit_column_count = 26;
+constexpr int visit_column_count = 27;
 constexpr const char* visit_columns[visit_column_count] = {
     "visit_id",       "event",        "visit_start",  "name",          "group",
     "age",            "gender",       "version",      "realtime",      "frames",
     "refresh_hz",     "flip_times",   "sound_driver", "sound_device",  "sound_rate_hz",
     "sound_buffer_samples", "sound_lead_ms", "trigger_port", "trigger", "display",
     "picture",        "scale",        "record",       "visit_no",      "trial_rows",
-    "rescued_in",
+    "rescued_in",     "key_clock",
 };
 
 // The column numbers, in the order above.
@@ -29,8 +30,25 @@ enum visit_column {
     visit_column_sound_rate_hz, visit_column_sound_buffer_samples, visit_column_sound_lead_ms,
     visit_column_trigger_port, visit_column_trigger, visit_column_display, visit_column_picture,
     visit_column_scale, visit_column_record, visit_column_visit_no, visit_column_trial_rows,
-    visit_column_rescued_in,
+    visit_column_rescued_in, visit_column_key_clock,
 };
+
+// A list written before the later columns (appended at the end) has fewer:
+// its header is the first names above, at least this many, and its rows
+// read as rows of today's list with the later cells empty.
+constexpr int visit_column_count_least = 26;
+// Whether `cells` is the header of a list of visits, today's or an older one.
+bool is_visit_header(const std::vector<std::string>& cells);
+// A row of a list of visits as today's columns: a row with fewer cells (from
+// an older list, or an older station appending to today's) gets the later
+// cells empty; false for a row with fewer than the least or more cells than
+// today's.
+bool visit_row_cells(std::vector<std::string>& cells);
+
+// The clock that timed the keys of the visit (key_clock): the display
+// server's stamps, or the program's take-in.
+constexpr const char* visit_keys_by_server = "server";
+constexpr const char* visit_keys_taken_in = "taken-in";
 
 // The events of a row.
 constexpr const char* visit_begun = "begun";

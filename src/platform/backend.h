@@ -47,10 +47,14 @@ struct frame_shown {
 // A machine that shows the picture again on its own (a window uncovered)
 // takes it from current_picture (display.h).
 frame_shown backend_present(const picture& shown);
-// The report of the last present with frames on the refresh: waits until
-// the display has shown it (a refresh or two at most); shown_us 0 when the
-// display reports no time.
+// The report of the last present whose report comes later: waits until the
+// display has shown it (a refresh or two at most on the refresh); shown_us 0
+// when the display reports no time.
 frame_shown backend_frame_shown();
+// Whether the display reports when a frame was shown only after the present
+// returns (backend_frame_shown waits for it): with frames on the refresh, and
+// at once where the display's report comes by itself.
+bool backend_frames_reported_later();
 // The display's refresh interval (measured where frames go on the refresh).
 uint64_t backend_refresh_interval_us();
 // Whether every frame is presented on the display's refresh (PPTB_VSYNC=on).
@@ -110,6 +114,9 @@ bool backend_console_read(std::string& utf8_line);
 // display is looked at without opening a window when none is open.
 display_state backend_display_state();
 sound_state backend_sound_state();
+// The clock of the keys: of the open screen, or without one what opening
+// it would give (its clock checked anew).
+key_clock_state backend_key_clock_state();
 port_state backend_port_state();
 // Whether the machine forbids writing `name` beyond what the file system
 // says (the sim's write-protected files).

@@ -12,7 +12,7 @@ struct shown_frame {
     uint64_t onset_us = 0;
     uint64_t handed_over_us = 0;
     uint64_t target_refresh_us = 0;
-    bool report_pending = false;  // on the refresh: asked for when needed
+    bool report_pending = false;  // a report that comes later: asked for when needed
 };
 shown_frame last_frame;
 
@@ -30,7 +30,7 @@ void note_frame_presented(uint64_t before_us, uint64_t shown_us, uint64_t refres
     last_frame.before_us = before_us;
     last_frame.handed_over_us = returned_us;
     take_report({shown_us, refresh});
-    last_frame.report_pending = shown_us == 0 && backend_frames_on_refresh();
+    last_frame.report_pending = shown_us == 0 && backend_frames_reported_later();
 }
 
 void note_frame_target_refresh(uint64_t refresh_us) { last_frame.target_refresh_us = refresh_us; }

@@ -18,6 +18,7 @@ struct keyboard_record {
     uint8_t shift_state = 0;
     uint8_t shift_latched = 0;       // pressed since the program last waited
     uint64_t pressed_at_us[8] = {};  // by the flag's bit
+    uint8_t pressed_stamped = 0;     // flags whose press time is the display server's
 };
 keyboard_record keys;
 int bit_of(uint8_t flag) { return __builtin_ctz(static_cast<unsigned>(flag) | 0x100u); }
@@ -33,10 +34,14 @@ static void put(uint8_t character, uint8_t scan) {
 void keyboard_put_char(uint8_t cp437) { put(cp437, 0); }
 void keyboard_put_extended(uint8_t scan) { put(0, scan); }
 
-void keyboard_set_shift(uint8_t flag, bool down) {
+void keyboard_set_shift(uint8_t flag, bool down, uint64_t stamped_us) {
     note_input();
     if (down) {
-        if (!(keys.shift_state & flag) && bit_of(flag) < 8) keys.pressed_at_us[bit_of(flag)] = backend_now_us();
+        if (!(keys.shift_state & flag) && bit_of(flag) < 8) {
+            keys.pressed_at_us[bit_of(flag)] = stamped_us != 0 ? stamped_us : backend_now_us();
+            if (stamped_us != 0) keys.pressed_stamped |= flag;
+            else keys.pressed_stamped &= static_cast<uint8_t>(~flag);
+        }
         keys.shift_state |= flag;
         keys.shift_latched |= flag;
     } else {
@@ -47,6 +52,8 @@ void keyboard_set_shift(uint8_t flag, bool down) {
 void keyboard_clear_latches() { keys.shift_latched = 0; }
 
 uint64_t shift_pressed_at_us(uint8_t flag) { return bit_of(flag) < 8 ? keys.pressed_at_us[bit_of(flag)] : 0; }
+
+bool shift_press_stamped(uint8_t flag) { return (keys.pressed_stamped & flag) != 0; }
 
 bool keyboard_has_key() { return keys.scan_pending || keys.count > 0; }
 

@@ -26,15 +26,22 @@ constexpr uint8_t scan_delete = 83;
 // The program reads the keyboard through key_pressed, read_key and
 // shift_flags (program_calls.h), which take fresh input first.
 
-// When the program took in the last press of that SHIFT key (the clock of
-// delay; 0 before the first): the backend takes input in as it comes, also
-// in the middle of a wait.
+// When the last press of that SHIFT key came (the clock of delay; 0 before
+// the first): the display server's time stamp of it where the machine gives
+// one on the program's clock (key_clock.h), otherwise when the program took
+// it in (the backend takes input in as it comes, also in the middle of a
+// wait).
 uint64_t shift_pressed_at_us(uint8_t flag);
+// Whether that time is the display server's stamp: a stamp may lie before
+// a look at the keys that had not yet got the press.
+bool shift_press_stamped(uint8_t flag);
 
 // Fed by the backends.
 void keyboard_put_char(uint8_t cp437);
 void keyboard_put_extended(uint8_t scan);
-void keyboard_set_shift(uint8_t flag, bool down);
+// stamped_us: the press's time from the display server's stamp, on the
+// clock of delay (key_time_from_stamp_us); 0: taken in now.
+void keyboard_set_shift(uint8_t flag, bool down, uint64_t stamped_us = 0);
 void keyboard_reset();
 
 // The heartbeat's side (poll.cpp, program_calls.cpp).

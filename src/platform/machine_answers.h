@@ -32,6 +32,16 @@ struct sound_state {
     std::string problem;       // why an output asked for (PPTB_SOUND) gives no sound; "" else
 };
 
+// The clock that times the keys: the display server's stamps of the key
+// events where it gives them and its clock was found to be the program's
+// (key_clock.h), otherwise when the program takes each key in.
+struct key_clock_state {
+    bool stamps = false;          // the display server stamps each key event with its clock
+    bool checked = false;         // that clock was checked against the program's
+    int64_t off_us = 0;           // how far off the check found it
+    bool server = false;          // so the keys are timed by the server's stamps
+};
+
 enum class port_access { ok, absent, denied, busy };
 
 struct port_state {

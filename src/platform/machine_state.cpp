@@ -10,6 +10,7 @@
 display_state machine_display() { return backend_display_state(); }
 sound_state machine_sound() { return backend_sound_state(); }
 port_state machine_port() { return backend_port_state(); }
+key_clock_state machine_key_clock() { return backend_key_clock_state(); }
 realtime_state machine_realtime() {
     return {backend_realtime_allowed(), backend_realtime_on(), backend_realtime_turned_off(), backend_memory_lockable(),
             backend_memory_locked()};

@@ -14,6 +14,7 @@ display_state machine_display();
 sound_state machine_sound();
 port_state machine_port();
 realtime_state machine_realtime();
+key_clock_state machine_key_clock();
 // Raises the program to real-time priority, with its memory locked, where
 // the station allows it; otherwise leaves it as it is.
 void raise_priority();

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/input_news.h"
+#include "platform/key_clock.h"
 #include "platform/poll.h"
 #include "platform/present.h"
 
@@ -9,6 +10,7 @@
 // the front's order from the bottom up (poll.cpp).
 void platform_reset() {
     input_news_reset();
+    key_clock_reset();
     clock_reset();
     keyboard_reset();
     mouse_reset_state();

@@ -52,6 +52,12 @@ const char* trigger_cell(port_access a) {
     }
 }
 
+// Which clock times the keys; empty without a screen.
+std::string key_clock_cell() {
+    if (!machine_display().available) return "";
+    return machine_key_clock().server ? visit_keys_by_server : visit_keys_taken_in;
+}
+
 // The station's cells of a begun row, version to scale.
 std::vector<std::string> station_cells() {
     const realtime_state r = machine_realtime();
@@ -102,6 +108,7 @@ void begin_visit() {
     std::copy(person.begin(), person.end(), cells.begin() + visit_column_start);
     const std::vector<std::string> station = station_cells();
     std::copy(station.begin(), station.end(), cells.begin() + visit_column_version);
+    cells[visit_column_key_clock] = key_clock_cell();
     write_row(cells);
 }
 

@@ -145,6 +145,7 @@ void station_refresh() {
     station.sound = machine_sound();
     station.trigger = machine_port();
     station.realtime = machine_realtime();
+    station.keys = machine_key_clock();
     for (int i = 0; i < settings_file_count; ++i) {
         station.settings[i] = unchecked_settings_file(i);
         check_settings_file(station.settings[i]);

@@ -28,6 +28,7 @@ struct station_record {
     sound_state sound;
     port_state trigger;
     realtime_state realtime;
+    key_clock_state keys;
     settings_file_check settings[settings_file_count];
     register_state people;
     long people_bytes;             // -1 when absent

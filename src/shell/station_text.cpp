@@ -144,12 +144,28 @@ std::string refresh_text(int millihertz) {
 std::string frames_report() {
     const display_state& d = station.display;
     if (!d.available) return "frames: none";
+    if (!d.on_refresh && d.flip_times)
+        return "frames: shown at once, counts from when the display reports each shown (PPTB_VSYNC=on: on the refresh)";
     if (!d.on_refresh) return "frames: shown at once, counts from just before each hand-off (PPTB_VSYNC=on: on the refresh)";
     const std::string rate = d.refresh_millihertz > 0 ? refresh_text(d.refresh_millihertz) + " measured"
                                                       : "refresh rate unknown";
     if (d.flip_times) return "frames: on the refresh (PPTB_VSYNC=on), " + rate + ", counts from the flips the display reports";
     return "frames: on the refresh (PPTB_VSYNC=on), " + rate +
            ", no flip times: counts from just before each hand-off - warning";
+}
+
+std::string keys_report() {
+    const key_clock_state& k = station.keys;
+    if (!station.display.available) return "keys: none";
+    if (k.server) return "keys: timed by the display server's time stamps, its clock checked within 1 ms of the program's";
+    const std::string taken_in = "keys: timed when the program takes them in";
+    if (!k.stamps) return taken_in + " (the display gives no time stamps)";
+    if (k.off_us == INT64_MAX) return taken_in + ", the display server did not answer its clock check - warning";
+    const int64_t tenths = (k.off_us < 0 ? -k.off_us : k.off_us) / 100;
+    const std::string off = (tenths > 99999 ? std::string("more than 10 s") :
+                             std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " ms");
+    return taken_in + ", the display server's clock is " + off + (k.off_us < 0 ? " behind" : " ahead of") +
+           " the program's - warning";
 }
 
 std::string sound_report() {
@@ -266,6 +282,7 @@ std::vector<std::string> station_report() {
                     (error ? std::string("in the current directory") : lab));
     lines.push_back(display_report());
     lines.push_back(frames_report());
+    lines.push_back(keys_report());
     lines.push_back(sound_report());
     lines.push_back(trigger_report());
     lines.push_back(realtime_report());

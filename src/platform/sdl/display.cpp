@@ -24,12 +24,19 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 uint64_t refresh_interval_us = 1000000 / 60;
-// PPTB_VSYNC=on: frames on the refresh, through the X server's Present
-// (with its flip times) or else through SDL's vsync (without).
-enum class frame_pacing { at_once, x11_present, sdl_vsync };
+// Frames at once through the X server's Present (with the times it reports
+// them shown) or else through SDL; with PPTB_VSYNC=on on the refresh,
+// through Present (with its flip times) or else through SDL's vsync
+// (without).
+enum class frame_pacing { at_once, x11_at_once, x11_present, sdl_vsync };
 frame_pacing pacing = frame_pacing::at_once;
 uint64_t present_lead_us = 2000;
 std::vector<uint32_t> scaled;  // the window's pixels for the Present path
+// Frames at once: the window's pixels as the pixmap holds them (empty when
+// unknown, after a fill), so only changed rows go to the server.
+std::vector<uint32_t> in_pixmap;
+
+bool through_present() { return pacing == frame_pacing::x11_at_once || pacing == frame_pacing::x11_present; }
 
 bool vsync_asked() {
     const char* vsync = std::getenv("PPTB_VSYNC");
@@ -84,10 +91,15 @@ bool fail() {
     return false;
 }
 
-// Frames on the refresh without the X server's Present: through SDL's
-// vsync, without flip times, or else at once.
+// Frames without the X server's Present: at once through SDL; on the
+// refresh through SDL's vsync, without flip times, or else at once.
 void pace_without_present() {
     sdl_x11_present_close();
+    in_pixmap.clear();
+    if (pacing == frame_pacing::x11_at_once || !vsync_asked()) {
+        pacing = frame_pacing::at_once;
+        return;
+    }
     pacing = SDL_RenderSetVSync(renderer, 1) == 0 ? frame_pacing::sdl_vsync : frame_pacing::at_once;
 }
 
@@ -117,18 +129,19 @@ bool backend_open_display() {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         refresh_interval_us = 1000000 / static_cast<uint64_t>(mode.refresh_rate);
     pacing = frame_pacing::at_once;
-    if (vsync_asked()) {
-        if (sdl_x11_present_open(window)) {
-            pacing = frame_pacing::x11_present;
-            refresh_interval_us = sdl_x11_refresh_interval_us();
-        } else {
-            pace_without_present();
-        }
+    in_pixmap.clear();
+    if (sdl_x11_present_open(window)) {
+        pacing = vsync_asked() ? frame_pacing::x11_present : frame_pacing::x11_at_once;
+        if (vsync_asked()) refresh_interval_us = sdl_x11_refresh_interval_us();
+    } else if (vsync_asked()) {
+        pacing = frame_pacing::x11_present;
+        pace_without_present();
     }
 
     // The front draws the pointer into the shown frame.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    sdl_events_window_opened();
     mouse_set_present(pointer_present(driver));
     sdl_audio_open();
     backend_present(current_picture());
@@ -241,13 +254,38 @@ void scale_into_window(const picture& shown, int out_w, int out_h) {
     }
 }
 
+// Rows first..end-1 of the window's pixels that differ from what the pixmap
+// holds (all when it is unknown).
+void changed_rows(int out_w, int out_h, int& first, int& end) {
+    first = 0;
+    end = out_h;
+    if (in_pixmap.size() != scaled.size()) return;
+    const size_t row = static_cast<size_t>(out_w);
+    while (first < end && std::memcmp(&scaled[static_cast<size_t>(first) * row], &in_pixmap[static_cast<size_t>(first) * row], row * 4) == 0)
+        ++first;
+    while (end > first &&
+           std::memcmp(&scaled[static_cast<size_t>(end - 1) * row], &in_pixmap[static_cast<size_t>(end - 1) * row], row * 4) == 0)
+        --end;
+}
+
 // False when the link to Present has failed.
 bool present_through_x11(const picture& shown) {
     int out_w = 0, out_h = 0;
     if (SDL_GetRendererOutputSize(renderer, &out_w, &out_h) != 0) return true;
     const uint64_t begun = backend_now_us();
+    const bool at_once = pacing == frame_pacing::x11_at_once;
+    int pointer_top = 0, pointer_end = 0;
+    if (at_once && !pointer_rows(shown, pointer_top, pointer_end) && frame_is_one_colour(shown)) {
+        // A stimulus or a cleared screen: a fill, with nothing to upload.
+        in_pixmap.clear();
+        return sdl_x11_present_fill(0, shown.entry_rgb[shown.pixels[0][0] & 15], place.x, place.y, place.width,
+                                    place.height, out_w, out_h, true);
+    }
     scale_into_window(shown, out_w, out_h);
-    if (!sdl_x11_present_show(scaled.data(), out_w, out_h)) return false;
+    int first = 0, end = out_h;
+    if (at_once) changed_rows(out_w, out_h, first, end);
+    if (!sdl_x11_present_show(scaled.data(), out_w, out_h, first, end, at_once)) return false;
+    if (at_once) in_pixmap.swap(scaled);
     // Begun this long before a refresh, the next frame is shown at it: the
     // drawing and upload, with room to spare.
     present_lead_us = std::clamp<uint64_t>(2 * (backend_now_us() - begun) + 1000, 1000, refresh_interval_us / 2);
@@ -258,7 +296,7 @@ bool present_through_x11(const picture& shown) {
 
 frame_shown backend_present(const picture& shown) {
     if (!renderer) return {};
-    if (pacing == frame_pacing::x11_present) {
+    if (through_present()) {
         if (present_through_x11(shown)) return {};
         pace_without_present();  // and this frame the same way
     }
@@ -292,11 +330,12 @@ frame_shown backend_present(const picture& shown) {
 }
 
 uint64_t backend_refresh_interval_us() { return refresh_interval_us; }
-bool backend_frames_on_refresh() { return pacing != frame_pacing::at_once; }
+bool backend_frames_on_refresh() { return pacing == frame_pacing::x11_present || pacing == frame_pacing::sdl_vsync; }
+bool backend_frames_reported_later() { return through_present(); }
 
 frame_shown backend_frame_shown() {
     frame_shown shown;
-    if (pacing == frame_pacing::x11_present && !sdl_x11_frame_shown(shown.shown_us, shown.refresh)) return {};
+    if (!through_present() || !sdl_x11_frame_shown(shown.shown_us, shown.refresh)) return {};
     return shown;
 }
 
@@ -417,10 +456,14 @@ display_state backend_display_state() {
     }
     d.place = place_picture(d.width, d.height, d.fit);
     if (renderer) {
-        d.on_refresh = pacing != frame_pacing::at_once;
-        d.flip_times = pacing == frame_pacing::x11_present;
+        d.on_refresh = backend_frames_on_refresh();
+        d.flip_times = through_present();
         if (d.on_refresh && refresh_interval_us > 0)
             d.refresh_millihertz = static_cast<int>((1000000000ull + refresh_interval_us / 2) / refresh_interval_us);
+    } else if (d.available && !vsync_asked()) {
+        // What opening the screen would give: at once through Present,
+        // with its reports, on X11.
+        d.flip_times = d.driver == "x11" && sdl_x11_measure_refresh_millihertz() > 0;
     } else if (d.available && vsync_asked()) {
         // What opening the screen would give: Present's refresh times on
         // X11, SDL's vsync elsewhere.

@@ -2,6 +2,7 @@
 // front's key buffer, SHIFT flags and mouse driver.
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/key_clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "base/cp437.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -63,11 +66,38 @@ uint8_t extended_key(SDL_Scancode scancode, bool num_lock) {
     }
 }
 
+// The X server's time stamp of the key event that SDL turns into its next
+// key event: SDL hands the X event over as a window-system event just
+// before it.
+struct key_stamp_record {
+    bool pending = false;
+    uint32_t server_ms = 0;
+};
+key_stamp_record key_stamp;
+
+void window_system_event(const SDL_SysWMmsg* message) {
+    if (!message || message->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = message->msg.x11.event;
+    if (x.type != KeyPress && x.type != KeyRelease) return;
+    key_stamp.pending = true;
+    key_stamp.server_ms = static_cast<uint32_t>(x.xkey.time);
+}
+
+// The press's time from its stamp, when the server's clock agrees; 0:
+// timed now, as it is taken in.
+uint64_t stamped_us() {
+    if (!key_stamp.pending) return 0;
+    key_stamp.pending = false;
+    const uint64_t epoch = sdl_clock_epoch_us();
+    return key_time_from_stamp_us(key_stamp.server_ms, backend_now_us() + epoch, epoch);
+}
+
 void key_event(const SDL_KeyboardEvent& key, bool down) {
+    const uint64_t stamped = stamped_us();
     const SDL_Scancode scancode = key.keysym.scancode;
     if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT) {
         if (key.repeat) return;
-        keyboard_set_shift(scancode == SDL_SCANCODE_LSHIFT ? left_shift_flag : right_shift_flag, down);
+        keyboard_set_shift(scancode == SDL_SCANCODE_LSHIFT ? left_shift_flag : right_shift_flag, down, stamped);
         return;
     }
     if (!down) return;
@@ -107,6 +137,9 @@ void sdl_take_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_TEXTINPUT:
         for (const char c : utf8_to_cp437(event.text.text)) keyboard_put_char(static_cast<uint8_t>(c));
+        break;
+    case SDL_SYSWMEVENT:
+        window_system_event(event.syswm.msg);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -150,10 +183,56 @@ bool sdl_take_queued_events() {
     return any;
 }
 
+namespace {
+constexpr int64_t no_answer_us = INT64_MAX;
+bool x11_window();
+}  // namespace
+
+// The server's clock is checked when the window opens and every minute
+// after (key_clock.h); a server that does not answer times no keys.
+void sdl_check_key_clock() {
+    if (!x11_window() || !key_clock_check_due(backend_now_us())) return;
+    int64_t off_us = no_answer_us;
+    if (!sdl_x11_check_key_clock(off_us)) off_us = no_answer_us;
+    key_clock_note_check(off_us, backend_now_us());
+}
+
 bool backend_pump() {
     if (!sdl_display_is_open()) return false;
+    sdl_check_key_clock();
     SDL_PumpEvents();
     return sdl_take_queued_events();
+}
+
+void sdl_events_window_opened() {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    key_stamp = {};
+    key_clock_reset();
+    sdl_check_key_clock();
+}
+
+key_clock_state backend_key_clock_state() {
+    key_clock_state k;
+    if (sdl_display_is_open()) {
+        if (!x11_window()) return k;
+        sdl_check_key_clock();
+        k.stamps = k.checked = true;
+        k.off_us = key_clock_off_us();
+        k.server = key_clock_agrees();
+        return k;
+    }
+    // Without a window: what opening one would give, asked of the server
+    // that SDL would use.
+    const bool was_open = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!was_open && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return k;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        k.stamps = k.checked = true;
+        if (!sdl_x11_check_key_clock(k.off_us)) k.off_us = no_answer_us;
+        k.server = key_clock_within(k.off_us);
+    }
+    if (!was_open) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return k;
 }
 
 namespace {
@@ -191,6 +270,10 @@ void sdl_events_window_closed() {
     x11_looked_up = false;
     x11_connection = nullptr;
 }
+
+namespace {
+bool x11_window() { return x11_display() != nullptr; }
+}  // namespace
 
 namespace {
 

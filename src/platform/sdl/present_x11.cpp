@@ -1,7 +1,7 @@
-// Frames on the refresh through the X server's Present extension
-// (PPTB_VSYNC=on on X11). The picture goes into one of two pixmaps of the
-// window's size, which is presented at the next refresh; the server's
-// completion event says when it was shown (its time on the monotonic clock,
+// Frames through the X server's Present extension, at once or (PPTB_VSYNC=on)
+// on the refresh. The picture goes into a pixmap of the window's size (one
+// of two on the refresh), which is presented at once or at the next refresh;
+// the server's completion event says when it was shown (its time on the monotonic clock,
 // and the refresh counter; the server's clock is CLOCK_MONOTONIC, whose
 // start the program's own clock moves). The present does not wait for it: a
 // count asks for it. A connection of its own keeps these events away from SDL's.
@@ -230,13 +230,14 @@ bool size_pixmaps(int width, int height) {
     return true;
 }
 
-void put_rows(xcb_pixmap_t pixmap, const uint32_t* pixels, int width, int height) {
+// Rows top.. of the pixmap from `height` rows of pixels.
+void put_rows(xcb_pixmap_t pixmap, const uint32_t* pixels, int width, int height, int top) {
     const uint32_t max_bytes = xcb_get_maximum_request_length(link.connection) * 4u - 64u;
     const int rows_per_request = std::max(1, static_cast<int>(max_bytes / (uint32_t(width) * 4u)));
     for (int y = 0; y < height; y += rows_per_request) {
         const int rows = std::min(rows_per_request, height - y);
         xcb_put_image(link.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, link.gc, static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(rows), 0, static_cast<int16_t>(y), 0, link.depth,
+                      static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top + y), 0, link.depth,
                       uint32_t(width) * uint32_t(rows) * 4u,
                       reinterpret_cast<const uint8_t*>(pixels + static_cast<size_t>(y) * size_t(width)));
     }
@@ -258,26 +259,67 @@ void sdl_x11_present_close() { close_link(); }
 
 uint64_t sdl_x11_refresh_interval_us() { return link.interval_us; }
 
-bool sdl_x11_present_show(const uint32_t* pixels, int width, int height) {
-    if (!link.connection || link_failed()) return false;
-    if (width <= 0 || height <= 0) return true;
-    if (!size_pixmaps(width, height)) return false;
-    pixmap_slot& slot = link.pixmaps[link.next];
-    link.next = 1 - link.next;
+namespace {
+
+// The pixmap for the next frame, once the server no longer uses it; frames
+// at once go through one pixmap, which the server copies at once, so it
+// keeps the frame before and only changed rows need to go.
+pixmap_slot* slot_for(bool at_once, int width, int height) {
+    if (!link.connection || link_failed()) return nullptr;
+    if (!size_pixmaps(width, height)) return nullptr;
+    pixmap_slot& slot = at_once ? link.pixmaps[0] : link.pixmaps[link.next];
+    if (!at_once) link.next = 1 - link.next;
     wait_idle(slot, 4 * link.interval_us);
-    put_rows(slot.id, pixels, width, height);
+    return &slot;
+}
+
+// Presents the slot: at once (the server copies it to the window as it takes
+// the request), or at the next refresh by the count (a target already
+// reached would be shown at once, not on a refresh).
+bool present_slot(pixmap_slot& slot, bool at_once) {
     slot.idle = false;
     link.presented = ++link.serial;
     link.reported = false;
-    // The next refresh by the count: a target already reached would be
-    // shown at once, not on a refresh.
-    const uint64_t now = monotonic_us();
-    uint64_t target = link.known_msc + 1;
-    if (now > link.known_ust && link.interval_us > 0)
-        target = std::max(target, link.known_msc + (now - link.known_ust) / link.interval_us + 1);
-    xcb_present_pixmap(link.connection, link.window, slot.id, link.presented, 0, 0, 0, 0, 0, 0, 0,
-                       XCB_PRESENT_OPTION_NONE, target, 0, 0, 0, nullptr);
+    uint64_t target = 0;
+    uint32_t options = XCB_PRESENT_OPTION_ASYNC;
+    if (!at_once) {
+        options = XCB_PRESENT_OPTION_NONE;
+        const uint64_t now = monotonic_us();
+        target = link.known_msc + 1;
+        if (now > link.known_ust && link.interval_us > 0)
+            target = std::max(target, link.known_msc + (now - link.known_ust) / link.interval_us + 1);
+    }
+    xcb_present_pixmap(link.connection, link.window, slot.id, link.presented, 0, 0, 0, 0, 0, 0, 0, options, target, 0,
+                       0, 0, nullptr);
     return xcb_flush(link.connection) > 0 && !link_failed();
+}
+
+}  // namespace
+
+bool sdl_x11_present_show(const uint32_t* pixels, int width, int height, int first_row, int end_row, bool at_once) {
+    if (width <= 0 || height <= 0) return link.connection && !link_failed();
+    pixmap_slot* slot = slot_for(at_once, width, height);
+    if (!slot) return false;
+    if (!at_once) first_row = 0, end_row = height;
+    first_row = std::clamp(first_row, 0, height);
+    end_row = std::clamp(end_row, first_row, height);
+    put_rows(slot->id, pixels + static_cast<size_t>(first_row) * size_t(width), width, end_row - first_row, first_row);
+    return present_slot(*slot, at_once);
+}
+
+bool sdl_x11_present_fill(uint32_t border_rgb, uint32_t rgb, int x, int y, int w, int h, int width, int height,
+                          bool at_once) {
+    if (width <= 0 || height <= 0) return link.connection && !link_failed();
+    pixmap_slot* slot = slot_for(at_once, width, height);
+    if (!slot) return false;
+    const auto fill = [&](uint32_t colour, const xcb_rectangle_t& r) {
+        xcb_change_gc(link.connection, link.gc, XCB_GC_FOREGROUND, &colour);
+        xcb_poly_fill_rectangle(link.connection, slot->id, link.gc, 1, &r);
+    };
+    if (x > 0 || y > 0 || w < width || h < height)
+        fill(border_rgb, {0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)});
+    fill(rgb, {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(w), static_cast<uint16_t>(h)});
+    return present_slot(*slot, at_once);
 }
 
 bool sdl_x11_frame_shown(uint64_t& shown_us, uint64_t& refresh) {

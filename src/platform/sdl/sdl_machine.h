@@ -30,16 +30,22 @@ void sdl_place_picture();
 // The program pixel under a point of the window, in its coordinates.
 void sdl_window_to_picture(int window_x, int window_y, int& x, int& y);
 
-// Frames on the refresh through the X server's Present extension
-// (present_x11.cpp), for PPTB_VSYNC=on on X11. Opening measures the refresh
+// Frames through the X server's Present extension (present_x11.cpp): at
+// once, or for PPTB_VSYNC=on on the refresh. Opening measures the refresh
 // rate; false when the server has no Present.
 bool sdl_x11_present_open(SDL_Window* window);
 void sdl_x11_present_close();
 uint64_t sdl_x11_refresh_interval_us();
 // Hands width x height pixels (0x00RRGGBB, the window's size) over to be
-// shown at the next refresh; returns without waiting for it. False when the
-// link has failed (present_x11.cpp): the frame must be shown another way.
-bool sdl_x11_present_show(const uint32_t* pixels, int width, int height);
+// shown at once or at the next refresh; returns without waiting for it. At
+// once only rows first_row..end_row-1 changed since the last frame. False
+// when the link has failed (present_x11.cpp): the frame must be shown
+// another way.
+bool sdl_x11_present_show(const uint32_t* pixels, int width, int height, int first_row, int end_row, bool at_once);
+// The same for a frame of one colour in the rectangle (x, y, w, h) and
+// border_rgb around it.
+bool sdl_x11_present_fill(uint32_t border_rgb, uint32_t rgb, int x, int y, int w, int h, int width, int height,
+                          bool at_once);
 // Waits until the server reports the last frame shown: when (on the clock
 // of backend_now_us) and at which refresh. False when no report came, or
 // the link has failed.
@@ -51,11 +57,19 @@ uint64_t sdl_x11_next_refresh_us(uint64_t after_us);
 // screen without one); 0 when the server gives no refresh times.
 int sdl_x11_measure_refresh_millihertz();
 
+// The X server's clock against the program's (key_stamps_x11.cpp): how far
+// off a round trip found the server's time stamps (key_clock.h); false when
+// there is no X server to ask.
+bool sdl_x11_check_key_clock(int64_t& off_us);
+
 // Hands one SDL event to the front's keyboard and mouse (events.cpp).
 void sdl_take_event(const SDL_Event& event);
 // Takes the events already in SDL's queue, without asking the system for
 // more; true when there were any.
 bool sdl_take_queued_events();
+// The window is open: the X server's key events come with their time
+// stamps, and its clock is checked.
+void sdl_events_window_opened();
 // The window is gone: forget what was known of its connection.
 void sdl_events_window_closed();
 

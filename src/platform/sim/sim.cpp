@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/key_clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/platform.h"
@@ -57,11 +58,37 @@ void schedule(uint64_t time_us, const sim_event& e) {
     sim.last_activity_us = std::max(sim.last_activity_us, sim.clock_us);
 }
 
-void apply(const sim_event& e) {
+// The server's 32-bit millisecond clock at the sim's time at_us.
+uint32_t server_ms_at(uint64_t at_us) {
+    const int64_t monotonic = static_cast<int64_t>(sim.options.server_clock_start_us + at_us) + sim.options.server_clock_off_us;
+    return static_cast<uint32_t>(static_cast<uint64_t>(std::max<int64_t>(monotonic, 0)) / 1000);
+}
+
+// The machine's round trip, at no cost of time: an event made now, and the
+// server's stamp of it.
+void check_key_clock() {
+    if (!sim.options.key_stamps || !key_clock_check_due(sim.clock_us)) return;
+    const uint64_t now = sim.options.server_clock_start_us + sim.clock_us;
+    key_clock_note_check(server_stamp_off_us(server_ms_at(sim.clock_us), now, now), sim.clock_us);
+}
+
+// A press as the program takes it in now, that reached the server at
+// scripted_us (less what the script says the server stamped it before).
+void shift_down(const sim_event& e, uint64_t scripted_us) {
+    uint64_t stamped = 0;
+    if (sim.options.key_stamps) {
+        const uint64_t at = scripted_us - std::min<uint64_t>(scripted_us, static_cast<uint64_t>(e.b));
+        stamped = key_time_from_stamp_us(server_ms_at(at), sim.options.server_clock_start_us + sim.clock_us,
+                                         sim.options.server_clock_start_us);
+    }
+    keyboard_set_shift(static_cast<uint8_t>(e.a), true, stamped);
+}
+
+void apply(const sim_event& e, uint64_t scripted_us) {
     switch (e.kind) {
     case sim_input::key_char: keyboard_put_char(static_cast<uint8_t>(e.a)); break;
     case sim_input::key_extended: keyboard_put_extended(static_cast<uint8_t>(e.a)); break;
-    case sim_input::shift_down: keyboard_set_shift(static_cast<uint8_t>(e.a), true); break;
+    case sim_input::shift_down: shift_down(e, scripted_us); break;
     case sim_input::shift_up: keyboard_set_shift(static_cast<uint8_t>(e.a), false); break;
     case sim_input::mouse_move: mouse_moved(e.a, e.b); break;
     case sim_input::mouse_down: mouse_button(static_cast<uint16_t>(e.a), true); break;
@@ -82,13 +109,14 @@ bool apply_due(uint64_t until_us) {
         auto it = sim.timed.begin();
         sim.clock_us = std::max({sim.clock_us, it->first, frozen_until_us});
         sim_event e = it->second;
+        const uint64_t scripted_us = it->first;
         sim.timed.erase(it);
         if (e.kind == sim_input::freeze) {
             frozen_until_us = std::max(frozen_until_us, freeze_end_us(e));
             until_us = std::max(until_us, frozen_until_us);
             continue;
         }
-        apply(e);
+        apply(e, scripted_us);
         sim.last_activity_us = sim.clock_us;
         any = true;
     }
@@ -200,6 +228,7 @@ void backend_wait_until(uint64_t deadline_us) {
 
 bool backend_pump() {
     ++sim.polls;
+    check_key_clock();
     return apply_due(sim.clock_us + poll_cost_us);
 }
 
@@ -240,6 +269,7 @@ bool backend_open_display() {
         return false;
     }
     sim.display_open = true;
+    check_key_clock();
     return true;
 }
 
@@ -251,6 +281,7 @@ frame_shown backend_present(const picture& shown) {
 }
 uint64_t backend_refresh_interval_us() { return sim.options.refresh_interval_us; }
 bool backend_frames_on_refresh() { return sim.options.on_refresh; }
+bool backend_frames_reported_later() { return sim.options.on_refresh; }
 uint64_t backend_present_lead_us() { return sim.options.present_us + 1000; }
 uint64_t backend_next_refresh_us(uint64_t after_us) { return sim.options.on_refresh ? next_refresh_us(after_us) : 0; }
 
@@ -353,6 +384,16 @@ sound_state backend_sound_state() {
     return s;
 }
 
+key_clock_state backend_key_clock_state() {
+    key_clock_state k;
+    if (!sim.options.key_stamps) return k;
+    check_key_clock();
+    k.stamps = k.checked = true;
+    k.off_us = key_clock_off_us();
+    k.server = key_clock_agrees();
+    return k;
+}
+
 // Random ids differ between the children of a test, as between stations.
 void backend_random_bytes(void* bytes, size_t n) {
     std::random_device source;
@@ -392,6 +433,9 @@ sim_event sim_key(uint8_t cp437) { return {sim_input::key_char, cp437, 0}; }
 sim_event sim_extended(uint8_t scan) { return {sim_input::key_extended, scan, 0}; }
 sim_event sim_shift_down(uint8_t flag) { return {sim_input::shift_down, flag, 0}; }
 sim_event sim_shift_up(uint8_t flag) { return {sim_input::shift_up, flag, 0}; }
+sim_event sim_shift_down_stamped(uint8_t flag, uint64_t stamped_before_us) {
+    return {sim_input::shift_down, flag, static_cast<int>(stamped_before_us)};
+}
 sim_event sim_move(int x, int y) { return {sim_input::mouse_move, x, y}; }
 sim_event sim_button_down(uint16_t bit) { return {sim_input::mouse_down, bit, 0}; }
 sim_event sim_button_up(uint16_t bit) { return {sim_input::mouse_up, bit, 0}; }

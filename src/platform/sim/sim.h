@@ -56,6 +56,14 @@ struct sim_options {
     std::vector<std::string> write_protected; // files that cannot be written
     uint64_t tone_latency_us = 0;             // from the time a tone is asked for to its being heard
     std::vector<std::string> data_dirs;       // the program's installed data (none)
+    // As an X server: every SHIFT press is stamped with the display server's
+    // 32-bit millisecond clock when it is scripted (reaches the server), and
+    // the program may take it in later (after a freeze). The server's clock
+    // reads server_clock_start_us (CLOCK_MONOTONIC) at the sim's time 0, plus
+    // server_clock_off_us: a clock off by more than 1 ms times no keys.
+    bool key_stamps = false;
+    uint64_t server_clock_start_us = 3600000000;
+    int64_t server_clock_off_us = 0;
 };
 
 // A fresh machine: every part of the platform back to its start state.
@@ -71,13 +79,16 @@ enum class sim_input { key_char, key_extended, shift_down, shift_up, mouse_move,
 struct sim_event {
     sim_input kind;
     int a = 0;  // character, scan code, shift flag, x, button bit, milliseconds
-    int b = 0;  // y
+    int b = 0;  // y; a SHIFT press: how long before its time the server stamped it (us)
 };
 
 sim_event sim_key(uint8_t cp437);
 sim_event sim_extended(uint8_t scan);
 sim_event sim_shift_down(uint8_t flag);  // right_shift_flag or left_shift_flag
 sim_event sim_shift_up(uint8_t flag);
+// A SHIFT press that the display server stamped stamped_before_us before
+// the time it is scripted at, where the program gets it (with key_stamps).
+sim_event sim_shift_down_stamped(uint8_t flag, uint64_t stamped_before_us);
 sim_event sim_move(int x, int y);
 sim_event sim_button_down(uint16_t bit);
 sim_event sim_button_up(uint16_t bit);
