@@ -10,17 +10,19 @@ what=${1:-test}
 # The compiler and build tools; SDL2 for the window, sound and input; the
 # X server's Present extension (xcb) for frames on the refresh; zlib for the
 # PNG files of pptb_screens; the Hershey fonts and the console font of the
-# text.
+# text; libpq, PostgreSQL's client library, for pptb-data push.
 run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpulse-dev libxcb-present-dev zlib1g-dev
     hershey-fonts-data console-setup-linux
+    libpq-dev
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
 # and the X libraries with XTest of the robot; clang and its run-time
 # libraries for the fuzz targets; Debian's checks of the package (lintian,
 # and hardening-check of devscripts); the browser and the PDF tools that
-# check pptb-data's report, and R and pandas for the README's lines.
+# check pptb-data's report, and R and pandas for the README's lines; the
+# PostgreSQL server that the push tests start for themselves.
 test_packages=(
     libgtest-dev
     xvfb libx11-dev libxtst-dev
@@ -31,6 +33,7 @@ test_packages=(
     lintian devscripts
     chromium poppler-utils
     r-base-core python3-pandas
+    postgresql
 )
 
 case "$what" in

@@ -1,5 +1,6 @@
 // The command line of pptb-data.
 #include "data/data_tool.h"
+#include "data/push.h"
 
 #include "pptb_install_dirs.h"
 #include "pptb_version.h"
@@ -36,6 +37,11 @@ const char* const usage =
     "                          a visit's page to hand out (record N of people.dat, or the\n"
     "                          latest visit of NAME), or without either the lab's overview:\n"
     "                          one HTML page on standard output, for a browser or to print\n"
+    "  push [--init] LAB CONNINFO\n"
+    "                          the lab's stored visits that the PostgreSQL database CONNINFO\n"
+    "                          lacks sent to it, each visit once (--init: make its tables);\n"
+    "                          the password from ~/.pgpass, never CONNINFO (exit 1 with a\n"
+    "                          visit refused, 3 when the database fails)\n"
     "\n"
     "  --help                  this text\n"
     "  --version               the version\n"
@@ -69,6 +75,7 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (command == "report") return lab_report(rest, out, err);
+    if (command == "push") return push_lab(rest, out, err);
     if (command == "merge" && !rest.empty() && rest[0] == "--into") {
         if (rest.size() < 3) return bad_arguments(err, "merge --into needs the lab directory and at least one file");
         return merge_into(rest[1], std::vector<std::string>(rest.begin() + 2, rest.end()), out, err);
