@@ -11,13 +11,15 @@ what=${1:-test}
 # X server's Present extension (xcb) for frames on the refresh; zlib for the
 # PNG files of pptb_screens; the Hershey fonts and the console font of the
 # text; ALSA's library for the tone straight to a sound card; the X
-# libraries with XTest of the robot, which pptb-bench of the package uses.
+# libraries with XTest of the robot, which pptb-bench of the package uses;
+# libpq, PostgreSQL's client library, for pptb-data push.
 run_packages=(
     build-essential cmake pkg-config
     libsdl2-dev libpulse-dev libxcb-present-dev zlib1g-dev
     libasound2-dev
     hershey-fonts-data console-setup-linux
     libx11-dev libxtst-dev
+    libpq-dev
 )
 # GoogleTest for the tests on the simulated machine; the virtual X server
 # and the X libraries with XTest of the robot; clang and its run-time
@@ -28,7 +30,7 @@ run_packages=(
 # its PulseAudio service and session manager, Debian 12's desktop sound
 # server, for the sound tests on it (tools/with_pipewire.sh); ALSA's
 # PulseAudio plugin, the ALSA device of the sound tests (onto a private null
-# sink).
+# sink); the PostgreSQL server that the push tests start for themselves.
 test_packages=(
     libgtest-dev
     xvfb
@@ -41,6 +43,7 @@ test_packages=(
     lintian devscripts
     chromium poppler-utils fonts-dejavu-core
     r-base-core python3-pandas
+    postgresql
 )
 
 case "$what" in

@@ -1,5 +1,6 @@
 // The command line of pptb-data.
 #include "data/data_tool.h"
+#include "data/push.h"
 
 #include "pptb_install_dirs.h"
 #include "pptb_version.h"
@@ -42,6 +43,11 @@ const char* const usage =
     "  norms [LAB_DIR] --out FILE [--group G] [--gender M|F] [--age A-B] [--from DATE]\n"
     "        [--to DATE] [--name TEXT]\n"
     "                          the lab's norm sample (each person once) frozen in a new file\n"
+    "  push [--init] LAB CONNINFO\n"
+    "                          the lab's stored visits that the PostgreSQL database CONNINFO\n"
+    "                          lacks sent to it, each visit once (--init: make its tables);\n"
+    "                          the password from ~/.pgpass, never CONNINFO (exit 1 with a\n"
+    "                          visit refused, 3 when the database fails)\n"
     "\n"
     "  --help                  this text\n"
     "  --version               the version\n"
@@ -75,7 +81,7 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (command == "report") return lab_report(rest, out, err);
-    if (command == "norms") return lab_norms(rest, out, err);
+BOTH
     if (command == "merge" && !rest.empty() && rest[0] == "--into") {
         if (rest.size() < 3) return bad_arguments(err, "merge --into needs the lab directory and at least one file");
         return merge_into(rest[1], std::vector<std::string>(rest.begin() + 2, rest.end()), out, err);

@@ -735,3 +735,16 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
     // A damaged row or a visit without its trials: the log has findings.
     return warnings.empty() && list_warnings.empty() ? 0 : 1;
 }
+
+bool logged_spans(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
+                  std::vector<logged_span>& of_record, std::vector<std::string>& warnings, std::string& problem) {
+    log_scan scan;
+    of_record.assign(records.size(), logged_span{});
+    if (!scan_log(in, records, list, scan, warnings, problem)) return false;
+    add_warning_of_end(scan, warnings);
+    for (const visit_scan& v : scan.visits) {
+        if (v.record < 0 || size_t(v.record) >= records.size()) continue;
+        of_record[size_t(v.record)] = {*v.key, v.first_at, v.last_at};
+    }
+    return true;
+}

@@ -92,3 +92,13 @@ bool trial_log_findings(csv_stream& in, const std::vector<person_record>& record
 // named in `warnings`.
 bool log_visits(const std::string& trials, const std::vector<person_record>& records, std::vector<log_visit>& visits,
                 std::vector<std::string>& warnings, std::string& problem);
+
+// Where the rows of each stored visit are in the log (for push): per
+// record, the key of its visit's rows (log_visit_key) and the byte offsets
+// of its first and last row; an empty key for a record that has no rows.
+struct logged_span {
+    std::string key;
+    size_t first_at = 0, last_at = 0;
+};
+bool logged_spans(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
+                  std::vector<logged_span>& of_record, std::vector<std::string>& warnings, std::string& problem);
