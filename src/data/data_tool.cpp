@@ -81,7 +81,8 @@ int data_tool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 0;
     }
     if (command == "report") return lab_report(rest, out, err);
-BOTH
+    if (command == "norms") return lab_norms(rest, out, err);
+    if (command == "push") return push_lab(rest, out, err);
     if (command == "merge" && !rest.empty() && rest[0] == "--into") {
         if (rest.size() < 3) return bad_arguments(err, "merge --into needs the lab directory and at least one file");
         return merge_into(rest[1], std::vector<std::string>(rest.begin() + 2, rest.end()), out, err);
