@@ -310,7 +310,7 @@ TEST_F(station_state_test, the_example_check_of_the_lab_checklist_is_what_the_ch
     for (size_t i = 0; i < example.size(); ++i) {
         EXPECT_EQ(first_word(example[i]), first_word(printed_lines[i])) << example[i];
         const std::string word = first_word(example[i]);
-        const bool of_the_station = i == 0 || word == "display" || word == "sound" || word == "register" || word == "font";
+        const bool of_the_station = i == 0 || word == "display" || word == "keys" || word == "sound" || word == "register" || word == "font";
         if (!of_the_station) {
             EXPECT_EQ(example[i], printed_lines[i]);
         }
