@@ -165,7 +165,7 @@ std::string norm_cell(const standing_row& r) {
 }
 
 std::string change_cell(const standing_row& r, const std::vector<person_record>& records, const visit_page& page) {
-    if (!r.retest) return "<td class=\"few\">first visit</td>";
+    if (!r.retest) return page.visits.size() > 1 ? "<td class=\"few\">none before</td>" : "<td class=\"few\">first visit</td>";
     const bool whole = higher_is_better(r.test, r.which);
     std::string change = whole ? std::to_string(std::lround(r.change)) : fixed_text(r.change, 3);
     if (r.change > 0) change = "+" + change;
