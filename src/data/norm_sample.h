@@ -36,18 +36,20 @@ struct norm_filter {
 };
 bool passes(const norm_filter& f, const person_record& r);
 
-// The records in order of visit: by date, then by place in the register.
-std::vector<size_t> visit_order(const std::vector<person_record>& records);
-// Per record, its person: the first record of the same stored name.
-std::vector<size_t> person_of(const std::vector<person_record>& records);
+// The records in order of visit (by date, then by place in the register),
+// and per record its person: the first record of the same stored name.
+struct visit_index {
+    std::vector<size_t> order, person;
+};
+visit_index index_visits(const std::vector<person_record>& records);
 
 // The sample of `filter`: of each person (the stored name), for each
 // value, the first visit that passes the filter and has it; records that
 // `repeated` (repeated_visits.h) names as stored twice are left out.
 void take_sample(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                 const norm_filter& filter, norm_sample& sample);
+                 const visit_index& index, const norm_filter& filter, norm_sample& sample);
 
 // The live samples of record k: all, group, gender_age, the person's own
 // visits (by the stored name) left out; made on `today`.
 std::vector<norm_sample> live_samples(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                                      size_t k, const std::string& today);
+                                      const visit_index& index, size_t k, const std::string& today);

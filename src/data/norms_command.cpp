@@ -115,7 +115,7 @@ int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const std::string& w : warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
 
     norm_sample sample;
-    take_sample(records, repeated_visits(records, record_visit_ids(list)), filter, sample);
+    take_sample(records, repeated_visits(records, record_visit_ids(list)), index_visits(records), filter, sample);
     sample.name = one_line(given[1] ? name : stem_of(out_path));
     if (sample.name.empty()) sample.name = "norms";
     sample.made = today_text();

@@ -333,10 +333,11 @@ visit_page visit_page_of(const std::vector<person_record>& records, size_t k, co
     page.lab_name = lab_name;
     page.printed = today;
     const std::vector<long> repeated = repeated_visits(records, record_visit_ids(log.list));
-    page.samples = frozen ? std::vector<norm_sample>{*frozen} : live_samples(records, repeated, k, today);
-    page.visits = visits_up_to(records, repeated, k);
+    const visit_index index = index_visits(records);
+    page.samples = frozen ? std::vector<norm_sample>{*frozen} : live_samples(records, repeated, index, k, today);
+    page.visits = visits_up_to(records, repeated, index, k);
     const long previous = page.visits.size() > 1 ? long(page.visits[page.visits.size() - 2]) : -1;
-    const retest_pairs pairs = lab_retest_pairs(records, repeated, counted_text(records[k].name));
+    const retest_pairs pairs = lab_retest_pairs(records, repeated, index, counted_text(records[k].name));
     page.rows = standing_rows(records, k, page.samples, previous, &pairs);
     if (const log_visit* v = visit_of_record(log, k)) mark_standing_rows(page.rows, *v, marked_trials(*v));
     return page;
