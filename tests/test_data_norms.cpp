@@ -210,6 +210,8 @@ TEST_F(data_norms_test, a_frozen_set_does_not_move_when_the_lab_grows) {
     // The page names the set, its N and its day.
     const tool_result page = tool({"report", ".", "--record", "1", "--norms", "spring.txt"});
     EXPECT_NE(page.out.find("a frozen norm set of 11 people, made " + today_text()), std::string::npos);
+    // The lab's name from its lab-name.txt.
+    EXPECT_NE(page.out.find("<p class=\"lab\">Sports lab North</p>"), std::string::npos);
 
     // The filters: group A, female, 30-39 are P1, P4, ME and the five new
     // people; from April to June: ME's April visit and P1's June one.
