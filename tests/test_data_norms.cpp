@@ -233,7 +233,7 @@ TEST_F(data_norms_test, a_frozen_set_does_not_move_when_the_lab_grows) {
     for (const std::vector<std::string>& bad :
          std::vector<std::vector<std::string>>{{"norms", "."}, {"norms", "--out"}, {"norms", "--out", "x", "--gender", "X"},
                                                {"norms", "--out", "x", "--age", "40-30"}, {"norms", "--out", "x", "--from", "May"},
-                                               {"norms", "--out", "x", "--bogus"}, {"norms", "a", "b", "--out", "x"}}) {
+                                               {"norms", "--out", "x", "--bogus"}, {"norms", "--out", "x", "--name", "all"}, {"norms", "a", "b", "--out", "x"}}) {
         const tool_result run = tool(bad);
         EXPECT_EQ(run.code, 2) << bad.back();
         EXPECT_FALSE(std::filesystem::exists("x"));
@@ -263,6 +263,7 @@ TEST_F(data_norms_test, a_bad_or_hostile_norm_file_is_refused_with_one_line) {
         {head + "name m\nend\n", "name given twice"},
         {"pptb-norms 1\nname \x1b[2J\nend\n", "control character"},
         {"pptb-norms 1\nname n\nend\n", "no description line"},
+        {"pptb-norms 1\nname all\ndescription d\nmade 2026-12-30\nversion 1\npeople 3\nend\n", "is a live sample's"},
         {"pptb-norms 1\nname n\ndescription d\nmade today\nend\n", "made is not a day"},
         {std::string("pptb-norms 1\0\n", 14), "not a norm set of this version"},
     };

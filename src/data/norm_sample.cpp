@@ -16,6 +16,8 @@ const std::vector<double>& values_of(const norm_values& v, test_id test, int set
     return v[test_index(test)][size_t(setting - 1)][size_t(which)];
 }
 
+bool live_sample_name(const std::string& name) { return name == "all" || name == "group" || name == "gender_age"; }
+
 bool passes(const norm_filter& f, const person_record& r) {
     if (!f.group.empty() && counted_text(r.group) != f.group) return false;
     if (f.gender >= 0 && r.gender != f.gender) return false;

@@ -23,8 +23,13 @@ struct norm_sample {
     std::string made;         // YYYY-MM-DD: the day the sample was taken (the page's print day when live)
     std::string version;      // the pptb version that took it
     size_t people = 0;        // the people with at least one value
+    bool frozen = false;      // read from a norm set (norm_file.h)
     norm_values values;
 };
+
+// Whether `name` is a live sample's (all, group, gender_age), which a
+// frozen set may not take.
+bool live_sample_name(const std::string& name);
 
 // Which visits a sample takes; empty or -1: any.
 struct norm_filter {
