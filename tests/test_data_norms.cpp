@@ -210,6 +210,8 @@ TEST_F(data_norms_test, a_frozen_set_does_not_move_when_the_lab_grows) {
     // The page names the set, its N and its day.
     const tool_result page = tool({"report", ".", "--record", "1", "--norms", "spring.txt"});
     EXPECT_NE(page.out.find("a frozen norm set of 11 people, made " + today_text()), std::string::npos);
+    // The lab's name from its lab-name.txt.
+    EXPECT_NE(page.out.find("<p class=\"lab\">Sports lab North</p>"), std::string::npos);
 
     // The filters: group A, female, 30-39 are P1, P4, ME and the five new
     // people; from April to June: ME's April visit and P1's June one.
@@ -231,7 +233,7 @@ TEST_F(data_norms_test, a_frozen_set_does_not_move_when_the_lab_grows) {
     for (const std::vector<std::string>& bad :
          std::vector<std::vector<std::string>>{{"norms", "."}, {"norms", "--out"}, {"norms", "--out", "x", "--gender", "X"},
                                                {"norms", "--out", "x", "--age", "40-30"}, {"norms", "--out", "x", "--from", "May"},
-                                               {"norms", "--out", "x", "--bogus"}, {"norms", "a", "b", "--out", "x"}}) {
+                                               {"norms", "--out", "x", "--bogus"}, {"norms", "--out", "x", "--name", "all"}, {"norms", "a", "b", "--out", "x"}}) {
         const tool_result run = tool(bad);
         EXPECT_EQ(run.code, 2) << bad.back();
         EXPECT_FALSE(std::filesystem::exists("x"));
@@ -261,6 +263,7 @@ TEST_F(data_norms_test, a_bad_or_hostile_norm_file_is_refused_with_one_line) {
         {head + "name m\nend\n", "name given twice"},
         {"pptb-norms 1\nname \x1b[2J\nend\n", "control character"},
         {"pptb-norms 1\nname n\nend\n", "no description line"},
+        {"pptb-norms 1\nname all\ndescription d\nmade 2026-12-30\nversion 1\npeople 3\nend\n", "is a live sample's"},
         {"pptb-norms 1\nname n\ndescription d\nmade today\nend\n", "made is not a day"},
         {std::string("pptb-norms 1\0\n", 14), "not a norm set of this version"},
     };

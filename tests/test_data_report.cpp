@@ -124,6 +124,10 @@ TEST_F(data_report_test, marked_trials_are_the_fast_and_the_slow_ones_and_still_
     // 3 is not.
     EXPECT_NE(page.find(">RT Colour 2 right</td><td class=\"v\">" + cells[3][3] + "<span class=\"mark\">*"), std::string::npos);
     EXPECT_NE(page.find(">RT Colour 3 left</td><td class=\"v\">" + cells[3][4] + "</td>"), std::string::npos);
+    // Its mean (0.99 s) is far slower than the others' (0.25 to 0.34 s): T
+    // far below 20, shown as "T < 20".
+    const size_t row = page.find(">RT Colour 1 left</td>");
+    EXPECT_NE(page.substr(row, page.find("</tr>", row) - row).find("T &lt; 20"), std::string::npos);
 }
 
 TEST_F(data_report_test, the_lab_overview_counts_visits_by_month_and_group_and_lists_their_marks) {

@@ -157,5 +157,7 @@ bool parse_norm_file(std::string_view text, norm_sample& s, std::string& problem
         if (!have[i]) return fail(std::string("no ") + words[i] + " line");
     }
     if (s.name.empty()) return fail("the set has no name");
+    if (live_sample_name(s.name)) return fail("the set's name '" + s.name + "' is a live sample's");
+    s.frozen = true;
     return true;
 }

@@ -16,6 +16,8 @@ const std::vector<double>& values_of(const norm_values& v, test_id test, int set
     return v[test_index(test)][size_t(setting - 1)][size_t(which)];
 }
 
+bool live_sample_name(const std::string& name) { return name == "all" || name == "group" || name == "gender_age"; }
+
 bool passes(const norm_filter& f, const person_record& r) {
     if (!f.group.empty() && counted_text(r.group) != f.group) return false;
     if (f.gender >= 0 && r.gender != f.gender) return false;
@@ -28,32 +30,28 @@ bool passes(const norm_filter& f, const person_record& r) {
     return f.left_out.empty() || counted_text(r.name) != f.left_out;
 }
 
-std::vector<size_t> visit_order(const std::vector<person_record>& records) {
+visit_index index_visits(const std::vector<person_record>& records) {
     std::vector<std::string> days(records.size());
     for (size_t k = 0; k < records.size(); ++k) days[k] = date_text(records[k]);
     std::vector<size_t> order(records.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&days](size_t a, size_t b) { return days[a] < days[b]; });
-    return order;
-}
-
-std::vector<size_t> person_of(const std::vector<person_record>& records) {
     std::unordered_map<std::string, size_t> first;
     std::vector<size_t> person(records.size());
     for (size_t k = 0; k < records.size(); ++k) person[k] = first.emplace(counted_text(records[k].name), k).first->second;
-    return person;
+    return {std::move(order), std::move(person)};
 }
 
 void take_sample(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                 const norm_filter& filter, norm_sample& sample) {
-    const std::vector<size_t> person = person_of(records);
+                 const visit_index& index, const norm_filter& filter, norm_sample& sample) {
+    const std::vector<size_t>& person = index.person;
     // Per value, whether the person has given it already.
     std::vector<std::array<bool, test_count * 3 * 2>> given;
     std::vector<uint8_t> counted(records.size(), 0);
     given.resize(records.size());
     sample.values = {};
     sample.people = 0;
-    for (size_t k : visit_order(records)) {
+    for (size_t k : index.order) {
         if (k < repeated.size() && repeated[k] >= 0) continue;
         const person_record& r = records[k];
         if (!passes(filter, r)) continue;
@@ -81,7 +79,7 @@ void take_sample(const std::vector<person_record>& records, const std::vector<lo
 }
 
 std::vector<norm_sample> live_samples(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                                      size_t k, const std::string& today) {
+                                      const visit_index& index, size_t k, const std::string& today) {
     const person_record& me = records[k];
     norm_filter all;
     all.left_out = counted_text(me.name);
@@ -95,7 +93,7 @@ std::vector<norm_sample> live_samples(const std::vector<person_record>& records,
     const norm_filter* filters[3] = {&all, &group, &gender_age};
     const char* names[3] = {"all", "group", "gender_age"};
     for (size_t i = 0; i < 3; ++i) {
-        take_sample(records, repeated, *filters[i], samples[i]);
+        take_sample(records, repeated, index, *filters[i], samples[i]);
         samples[i].name = names[i];
         samples[i].made = today;
         samples[i].version = PPTB_VERSION;

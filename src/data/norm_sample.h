@@ -23,8 +23,13 @@ struct norm_sample {
     std::string made;         // YYYY-MM-DD: the day the sample was taken (the page's print day when live)
     std::string version;      // the pptb version that took it
     size_t people = 0;        // the people with at least one value
+    bool frozen = false;      // read from a norm set (norm_file.h)
     norm_values values;
 };
+
+// Whether `name` is a live sample's (all, group, gender_age), which a
+// frozen set may not take.
+bool live_sample_name(const std::string& name);
 
 // Which visits a sample takes; empty or -1: any.
 struct norm_filter {
@@ -36,18 +41,20 @@ struct norm_filter {
 };
 bool passes(const norm_filter& f, const person_record& r);
 
-// The records in order of visit: by date, then by place in the register.
-std::vector<size_t> visit_order(const std::vector<person_record>& records);
-// Per record, its person: the first record of the same stored name.
-std::vector<size_t> person_of(const std::vector<person_record>& records);
+// The records in order of visit (by date, then by place in the register),
+// and per record its person: the first record of the same stored name.
+struct visit_index {
+    std::vector<size_t> order, person;
+};
+visit_index index_visits(const std::vector<person_record>& records);
 
 // The sample of `filter`: of each person (the stored name), for each
 // value, the first visit that passes the filter and has it; records that
 // `repeated` (repeated_visits.h) names as stored twice are left out.
 void take_sample(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                 const norm_filter& filter, norm_sample& sample);
+                 const visit_index& index, const norm_filter& filter, norm_sample& sample);
 
 // The live samples of record k: all, group, gender_age, the person's own
 // visits (by the stored name) left out; made on `today`.
 std::vector<norm_sample> live_samples(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                                      size_t k, const std::string& today);
+                                      const visit_index& index, size_t k, const std::string& today);

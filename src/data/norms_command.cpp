@@ -95,6 +95,9 @@ int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (given[5] && !is_day(from)) return norms_usage(err, "--from wants a day YYYY-MM-DD, not '" + from + "'");
     if (given[6] && !is_day(to)) return norms_usage(err, "--to wants a day YYYY-MM-DD, not '" + to + "'");
     if (given[1] && one_line(name).empty()) return norms_usage(err, "--name wants a name for the set");
+    if (given[1] && live_sample_name(one_line(name))) {
+        return norms_usage(err, "--name '" + name + "' is the name of a live sample (all, group, gender_age)");
+    }
 
     const std::string people_path = lab_path(lab, "people.dat");
     std::string people;
@@ -115,9 +118,9 @@ int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const std::string& w : warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
 
     norm_sample sample;
-    take_sample(records, repeated_visits(records, record_visit_ids(list)), filter, sample);
+    take_sample(records, repeated_visits(records, record_visit_ids(list)), index_visits(records), filter, sample);
     sample.name = one_line(given[1] ? name : stem_of(out_path));
-    if (sample.name.empty()) sample.name = "norms";
+    if (sample.name.empty() || live_sample_name(sample.name)) sample.name = "norms";
     sample.made = today_text();
     sample.version = PPTB_VERSION;
     const std::string named = lab_name(lab.empty() ? "." : lab);

@@ -1,5 +1,6 @@
 #include "data/report_retest.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/percentile.h"
@@ -7,10 +8,10 @@
 #include "lab/counted_string.h"
 
 std::vector<size_t> visits_up_to(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                                 size_t k) {
+                                 const visit_index& index, size_t k) {
     const std::string name = counted_text(records[k].name);
     std::vector<size_t> visits;
-    for (size_t j : visit_order(records)) {
+    for (size_t j : index.order) {
         if (j == k) break;
         if (j < repeated.size() && repeated[j] >= 0) continue;
         if (counted_text(records[j].name) == name) visits.push_back(j);
@@ -20,29 +21,32 @@ std::vector<size_t> visits_up_to(const std::vector<person_record>& records, cons
 }
 
 retest_pairs lab_retest_pairs(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                              const std::string& left_out) {
-    const std::vector<size_t> person = person_of(records);
-    // Per person and value: 0 none yet, 1 the first seen, 2 done; the first value.
-    std::vector<std::array<uint8_t, test_count * 3 * 2>> seen(records.size());
-    std::vector<std::array<double, test_count * 3 * 2>> first(records.size());
+                              const visit_index& index, const std::string& left_out) {
     retest_pairs out;
-    for (size_t k : visit_order(records)) {
+    // The visits that count, in order; then one value at a time, with per
+    // person 0 none yet, 1 the first seen (and its value), 2 done.
+    std::vector<size_t> visits;
+    for (size_t k : index.order) {
         if (k < repeated.size() && repeated[k] >= 0) continue;
-        const person_record& r = records[k];
-        if (counted_text(r.name) == left_out) continue;
-        const size_t who = person[k];
-        for (const test_facts& f : test_table) {
-            for (int s = 1; s <= 3; ++s) {
-                for (int which = 0; which < 2; ++which) {
+        if (counted_text(records[k].name) != left_out) visits.push_back(k);
+    }
+    std::vector<uint8_t> seen(records.size());
+    std::vector<double> first(records.size());
+    for (const test_facts& f : test_table) {
+        for (int s = 1; s <= 3; ++s) {
+            for (int which = 0; which < 2; ++which) {
+                std::fill(seen.begin(), seen.end(), 0);
+                auto& pairs = out.pairs[test_index(f.test)][size_t(s - 1)][size_t(which)];
+                for (size_t k : visits) {
                     double value = 0;
-                    if (!stored_value(r, f.test, s, which, value)) continue;
-                    const size_t at = (test_index(f.test) * 3 + size_t(s - 1)) * 2 + size_t(which);
-                    if (seen[who][at] == 0) {
-                        first[who][at] = value;
-                        seen[who][at] = 1;
-                    } else if (seen[who][at] == 1) {
-                        out.pairs[test_index(f.test)][size_t(s - 1)][size_t(which)].push_back({first[who][at], value});
-                        seen[who][at] = 2;
+                    if (!stored_value(records[k], f.test, s, which, value)) continue;
+                    const size_t who = index.person[k];
+                    if (seen[who] == 0) {
+                        first[who] = value;
+                        seen[who] = 1;
+                    } else if (seen[who] == 1) {
+                        pairs.push_back({first[who], value});
+                        seen[who] = 2;
                     }
                 }
             }

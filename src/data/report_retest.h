@@ -19,7 +19,7 @@ constexpr double reliable_change = 1.96;
 // The person's visits up to record k in order of visit (by date, then by
 // place in the register), visits stored twice left out, k itself last.
 std::vector<size_t> visits_up_to(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                                 size_t k);
+                                 const visit_index& index, size_t k);
 
 // Per value, the first and the second visit that have it of each person of
 // the lab who has two, the visits of `left_out` (a stored name) left out.
@@ -27,7 +27,7 @@ struct retest_pairs {
     std::array<std::array<std::array<std::vector<std::pair<double, double>>, 2>, 3>, test_count> pairs;
 };
 retest_pairs lab_retest_pairs(const std::vector<person_record>& records, const std::vector<long>& repeated,
-                              const std::string& left_out);
+                              const visit_index& index, const std::string& left_out);
 
 struct retest_value {
     size_t pairs = 0;        // N of the reliability

@@ -139,7 +139,7 @@ std::string results_part(const person_record& p) {
 // A sample in words: its N, what it is and its day.
 std::string sample_words(const norm_sample& n) {
     std::string s = "<li><b>" + html_text(n.name) + "</b>: " + html_text(n.description);
-    if (n.name != "all" && n.name != "group" && n.name != "gender_age") {
+    if (n.frozen) {
         s += "; a frozen norm set of " + std::to_string(n.people) + " people, made " + html_text(n.made) + " by pptb " +
              html_text(n.version);
     } else {
@@ -165,7 +165,7 @@ std::string norm_cell(const standing_row& r) {
 }
 
 std::string change_cell(const standing_row& r, const std::vector<person_record>& records, const visit_page& page) {
-    if (!r.retest) return "<td class=\"few\">first visit</td>";
+    if (!r.retest) return page.visits.size() > 1 ? "<td class=\"few\">none before</td>" : "<td class=\"few\">first visit</td>";
     const bool whole = higher_is_better(r.test, r.which);
     std::string change = whole ? std::to_string(std::lround(r.change)) : fixed_text(r.change, 3);
     if (r.change > 0) change = "+" + change;
@@ -182,7 +182,7 @@ std::string change_cell(const standing_row& r, const std::vector<person_record>&
 
 std::string standing_part(const std::vector<person_record>& records, size_t k, const visit_page& page) {
     const person_record& p = records[k];
-    const bool live = page.samples.size() == 3 && page.samples[0].name == "all";
+    const bool live = page.samples.size() == 3 && !page.samples[0].frozen;
     std::string s = "<h2>Standing</h2>\n<p class=\"note\">PR, the percentile rank: the share of the people "
                     "compared who did worse, equal ones counting half; a high PR is always good (a high score, "
                     "a quick time). T: the T-score, 50 at the mean of those compared, 10 points a standard "
@@ -202,10 +202,10 @@ std::string standing_part(const std::vector<person_record>& records, size_t k, c
     }
     s += "<table class=\"standing\">\n<tr><th>Test</th><th>Value</th>";
     for (const norm_sample& n : page.samples) {
-        std::string head = n.name == "all"     ? std::string("All")
-                           : n.name == "group" ? "Group " + utf8_text(p.group)
-                           : n.name == "gender_age" && live ? gender_text(p.gender) + ", " + age_band_text(p.age)
-                                                            : n.name;
+        std::string head = !live                 ? n.name
+                           : n.name == "all"     ? std::string("All")
+                           : n.name == "group"   ? "Group " + utf8_text(p.group)
+                                                 : gender_text(p.gender) + ", " + age_band_text(p.age);
         s += "<th>" + html_text(head) + "</th>";
     }
     if (retest) s += "<th>Change</th>";
@@ -333,10 +333,11 @@ visit_page visit_page_of(const std::vector<person_record>& records, size_t k, co
     page.lab_name = lab_name;
     page.printed = today;
     const std::vector<long> repeated = repeated_visits(records, record_visit_ids(log.list));
-    page.samples = frozen ? std::vector<norm_sample>{*frozen} : live_samples(records, repeated, k, today);
-    page.visits = visits_up_to(records, repeated, k);
+    const visit_index index = index_visits(records);
+    page.samples = frozen ? std::vector<norm_sample>{*frozen} : live_samples(records, repeated, index, k, today);
+    page.visits = visits_up_to(records, repeated, index, k);
     const long previous = page.visits.size() > 1 ? long(page.visits[page.visits.size() - 2]) : -1;
-    const retest_pairs pairs = lab_retest_pairs(records, repeated, counted_text(records[k].name));
+    const retest_pairs pairs = lab_retest_pairs(records, repeated, index, counted_text(records[k].name));
     page.rows = standing_rows(records, k, page.samples, previous, &pairs);
     if (const log_visit* v = visit_of_record(log, k)) mark_standing_rows(page.rows, *v, marked_trials(*v));
     return page;
