@@ -139,7 +139,7 @@ TEST_F(report_browser_test, chromium_renders_every_plot_the_stored_and_logged_nu
     records.push_back(report_fixture::log_full_visit(long(records.size()) + 1, 2));
     write_file("people.dat", std::string(reinterpret_cast<const char*>(records.data()),
                                          records.size() * sizeof(person_record)));
-    ASSERT_EQ(run(std::string(PPTB_DATA_PROGRAM) + " report . --record 32 --lab-name 'Sports lab North' >report.html 2>report.err"), 0)
+    ASSERT_EQ(run("SOURCE_DATE_EPOCH=1782777600 " + std::string(PPTB_DATA_PROGRAM) + " report . --record 32 --lab-name 'Sports lab North' >report.html 2>report.err"), 0)
         << file_text("report.err");
 
     ASSERT_EQ(chromium("--print-to-pdf=report.pdf --no-pdf-header-footer", "report.html"), 0) << file_text("chromium.log");

@@ -3,6 +3,7 @@
 // trials with the marked ones.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 #include "data/register_values.h"
@@ -319,9 +320,19 @@ long latest_visit_of(const std::vector<person_record>& records, const std::strin
 }
 
 std::string today_text() {
-    const std::time_t now = std::time(nullptr);
+    // SOURCE_DATE_EPOCH, where it is set, is the day (UTC) of a page made
+    // again from the same files, as reproducible builds define it.
+    std::time_t now = std::time(nullptr);
     std::tm t{};
-    localtime_r(&now, &t);
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    char* end = nullptr;
+    const long long epoch = fixed && *fixed ? std::strtoll(fixed, &end, 10) : -1;
+    if (epoch >= 0 && end && *end == '\0') {
+        now = static_cast<std::time_t>(epoch);
+        gmtime_r(&now, &t);
+    } else {
+        localtime_r(&now, &t);
+    }
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &t);
     return text;
