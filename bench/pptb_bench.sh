@@ -312,6 +312,7 @@ for i in "${!names[@]}"; do
     [[ $status -eq 124 || $status -eq 137 ]] && echo "  (stopped after its limit of ${budget} s)"
     [[ $status -ne 0 && $status -ne 124 && $status -ne 137 ]] && echo "  (ended with exit code $status)"
     figures=$(verdicts "${names[$i]}" "$output")
+    [[ -z "$figures" ]] && continue
     echo "$figures"
     summary+=("$figures")
 done
