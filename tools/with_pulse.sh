@@ -14,6 +14,8 @@
 # priority; where that is refused it runs as it is. WITH_PULSE_SECOND_CLIENT=1
 # adds a second client on the sink that asks for 1 ms of latency (pacat
 # playing silence), as a busy station's other sound may.
+# WITH_PULSE_SDL_AUDIODRIVER=NAME sets SDL_AUDIODRIVER to NAME for the
+# command instead (SDL's own driver onto the server, or through ALSA).
 #
 # The command's ALSA has one device of its own, "pptb_null": ALSA's
 # PulseAudio plugin onto the null sink (libasound2-plugins), so that
@@ -52,6 +54,7 @@ chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home PULSE_RUNTIME_PATH=$work/run/pulse
 export PULSE_SERVER=unix:$work/run/pulse/native
 unset SDL_AUDIODRIVER
+[[ -n "${WITH_PULSE_SDL_AUDIODRIVER:-}" ]] && export SDL_AUDIODRIVER=$WITH_PULSE_SDL_AUDIODRIVER
 cat >"$work/home/.asoundrc" <<'ASOUNDRC'
 pcm.pptb_null {
     type pulse

@@ -23,11 +23,6 @@ bool to_number(const std::string& text, long& value) {
     return true;
 }
 
-const std::vector<std::string>& header_cells() {
-    static const std::vector<std::string> header(visit_columns, visit_columns + visit_column_count);
-    return header;
-}
-
 bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_list& list,
                std::vector<std::string>& warnings, std::string& problem) {
     const bool keep_begun = list.keep_begun;
@@ -39,7 +34,7 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
     csv_next got = next_csv_row(in, cells, line, problem);
     if (got == csv_next::fault) return false;
     if (got == csv_next::end) return true;
-    if (cells != header_cells()) {
+    if (!is_visit_header(cells)) {
         problem = "the first line is not the header of visits.csv";
         return false;
     }
@@ -49,10 +44,11 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
         got = next_csv_row(in, cells, line, problem);
         if (got == csv_next::fault) return false;
         if (got == csv_next::end) break;
-        if (cells == header_cells()) continue;  // two lists put one after the other
-        if (cells.size() != size_t(visit_column_count) || !is_visit_id(cells[visit_column_id])) {
+        if (is_visit_header(cells)) continue;  // two lists put one after the other
+        const size_t cell_count = cells.size();
+        if (!widen_visit_row(cells) || !is_visit_id(cells[visit_column_id])) {
             finding(cells.size() != size_t(visit_column_count)
-                        ? std::to_string(cells.size()) + " cells instead of " + std::to_string(visit_column_count) +
+                        ? std::to_string(cell_count) + " cells instead of " + std::to_string(visit_column_count) +
                               ", left out"
                         : "no visit id, left out");
             continue;

@@ -97,7 +97,7 @@ bool merged_visit_list(const merge_visit_ids& visits, const std::vector<input_re
         for (; got == csv_next::row;) {
             got = next_csv_row(in, cells, line, problem);
             if (got != csv_next::row) break;
-            if (cells.size() != size_t(visit_column_count) || !is_visit_id(cells[visit_column_id])) continue;
+            if (!widen_visit_row(cells) || !is_visit_id(cells[visit_column_id])) continue;
             const std::string id = cells[visit_column_id];
             const std::string& event = cells[visit_column_event];
             if (event == visit_begun) {

@@ -17,3 +17,17 @@ bool is_visit_id(std::string_view text) {
     }
     return true;
 }
+
+bool is_visit_header(const std::vector<std::string>& cells) {
+    if (cells.size() < size_t(visit_column_count_first) || cells.size() > size_t(visit_column_count)) return false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] != visit_columns[i]) return false;
+    }
+    return true;
+}
+
+bool widen_visit_row(std::vector<std::string>& cells) {
+    if (cells.size() < size_t(visit_column_count_first) || cells.size() > size_t(visit_column_count)) return false;
+    cells.resize(visit_column_count);
+    return true;
+}

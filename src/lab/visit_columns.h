@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr const char* visit_log_file = "visits.csv";
 
-constexpr int visit_column_count = 26;
+constexpr int visit_column_count = 28;
 constexpr const char* visit_columns[visit_column_count] = {
     "visit_id",       "event",        "visit_start",  "name",          "group",
     "age",            "gender",       "version",      "realtime",      "frames",
@@ -19,7 +20,11 @@ constexpr const char* visit_columns[visit_column_count] = {
     "sound_buffer_samples", "sound_lead_ms", "trigger_port", "trigger", "display",
     "picture",        "scale",        "record",       "visit_no",      "trial_rows",
     "rescued_in",
+    "sound_timed",    "sound_late_ms",
 };
+// The lists of the first versions had the columns up to rescued_in; later
+// columns were added at the end.
+constexpr int visit_column_count_first = 26;
 
 // The column numbers, in the order above.
 enum visit_column {
@@ -30,12 +35,21 @@ enum visit_column {
     visit_column_trigger_port, visit_column_trigger, visit_column_display, visit_column_picture,
     visit_column_scale, visit_column_record, visit_column_visit_no, visit_column_trial_rows,
     visit_column_rescued_in,
+    visit_column_sound_timed, visit_column_sound_late_ms,
 };
 
 // The events of a row.
 constexpr const char* visit_begun = "begun";
 constexpr const char* visit_stored = "stored";
 constexpr const char* visit_rescued = "rescued";
+
+// Whether `cells` is the header of visits.csv, as this program writes it or
+// as an earlier version did (its first columns).
+bool is_visit_header(const std::vector<std::string>& cells);
+// A row of visits.csv with every column: a row of an earlier version (fewer
+// cells) gets its later cells empty. False when it has fewer cells than the
+// first lists or more than there are columns.
+bool widen_visit_row(std::vector<std::string>& cells);
 
 // A visit id: 128 random bits as 32 lower-case hex digits.
 constexpr int visit_id_bytes = 16;
