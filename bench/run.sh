@@ -65,6 +65,21 @@ sound_onsets() {
     done
 }
 
+# The onset error on each path but the program's PulseAudio stream, onto a
+# 44100 Hz sink heard in reads of 1 ms: its ALSA stream (through ALSA's
+# PulseAudio plugin), and SDL's PulseAudio and ALSA drivers (not timed: their
+# error also less what the station state says); $1 trials per routine.
+sound_paths() {
+    local path
+    for path in "alsa:pptb_null" "sdl pulseaudio" "sdl alsa"; do
+        echo "--- sound path: PPTB_SOUND=${path/ /, SDL_AUDIODRIVER=}"
+        PPTB_SOUND=${path%% *} WITH_PULSE_SDL_AUDIODRIVER=$([[ $path == sdl* ]] && echo "${path#* }") \
+            LISTENER_READ_MS=1 WITH_XVFB_TIMEOUT=200 \
+            "$with_xvfb" "$here/../tools/with_pulse.sh" "$bin/bench_sound_onset" heard "$1" onsets |
+            grep -E "sound path|output:|onset error|onset_to_seen|wait_both_hands|wait_choice"
+    done
+}
+
 # The same when the program's stream runs empty in every trial: its thread
 # held for 40 ms at 0 to 70 ms after sound(), so the tone's first frame is
 # written late, or taken and then followed by a gap.
@@ -122,6 +137,8 @@ for mode in "${modes[@]}"; do
         echo
         sound_onsets 30
         echo
+        sound_paths 30
+        echo
         held_onsets 24
         echo
         WITH_XVFB_TIMEOUT=400 "$with_xvfb" "$bin/bench_sound_onset" rendered
@@ -136,6 +153,8 @@ for mode in "${modes[@]}"; do
         echo "=== sound onsets against the outside listener, quiet machine, normal priority"
         echo
         sound_onsets "${SOUND_TRIALS:-30}"
+        echo
+        sound_paths "${SOUND_TRIALS:-30}"
         echo
         held_onsets 24
         ;;
@@ -168,6 +187,7 @@ for mode in "${modes[@]}"; do
         # The sound servers at real-time priority too (PulseAudio's own
         # level when it is given one).
         PPTB_BENCH_PRIORITY=realtime WITH_XVFB_PRIORITY=21 WITH_PULSE_PRIORITY=5 sound_onsets 20
+        PPTB_BENCH_PRIORITY=realtime WITH_XVFB_PRIORITY=21 WITH_PULSE_PRIORITY=5 sound_paths 20
         stop_load
         ;;
     *)
