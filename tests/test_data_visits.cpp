@@ -1,6 +1,7 @@
 // pptb-data on labs with visit ids: equal visits of one person on one day
 // joined each to its own record, also after a merge; a register merged with
 // a copy of itself; a visit killed before Table named by check.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -231,6 +232,18 @@ TEST_F(data_visits_test, a_list_of_an_earlier_version_without_the_later_columns_
     const auto stored_a = stored_of_ids("a");
     ASSERT_EQ(in_a.size(), 2u);
     for (const auto& [id, records] : in_a) EXPECT_EQ(records, std::set<std::string>{stored_a.at(id)}) << id;
+
+    // csv gives each record its station, the later columns empty for the
+    // visit of the earlier list.
+    const csv table = read_back(tool({"csv", "a/people.dat"}).out);
+    ASSERT_GE(table.size(), 2u);
+    const auto timed_at = std::find(table[0].begin(), table[0].end(), "sound_timed") - table[0].begin();
+    ASSERT_EQ(size_t(timed_at), table[0].size() - 2) << "at the end, sound_late_ms after it";
+    EXPECT_EQ(table[0].back(), "sound_late_ms");
+    std::map<std::string, std::set<std::string>> timed_of_record;
+    for (size_t i = 1; i < table.size(); ++i) timed_of_record[table[i][0]].insert(table[i][size_t(timed_at)]);
+    EXPECT_EQ(timed_of_record["1"], std::set<std::string>{""});
+    EXPECT_EQ(timed_of_record["2"], std::set<std::string>{"yes"});
 
     fs::create_directories("new");
     const tool_result merged = tool({"merge", "new/people.dat", "a/people.dat"});
