@@ -17,9 +17,10 @@
 # WITH_PULSE_SDL_AUDIODRIVER=NAME sets SDL_AUDIODRIVER to NAME for the
 # command instead (SDL's own driver onto the server, or through ALSA).
 #
-# The command's ALSA has one device of its own, "pptb_null": ALSA's
+# The command's ALSA has two devices of its own, "pptb_null": ALSA's
 # PulseAudio plugin onto the null sink (libasound2-plugins), so that
-# PPTB_SOUND=alsa:pptb_null plays through ALSA as to a sound card. Its
+# PPTB_SOUND=alsa:pptb_null plays through ALSA as to a sound card, and
+# "pptb_monitor", its monitor to capture from. Its
 # configuration (~/.asoundrc in the private home) names nothing of the
 # machine's own cards.
 #
@@ -59,6 +60,10 @@ cat >"$work/home/.asoundrc" <<'ASOUNDRC'
 pcm.pptb_null {
     type pulse
     device pptb_out
+}
+pcm.pptb_monitor {
+    type pulse
+    device pptb_out.monitor
 }
 ASOUNDRC
 
