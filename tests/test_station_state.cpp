@@ -283,6 +283,8 @@ const std::vector<info_case>& info_cases() {
              o.sound_late_us = 4637;
          }), version + " - sound untimed (+4.6 ms)",
          "settings 5 of 5 - register ok - real-time off"},
+        {"... and nothing measured how late", [] {}, with([](sim_options& o) { o.sound_timed = false; }),
+         version + " - sound untimed - trigger: parport0", "settings 5 of 5 - register ok - real-time off"},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }),
          version + " - sound ok - trigger: parport0", "settings 5 of 5 - register ok - real-time on"},
         {"real-time on, memory not locked", [] {}, with([](sim_options& o) {

@@ -220,7 +220,8 @@ std::string station_info_line_1(int max_width) {
         parts.push_back({"vsync " + (mhz > 0 ? refresh_text(mhz) : std::string("on")), "", all_well});
     }
     if (station.sound.present && !station.sound.timed)
-        parts.push_back({"sound untimed (+" + sound_late_text(station.sound) + ")", "sound untimed", warning});
+        parts.push_back({station.sound.late_us < 0 ? "sound untimed" : "sound untimed (+" + sound_late_text(station.sound) + ")",
+                         "sound untimed", warning});
     else if (station.sound.present) parts.push_back({"sound ok", "", all_well});
     else parts.push_back({"sound: none, tones are silent", "no sound", problem});
     if (station.trigger.access == port_access::ok) parts.push_back({trigger_text(), "", all_well});

@@ -954,11 +954,14 @@ void sound_rt() {
         // delay, the key's way and the wait for the next step's look (half a
         // step on average): within 1 ms at the median.
         // Where the output does not time the tones, every count is too long
-        // by what visits.csv says, to within a millisecond.
-        robot_check(mean > listener + late_ms - 1 && mean < listener + late_ms + 3,
+        // by what visits.csv says: to within 2 ms, as SDL writes its stream
+        // a buffer (5.8 ms) at a time and the server's reports of it are
+        // samples of that.
+        const double within_ms = sdl ? 2 : 1;
+        robot_check(mean > listener + late_ms - within_ms && mean < listener + late_ms + 3,
                     std::string(hand_names[hand]) + " mean of setting 1");
         robot_check(e.size() == 12, std::string("12 ") + hand_names[hand] + " rows in trials.csv");
-        robot_check(median > late_ms - 1 && median < late_ms + 1,
+        robot_check(median > late_ms - within_ms && median < late_ms + within_ms,
                     std::string(hand_names[hand]) + " onset_to_seen_us against the listener");
     }
 }

@@ -43,7 +43,7 @@ constexpr uint64_t alsa_room_us = 10000;
 // just started on an idle sink is far ahead until the sink has played what
 // it rendered ahead, so the reports are taken once two spans agree.
 constexpr uint64_t probe_span_us = 100000;
-constexpr int probe_spans = 40;
+constexpr int probe_spans = 30;
 constexpr int64_t probe_agree_us = 500;
 // After a change's time, how long a count waits to learn when it was heard
 // before it takes the planned time (a device that has stopped).
@@ -112,8 +112,10 @@ bool open_alsa(const std::string& name) {
 }
 
 // How far ahead of the sink SDL's stream is, as the server reports it;
-// -1 when no server reports it.
-int64_t sdl_stream_late_us() {
+// -1 when no server reports it. Measured once for each opening of the
+// device (the first station state after it), as the same stream keeps it.
+int64_t measured_late_us = -2;  // -2: not yet
+int64_t measure_sdl_stream_late_us() {
     int64_t last = -1;
     for (int i = 0; i < probe_spans; ++i) {
         uint64_t late = 0;
@@ -123,6 +125,11 @@ int64_t sdl_stream_late_us() {
         last = now;
     }
     return -1;
+}
+
+int64_t sdl_stream_late_us() {
+    if (measured_late_us == -2) measured_late_us = measure_sdl_stream_late_us();
+    return measured_late_us;
 }
 
 bool output_failed() { return pulse_output_failed() || alsa_output_failed(); }
@@ -166,6 +173,7 @@ void sdl_audio_close() {
     alsa_output_close();
     rate_hz = samples = 0;
     lead_us = 0;
+    measured_late_us = -2;
     last_change = 0;
     tried = false;
 }
