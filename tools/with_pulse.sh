@@ -20,7 +20,9 @@
 # The command's ALSA has two devices of its own, "pptb_null": ALSA's
 # PulseAudio plugin onto the null sink (libasound2-plugins), so that
 # PPTB_SOUND=alsa:pptb_null plays through ALSA as to a sound card, and
-# "pptb_monitor", its monitor to capture from. Its
+# "pptb_monitor", its monitor to capture from. A command that plays through
+# ALSA (PPTB_SOUND=alsa..., WITH_PULSE_SDL_AUDIODRIVER=alsa, or
+# WITH_PULSE_ALSA=1) is skipped (77) when the plugin is not installed. Its
 # configuration (~/.asoundrc in the private home) names nothing of the
 # machine's own cards.
 #
@@ -30,6 +32,12 @@ set -u
 
 if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v pactl >/dev/null 2>&1; then
     echo "with_pulse: pulseaudio is not installed (tools/setup.sh installs it)" >&2
+    exit 77
+fi
+
+if [[ ${PPTB_SOUND:-} == alsa* || ${WITH_PULSE_SDL_AUDIODRIVER:-} == alsa || -n ${WITH_PULSE_ALSA:-} ]] &&
+    ! compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" >/dev/null; then
+    echo "with_pulse: ALSA's PulseAudio plugin is not installed (tools/setup.sh installs libasound2-plugins)" >&2
     exit 77
 fi
 
