@@ -85,6 +85,8 @@ void capture(snd_pcm_t* pcm, unsigned rate, unsigned channels) {
     uint64_t read = 0;
     int64_t last_loud_us = -quiet_before_us * 2;
     auto frame_us = [rate](int64_t n) { return n * 1000000 / static_cast<int64_t>(rate); };
+    snd_pcm_status_t* status = nullptr;
+    if (snd_pcm_status_malloc(&status) < 0) return;
     snd_pcm_start(pcm);
     while (!stopping) {
         const snd_pcm_sframes_t n = snd_pcm_readi(pcm, frames.data(), 128);
@@ -93,8 +95,6 @@ void capture(snd_pcm_t* pcm, unsigned rate, unsigned channels) {
             origins.clear();
             continue;
         }
-        snd_pcm_status_t* status = nullptr;
-        snd_pcm_status_alloca(&status);
         if (snd_pcm_status(pcm, status) == 0) {
             snd_htimestamp_t stamp{};
             snd_pcm_status_get_htstamp(status, &stamp);
@@ -118,6 +118,7 @@ void capture(snd_pcm_t* pcm, unsigned rate, unsigned channels) {
         }
         read += static_cast<uint64_t>(n);
     }
+    snd_pcm_status_free(status);
 }
 
 }  // namespace
@@ -145,9 +146,11 @@ int main(int argc, char** argv) {
     std::printf("  output: %s\n", alsa_output_description().c_str());
     heard_us.assign(static_cast<size_t>(clicks) * 4, 0);
     std::thread reader(capture, in, rate, channels);
-    // The device's first buffer, and a quiet start.
+    // The device's first buffer, and a quiet start (a stream that has just
+    // started on an idle null sink is not asked for samples until the sink
+    // has played what it rendered ahead, up to 2 s).
     const uint64_t lead = 2 * 1000000ull * static_cast<uint64_t>(alsa_output_buffer_frames()) / rate + 10000;
-    backend_wait_until(backend_now_us() + 500000);
+    backend_wait_until(backend_now_us() + 2500000);
     std::vector<uint64_t> played;
     uint64_t change = 0;
     for (int k = 0; k < clicks; ++k) {
