@@ -25,6 +25,13 @@
 //                               driver): a sample is heard when the audio
 //                               callback renders it, as the output reports
 //
+// The output is the program's own choice (PPTB_SOUND): its PulseAudio stream
+// by default under tools/with_pulse.sh, its ALSA stream with
+// PPTB_SOUND=alsa:pptb_null (ALSA's PulseAudio plugin onto the same sink),
+// SDL's drivers with PPTB_SOUND=sdl and WITH_PULSE_SDL_AUDIODRIVER=pulseaudio
+// or alsa. SDL's drivers do not time the tones: their onset error is printed
+// also less how late the station state says the tone is heard.
+//
 // Run by bench/run.sh under tools/with_xvfb.sh.
 #include <X11/keysym.h>
 
@@ -39,6 +46,7 @@
 #include "bench_util.h"
 #include "input/response.h"
 #include "platform/backend.h"
+#include "platform/machine_state.h"
 #include "platform/posix/pulse_output.h"
 #include "platform/sdl/sdl_machine.h"
 #include "robot/hearing.h"
@@ -215,6 +223,12 @@ int main(int argc, char** argv) {
     std::printf("  output: %s; a change is heard %.1f ms after it is asked for; stream latency %.1f ms\n",
                 sdl_sound_device_description().c_str(), static_cast<double>(sdl_audio_lead_us()) / 1000.0,
                 static_cast<double>(pulse_output_latency_us()) / 1000.0);
+    const sound_state output = backend_sound_state();
+    std::printf("  sound path: %s; %s\n", output.driver.c_str(),
+                output.timed ? "timed by the output"
+                             : ("not timed, heard " + sound_late_text(output) + " after the count starts, as the station "
+                                "state says")
+                                   .c_str());
     pulse_output_library_gaps_us();
     std::thread robot(robot_participant);
     while (!robot_ready) delay(10);
@@ -304,6 +318,11 @@ int main(int argc, char** argv) {
     if (listening) {
         std::printf("  sound onset error, the program's onset - the listener's (goal: median within 0.5 ms, p99 within 1 ms):\n");
         report("onset error:", onset_error);
+        if (!output.timed && output.late_us >= 0) {
+            std::vector<double> corrected;
+            for (const double e : onset_error) corrected.push_back(e + static_cast<double>(output.late_us) / 1000.0);
+            report("onset error + the state's late:", corrected);
+        }
         if (held) {
             // By when the stream's thread was held, after sound().
             for (int k = 0; k < 8; ++k) {

@@ -109,3 +109,39 @@ TEST_F(reaction_test_run, the_tone_lasts_until_both_keys_are_up) {
     EXPECT_TRUE(same(current_person.rt_sound_results[0].left_time, 0.25));
     EXPECT_TRUE(same(current_person.rt_sound_results[0].right_time, 0.185));  // 180..191: 2226 div 12
 }
+
+// On an output that does not say when a tone is heard (SDL's drivers), the
+// instructions warn, with how much too long every time is, before the test
+// starts; on every other output they are as they were.
+TEST_F(reaction_test_run, the_sound_test_warns_before_it_starts_on_an_output_that_does_not_time_its_tones) {
+    auto instructions = [&](bool timed, int64_t late_us) {
+        sim_options o;
+        o.sound_timed = timed;
+        o.sound_late_us = late_us;
+        restart(o);
+        rt_sound_settings[1] = {1000};
+        type_ahead("\x1b");  // Esc at the start prompt
+        sound_rt_test();
+        EXPECT_TRUE(sim_tones().empty());
+        return sim_frame();
+    };
+    const std::vector<uint8_t> timed = instructions(true, -1);
+    const std::vector<uint8_t> measured = instructions(false, 4637);
+    const std::vector<uint8_t> unmeasured = instructions(false, -1);
+    auto rows_differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int& first, int& last) {
+        first = last = -1;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            const int y = static_cast<int>(i / 640);
+            if (first < 0) first = y;
+            last = y;
+        }
+    };
+    int first = 0, last = 0;
+    rows_differing(timed, measured, first, last);
+    EXPECT_GE(first, 330);  // below the instructions, above the start prompt
+    EXPECT_LE(last, 367);
+    rows_differing(measured, unmeasured, first, last);
+    EXPECT_GE(first, 345) << "the figure is in the second line";
+    EXPECT_LE(last, 352);
+}

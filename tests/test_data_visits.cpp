@@ -1,6 +1,7 @@
 // pptb-data on labs with visit ids: equal visits of one person on one day
 // joined each to its own record, also after a merge; a register merged with
 // a copy of itself; a visit killed before Table named by check.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -239,4 +240,48 @@ TEST_F(data_visits_test, a_rescued_visit_is_merged_by_its_id_and_then_known_as_s
               std::string::npos)
         << after.out;
     EXPECT_EQ(after.out.find("stored twice"), std::string::npos) << after.out;
+}
+
+// visits.csv of an earlier version has fewer columns (up to rescued_in): it
+// still reads, also with this version's longer rows appended under its old
+// header, and a merge of it writes every column.
+TEST_F(data_visits_test, a_list_of_an_earlier_version_without_the_later_columns_still_reads) {
+    fs::create_directories("a");
+    visit("a", "anna");
+    std::string earlier;
+    for (const auto& row : read_back(file_text("a/visits.csv"))) {
+        std::vector<std::string> cells(row.begin(), row.begin() + visit_column_count_least);
+        for (size_t i = 0; i < cells.size(); ++i) earlier += (i ? "," : "") + cells[i];
+        earlier += "\r\n";
+    }
+    write_file("a/visits.csv", earlier);
+    visit("a", "bob");  // rows of every column under the earlier header
+    const tool_result check = tool({"check", "a"});
+    EXPECT_EQ(check.out.find("visits.csv"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("trials.csv"), std::string::npos) << check.out;
+    const auto in_a = records_of_ids("a");
+    const auto stored_a = stored_of_ids("a");
+    ASSERT_EQ(in_a.size(), 2u);
+    for (const auto& [id, records] : in_a) EXPECT_EQ(records, std::set<std::string>{stored_a.at(id)}) << id;
+
+    // csv gives each record its station, the later columns empty for the
+    // visit of the earlier list.
+    const csv table = read_back(tool({"csv", "a/people.dat"}).out);
+    ASSERT_GE(table.size(), 2u);
+    const auto timed_at = std::find(table[0].begin(), table[0].end(), "sound_timed") - table[0].begin();
+    ASSERT_EQ(size_t(timed_at), table[0].size() - 2) << "at the end, sound_late_ms after it";
+    EXPECT_EQ(table[0].back(), "sound_late_ms");
+    std::map<std::string, std::set<std::string>> timed_of_record;
+    for (size_t i = 1; i < table.size(); ++i) timed_of_record[table[i][0]].insert(table[i][size_t(timed_at)]);
+    EXPECT_EQ(timed_of_record["1"], std::set<std::string>{""});
+    EXPECT_EQ(timed_of_record["2"], std::set<std::string>{"yes"});
+
+    fs::create_directories("new");
+    const tool_result merged = tool({"merge", "new/people.dat", "a/people.dat"});
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    const csv rows = read_back(file_text("new/visits.csv"));
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), size_t(visit_column_count));
+    EXPECT_EQ(rows[0].back(), visit_columns[visit_column_count - 1]);
+    EXPECT_EQ(tool({"check", "new"}).out.find("visits.csv"), std::string::npos);
 }

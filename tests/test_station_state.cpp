@@ -128,6 +128,22 @@ const std::vector<check_case>& check_cases() {
          }), 0, {"keys: timed when the program takes them in, the display server's clock is 2.0 ms ahead of the program's - warning"}},
         {"no sound device", [] {}, with([](sim_options& o) { o.sound = false; }), 0,
          {"sound: none, tones are silent - warning", "result: the station can run a visit"}},
+        {"the sound output asked for cannot be opened", [] {}, with([](sim_options& o) {
+             o.sound = false;
+             o.sound_problem = "hw:7: cannot be opened: No such file or directory";
+         }), 0, {"sound: none: hw:7: cannot be opened: No such file or directory, tones are silent - warning"}},
+        {"a sound output that does not time its tones", [] {}, with([](sim_options& o) {
+             o.sound_timed = false;
+             o.sound_late_us = 4637;
+         }), 0,
+         {"sound: sim, speaker, buffer 256 samples at 44100 Hz (5.8 ms), tone RTs not timed: each counts from SDL's "
+          "call for the tone, heard 4.6 ms later (measured by the sound server), so every tone RT is that much too "
+          "long (PPTB_SOUND unset or alsa:DEVICE times them) - warning",
+          "result: the station can run a visit"}},
+        {"... and nothing measured how late", [] {}, with([](sim_options& o) { o.sound_timed = false; }), 0,
+         {"sound: sim, speaker, buffer 256 samples at 44100 Hz (5.8 ms), tone RTs not timed: each counts from SDL's "
+          "call for the tone, heard an unknown time later, so every tone RT is that much too long (PPTB_SOUND unset "
+          "or alsa:DEVICE times them) - warning"}},
         {"no printer port", [] {}, with([](sim_options& o) { o.port = false; }), 0,
          {"trigger: /dev/parport0 missing (modprobe parport_pc ppdev), no trigger is sent - warning"}},
         {"printer port without access", [] {}, with([](sim_options& o) {
@@ -335,6 +351,13 @@ const std::vector<info_case>& info_cases() {
     static const std::vector<info_case> cases = {
         {"healthy", [] {}, {}, version + " - sound ok - trigger: parport0",
          "real-time off - adduser USER pptb"},
+        {"a sound output that does not time its tones", [] {}, with([](sim_options& o) {
+             o.sound_timed = false;
+             o.sound_late_us = 4637;
+         }), version + " - sound untimed (+4.6 ms)",
+         "real-time off - adduser USER pptb"},
+        {"... and nothing measured how late", [] {}, with([](sim_options& o) { o.sound_timed = false; }),
+         version + " - sound untimed - trigger: parport0", "real-time off - adduser USER pptb"},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }),
          version + " - sound ok - trigger: parport0", "settings 5 of 5 - register ok - real-time on"},
         {"real-time on, memory not locked", [] {}, with([](sim_options& o) {

@@ -157,6 +157,11 @@ TEST_F(visit_log_test, the_begun_row_holds_the_station_state) {
     stamped.key_stamps = true;
     sim_options stamped_off = stamped;
     stamped_off.server_clock_off_us = -4000;
+    sim_options untimed;
+    untimed.sound_timed = false;
+    untimed.sound_late_us = 4637;
+    sim_options unmeasured;
+    unmeasured.sound_timed = false;
     const station_case cases[] = {
         {"the sim's own",
          {},
@@ -165,7 +170,8 @@ TEST_F(visit_log_test, the_begun_row_holds_the_station_state) {
           {visit_column_sound_rate_hz, "44100"}, {visit_column_sound_buffer_samples, "256"},
           {visit_column_sound_lead_ms, "0.000"}, {visit_column_trigger_port, "/dev/parport0"},
           {visit_column_trigger, "ok"}, {visit_column_display, "sim 640x480"}, {visit_column_picture, "640x480"},
-          {visit_column_scale, "1x"}, {visit_column_key_clock, "taken-in"}}},
+          {visit_column_scale, "1x"}, {visit_column_key_clock, "taken-in"}, {visit_column_sound_timed, "yes"},
+          {visit_column_sound_late_ms, ""}}},
         {"real-time with its memory locked", realtime_on, {{visit_column_realtime, "on-locked"}}},
         {"real-time without", realtime_unlocked, {{visit_column_realtime, "on-unlocked"}}},
         {"asked off", turned_off, {{visit_column_realtime, "off-by-PPTB_REALTIME"}}},
@@ -175,13 +181,17 @@ TEST_F(visit_log_test, the_begun_row_holds_the_station_state) {
         {"no sound, a port without access",
          no_sound_no_port,
          {{visit_column_sound_driver, ""}, {visit_column_sound_rate_hz, ""}, {visit_column_sound_lead_ms, ""},
-          {visit_column_trigger, "denied"}}},
+          {visit_column_trigger, "denied"}, {visit_column_sound_timed, ""}, {visit_column_sound_late_ms, ""}}},
         {"twice the size", scaled,
          {{visit_column_display, "sim 1920x1080"}, {visit_column_picture, "1280x960"}, {visit_column_scale, "2x"}}},
         {"filling the screen", fit, {{visit_column_picture, "1440x1080"}, {visit_column_scale, "fit"}}},
         {"a sound output's lead", latency, {{visit_column_sound_lead_ms, "13.605"}}},
         {"keys by the server's stamps", stamped, {{visit_column_key_clock, "server"}}},
         {"a server's clock 4 ms behind", stamped_off, {{visit_column_key_clock, "taken-in"}}},
+        {"an output that does not time its tones", untimed,
+         {{visit_column_sound_timed, "no"}, {visit_column_sound_late_ms, "4.637"}}},
+        {"... and nothing measured how late", unmeasured,
+         {{visit_column_sound_timed, "no"}, {visit_column_sound_late_ms, ""}}},
     };
     for (const station_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,10 +14,15 @@
 # priority; where that is refused it runs as it is. WITH_PULSE_SECOND_CLIENT=1
 # adds a second client on the sink that asks for 1 ms of latency (pacat
 # playing silence), as a busy station's other sound may.
+# WITH_PULSE_SDL_AUDIODRIVER=NAME sets SDL_AUDIODRIVER to NAME for the
+# command instead (SDL's own driver onto the server, or through ALSA).
 #
-# The command's ALSA has one device of its own, "pptb_null": ALSA's
+# The command's ALSA has two devices of its own, "pptb_null": ALSA's
 # PulseAudio plugin onto the null sink (libasound2-plugins), so that
-# PPTB_SOUND=alsa:pptb_null plays through ALSA as to a sound card. Its
+# PPTB_SOUND=alsa:pptb_null plays through ALSA as to a sound card, and
+# "pptb_monitor", its monitor to capture from. A command that plays through
+# ALSA (PPTB_SOUND=alsa..., WITH_PULSE_SDL_AUDIODRIVER=alsa, or
+# WITH_PULSE_ALSA=1) is skipped (77) when the plugin is not installed. Its
 # configuration (~/.asoundrc in the private home) names nothing of the
 # machine's own cards.
 #
@@ -27,6 +32,12 @@ set -u
 
 if ! command -v pulseaudio >/dev/null 2>&1 || ! command -v pactl >/dev/null 2>&1; then
     echo "with_pulse: pulseaudio is not installed (tools/setup.sh installs it)" >&2
+    exit 77
+fi
+
+if [[ ${PPTB_SOUND:-} == alsa* || ${WITH_PULSE_SDL_AUDIODRIVER:-} == alsa || -n ${WITH_PULSE_ALSA:-} ]] &&
+    ! compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" >/dev/null; then
+    echo "with_pulse: ALSA's PulseAudio plugin is not installed (tools/setup.sh installs libasound2-plugins)" >&2
     exit 77
 fi
 
@@ -52,10 +63,15 @@ chmod 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home PULSE_RUNTIME_PATH=$work/run/pulse
 export PULSE_SERVER=unix:$work/run/pulse/native
 unset SDL_AUDIODRIVER
+[[ -n "${WITH_PULSE_SDL_AUDIODRIVER:-}" ]] && export SDL_AUDIODRIVER=$WITH_PULSE_SDL_AUDIODRIVER
 cat >"$work/home/.asoundrc" <<'ASOUNDRC'
 pcm.pptb_null {
     type pulse
     device pptb_out
+}
+pcm.pptb_monitor {
+    type pulse
+    device pptb_out.monitor
 }
 ASOUNDRC
 

@@ -5,10 +5,25 @@
 #include "battery/tests.h"
 #include "battery/trial_frame.h"
 #include "input/response.h"
+#include "platform/machine_state.h"
 #include "platform/platform.h"
 #include "register/trial_log.h"
 #include "settings/settings_tables.h"
 #include "ui/mouse.h"
+
+namespace {
+// On an output that does not say when a tone is heard (SDL's drivers) the
+// counts run from SDL's call for the tone: said before the test starts.
+void warn_of_untimed_sound() {
+    const sound_state s = machine_sound();
+    if (!s.present || s.timed) return;
+    set_text_justify(center_text, top_text);
+    set_text_style(default_font, 0, 0);
+    out_text_xy(320, 330, "WARNING: this sound output does not time its tones.");
+    out_text_xy(320, 345, "Each time counts from before the tone is heard: too long by " + sound_late_text(s) + ".");
+    out_text_xy(320, 360, "(PPTB_SOUND unset or alsa:DEVICE times them.)");
+}
+}  // namespace
 
 void sound_rt_test() {
     mouse_cursor(false);
@@ -17,6 +32,7 @@ void sound_rt_test() {
         randomize();
         set_color(15);
         draw_reaction_instructions("REACTION TIME FOR SOUND STIMULI", "After the occurrence of signal you have to");
+        warn_of_untimed_sound();
         set_text_justify(left_text, top_text);
         set_text_style(default_font, 0, 0);
         if (!start_prompt(445)) break;

@@ -160,16 +160,31 @@ std::string visit_list_of_register(const std::string& people_path) {
     return lab_path(dir, visit_log_file);
 }
 
+namespace {
+// The station's columns of a begun row: version to scale, then those added
+// at the end of the list since.
+std::vector<int> station_columns() {
+    std::vector<int> columns;
+    for (int c = visit_column_version; c < visit_column_record; ++c) columns.push_back(c);
+    for (int c = visit_column_count_least; c < visit_column_count; ++c) columns.push_back(c);
+    return columns;
+}
+}  // namespace
+
 std::vector<std::string> station_column_names() {
-    return std::vector<std::string>(visit_columns + visit_column_version, visit_columns + visit_column_record);
+    std::vector<std::string> names;
+    for (const int c : station_columns()) names.push_back(visit_columns[c]);
+    return names;
 }
 
 std::vector<std::string> station_cells_of_record(const visit_list& list, size_t record) {
     if (record >= list.visit_of_record.size() || list.visit_of_record[record] < 0) {
-        return std::vector<std::string>(size_t(visit_column_record - visit_column_version));
+        return std::vector<std::string>(station_columns().size());
     }
     const std::vector<std::string> cells = begun_cells(list.visits[size_t(list.visit_of_record[record])]);
-    return std::vector<std::string>(cells.begin() + visit_column_version, cells.begin() + visit_column_record);
+    std::vector<std::string> station;
+    for (const int c : station_columns()) station.push_back(cells[size_t(c)]);
+    return station;
 }
 
 bool read_visit_list_file(const std::string& path, const std::vector<person_record>& records, visit_list& list,

@@ -35,7 +35,8 @@ std::vector<std::string> record_visit_ids(const visit_list& list);
 // The cells of a begun row again (visit_columns.h), all empty when there is none.
 std::vector<std::string> begun_cells(const listed_visit& v);
 // The station's cells of a record's visit (visit_columns.h, version to
-// scale), all empty for a record without one.
+// scale, then the columns after rescued_in), all empty for a record
+// without one.
 std::vector<std::string> station_cells_of_record(const visit_list& list, size_t record);
 // Their column names.
 std::vector<std::string> station_column_names();

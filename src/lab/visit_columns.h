@@ -12,7 +12,7 @@
 
 constexpr const char* visit_log_file = "visits.csv";
 
-constexpr int visit_column_count = 27;
+constexpr int visit_column_count = 29;
 constexpr const char* visit_columns[visit_column_count] = {
     "visit_id",       "event",        "visit_start",  "name",          "group",
     "age",            "gender",       "version",      "realtime",      "frames",
@@ -20,6 +20,7 @@ constexpr const char* visit_columns[visit_column_count] = {
     "sound_buffer_samples", "sound_lead_ms", "trigger_port", "trigger", "display",
     "picture",        "scale",        "record",       "visit_no",      "trial_rows",
     "rescued_in",     "key_clock",
+    "sound_timed",    "sound_late_ms",
 };
 
 // The column numbers, in the order above.
@@ -31,6 +32,7 @@ enum visit_column {
     visit_column_trigger_port, visit_column_trigger, visit_column_display, visit_column_picture,
     visit_column_scale, visit_column_record, visit_column_visit_no, visit_column_trial_rows,
     visit_column_rescued_in, visit_column_key_clock,
+    visit_column_sound_timed, visit_column_sound_late_ms,
 };
 
 // A list written before the later columns (appended at the end) has fewer:

@@ -30,6 +30,13 @@ struct sound_state {
     int buffer_samples = 0;
     uint64_t lead_us = 0;      // a change of tone is heard this long after it is asked for
     std::string problem;       // why an output asked for (PPTB_SOUND) gives no sound; "" else
+    // Whether a tone's count runs from when it is heard, as the output
+    // reports it. SDL's drivers report nothing of it: there the count runs
+    // from when SDL asked for the tone's samples, and the tone is heard
+    // late_us later (as the sound server measured SDL's stream; -1 when
+    // nothing measured it).
+    bool timed = true;
+    int64_t late_us = -1;
 };
 
 // The clock that times the keys: the display server's stamps of the key

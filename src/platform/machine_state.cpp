@@ -9,6 +9,12 @@
 
 display_state machine_display() { return backend_display_state(); }
 sound_state machine_sound() { return backend_sound_state(); }
+
+std::string sound_late_text(const sound_state& s) {
+    if (s.late_us < 0) return "an unknown time";
+    const long long tenths = (s.late_us + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " ms";
+}
 port_state machine_port() { return backend_port_state(); }
 key_clock_state machine_key_clock() { return backend_key_clock_state(); }
 realtime_state machine_realtime() {

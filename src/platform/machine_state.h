@@ -12,6 +12,10 @@
 
 display_state machine_display();
 sound_state machine_sound();
+// How late a tone is heard after its count starts on an output that does
+// not time it (sound_state::timed false): "4.6 ms", or "an unknown time"
+// when nothing measured it.
+std::string sound_late_text(const sound_state& s);
 port_state machine_port();
 realtime_state machine_realtime();
 key_clock_state machine_key_clock();

@@ -82,6 +82,13 @@ std::vector<std::string> station_cells() {
             d.available ? scale_cell(d) : ""};
 }
 
+// The station's cells at the end of a begun row, sound_timed on.
+std::vector<std::string> late_station_cells() {
+    const sound_state s = machine_sound();
+    return {s.present ? (s.timed ? "yes" : "no") : "",
+            s.present && !s.timed && s.late_us >= 0 ? thousandths(static_cast<long long>(s.late_us)) : ""};
+}
+
 void write_row(const std::vector<std::string>& cells) {
     std::vector<std::string> names(visit_columns, visit_columns + visit_column_count);
     const int error = csv_log_append(visit_log_file, csv_row(names), csv_row(cells), "visits");
@@ -109,6 +116,8 @@ void begin_visit() {
     const std::vector<std::string> station = station_cells();
     std::copy(station.begin(), station.end(), cells.begin() + visit_column_version);
     cells[visit_column_key_clock] = key_clock_cell();
+    const std::vector<std::string> late = late_station_cells();
+    std::copy(late.begin(), late.end(), cells.begin() + visit_column_sound_timed);
     write_row(cells);
 }
 

@@ -23,8 +23,11 @@ static const char* const usage_lines[] = {
     "                     priority is allowed",
     "  PPTB_VSYNC=on      frames on the display's refresh, counted from its flips",
     "  PPTB_SCALE=fit     fills the screen keeping the aspect, not whole pixels",
-    "  SDL_AUDIODRIVER    the sound output: unset for PulseAudio or PipeWire's",
-    "                     server, or one of SDL's drivers (dummy: silent)",
+    "  PPTB_SOUND         the tone's output: pulseaudio, alsa, alsa:DEVICE or sdl;",
+    "                     unset, the sound server when one runs, else ALSA's",
+    "                     default device",
+    "  SDL_AUDIODRIVER    set, the tones go through that driver of SDL, which",
+    "                     does not time them (dummy: silent)",
     "  XDG_STATE_HOME     unsaved visits are rescued in its pptb folder, else in",
     "                     ~/.local/state/pptb",
 };

@@ -178,7 +178,10 @@ std::string sound_report() {
     const std::string line = "sound: " + s.driver + ", " + s.device + ", buffer " + std::to_string(s.buffer_samples) +
                              " samples at " + std::to_string(s.rate_hz) + " Hz (" + std::to_string(tenths_ms / 10) +
                              "." + std::to_string(tenths_ms % 10) + " ms)";
-    return line;
+    if (s.timed) return line;
+    return line + ", tone RTs not timed: each counts from SDL's call for the tone, heard " + sound_late_text(s) +
+           (s.late_us < 0 ? " later" : " later (measured by the sound server)") +
+           ", so every tone RT is that much too long (PPTB_SOUND unset or alsa:DEVICE times them) - warning";
 }
 
 std::string trigger_report() {
@@ -246,7 +249,10 @@ std::string station_info_line_1(int max_width) {
         const int mhz = station.display.refresh_millihertz;
         parts.push_back({"vsync " + (mhz > 0 ? refresh_text(mhz) : std::string("on")), "", all_well});
     }
-    if (station.sound.present) parts.push_back({"sound ok", "", all_well});
+    if (station.sound.present && !station.sound.timed)
+        parts.push_back({station.sound.late_us < 0 ? "sound untimed" : "sound untimed (+" + sound_late_text(station.sound) + ")",
+                         "sound untimed", warning});
+    else if (station.sound.present) parts.push_back({"sound ok", "", all_well});
     else parts.push_back({"sound: none, tones are silent", "no sound", problem});
     if (station.trigger.access == port_access::ok) parts.push_back({trigger_text(), "", all_well});
     else parts.push_back({trigger_text(), "no trigger", problem});

@@ -897,17 +897,25 @@ void sound_rt() {
     store_visit_and_end();
     listener_stop();
 
-    // The output the visit was heard on, as visits.csv names it.
+    // The output the visit was heard on, as visits.csv names it. SDL's
+    // drivers do not time the tones: the counts are too long by what the
+    // list says, measured by the sound server.
     const char* asked = std::getenv("PPTB_SOUND");
-    const std::string want_driver = asked && std::string(asked).rfind("alsa", 0) == 0
-                                        ? "alsa (pptb's own stream, timed by the device)"
-                                        : "pulseaudio (pptb's own stream, timed by the server)";
+    const char* sdl_driver = std::getenv("SDL_AUDIODRIVER");
+    const bool sdl = asked && std::string(asked) == "sdl";
+    const std::string want_driver = sdl                                             ? std::string(sdl_driver ? sdl_driver : "")
+                                    : asked && std::string(asked).rfind("alsa", 0) == 0 ? "alsa (pptb's own stream, timed by the device)"
+                                                                                      : "pulseaudio (pptb's own stream, timed by the server)";
     const csv_rows visits = read_lab_csv(visit_log_file);
     if (visits.size() < 2 || visits[1].size() != size_t(visit_column_count)) robot_give_up("visits.csv has no begun row");
     const std::vector<std::string>& begun = visits[1];
     const std::string& driver = begun[visit_column_sound_driver];
-    std::printf("visits.csv: sound %s\n", driver.c_str());
+    std::printf("visits.csv: sound %s, timed %s, late %s ms\n", driver.c_str(), begun[visit_column_sound_timed].c_str(),
+                begun[visit_column_sound_late_ms].c_str());
     robot_check(driver == want_driver, "visits.csv: the sound output " + driver + ", not " + want_driver);
+    robot_check(begun[visit_column_sound_timed] == (sdl ? "no" : "yes"), "visits.csv: sound_timed");
+    robot_check(sdl == !begun[visit_column_sound_late_ms].empty(), "visits.csv: sound_late_ms measured where not timed");
+    const double late_ms = sdl ? std::atof(begun[visit_column_sound_late_ms].c_str()) : 0;
 
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
     if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
@@ -938,9 +946,16 @@ void sound_rt() {
         // trial's time from the onset to the key seen is the listener's
         // delay, the key's way and the wait for the next step's look (half a
         // step on average): within 1 ms at the median.
-        robot_check(mean > listener - 1 && mean < listener + 3, std::string(hand_names[hand]) + " mean of setting 1");
+        // Where the output does not time the tones, every count is too long
+        // by what visits.csv says: to within 2 ms, as SDL writes its stream
+        // a buffer (5.8 ms) at a time and the server's reports of it are
+        // samples of that.
+        const double within_ms = sdl ? 2 : 1;
+        robot_check(mean > listener + late_ms - within_ms && mean < listener + late_ms + 3,
+                    std::string(hand_names[hand]) + " mean of setting 1");
         robot_check(e.size() == 12, std::string("12 ") + hand_names[hand] + " rows in trials.csv");
-        robot_check(median > -1 && median < 1, std::string(hand_names[hand]) + " onset_to_seen_us against the listener");
+        robot_check(median > late_ms - within_ms && median < late_ms + within_ms,
+                    std::string(hand_names[hand]) + " onset_to_seen_us against the listener");
     }
 }
 

@@ -138,7 +138,25 @@ void write_frames(snd_pcm_uframes_t frames) {
     written_frames += frames;
 }
 
+// A device that takes every frame at once (ALSA's "null", a file) would have
+// the thread write without end: after a few writes that leave less than a
+// period to play, it waits a period's time.
+constexpr int instant_writes_limit = 4;
+
+void pace_instant_device(int& instant_writes) {
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm, &delay) < 0 || delay >= static_cast<snd_pcm_sframes_t>(period_frames)) {
+        instant_writes = 0;
+        return;
+    }
+    if (++instant_writes < instant_writes_limit) return;
+    const int64_t us = frames_us(static_cast<int64_t>(period_frames));
+    timespec pause{0, static_cast<long>(us * 1000)};
+    nanosleep(&pause, nullptr);
+}
+
 void run() {
+    int instant_writes = 0;
     while (!stopping && !failed.load(std::memory_order_relaxed)) {
         const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
         if (avail < 0) {
@@ -156,6 +174,7 @@ void run() {
             const int started = snd_pcm_start(pcm);
             if (started < 0 && !recover(started)) return;
         }
+        pace_instant_device(instant_writes);
     }
 }
 

@@ -20,9 +20,11 @@
 #include "platform/backend.h"
 #include "platform/posix/alsa_output.h"
 #include "platform/posix/pulse_output.h"
+#include "platform/posix/pulse_probe.h"
 #include "platform/posix/sound_choice.h"
 #include "platform/sdl/sdl_machine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +38,13 @@ constexpr int buffer_samples = 256;
 constexpr uint64_t pulse_lead_us = 50000;
 // The lead on an ALSA device: its buffer twice over, with room to spare.
 constexpr uint64_t alsa_room_us = 10000;
+// How long the server's reports of an SDL driver's stream are watched for
+// how far ahead of the sink it is, and how often at most: a stream that has
+// just started on an idle sink is far ahead until the sink has played what
+// it rendered ahead, so the reports are taken once two spans agree.
+constexpr uint64_t probe_span_us = 100000;
+constexpr int probe_spans = 30;
+constexpr int64_t probe_agree_us = 500;
 // After a change's time, how long a count waits to learn when it was heard
 // before it takes the planned time (a device that has stopped).
 constexpr uint64_t heard_wait_us = 200000;
@@ -102,6 +111,27 @@ bool open_alsa(const std::string& name) {
     return true;
 }
 
+// How far ahead of the sink SDL's stream is, as the server reports it;
+// -1 when no server reports it. Measured once for each opening of the
+// device (the first station state after it), as the same stream keeps it.
+int64_t measured_late_us = -2;  // -2: not yet
+int64_t measure_sdl_stream_late_us() {
+    int64_t last = -1;
+    for (int i = 0; i < probe_spans; ++i) {
+        uint64_t late = 0;
+        if (!pulse_probe_own_latency_us(probe_span_us, late)) return -1;
+        const auto now = static_cast<int64_t>(late);
+        if (last >= 0 && now - last <= probe_agree_us && last - now <= probe_agree_us) return std::max(now, last);
+        last = now;
+    }
+    return -1;
+}
+
+int64_t sdl_stream_late_us() {
+    if (measured_late_us == -2) measured_late_us = measure_sdl_stream_late_us();
+    return measured_late_us;
+}
+
 bool output_failed() { return pulse_output_failed() || alsa_output_failed(); }
 
 }  // namespace
@@ -143,6 +173,7 @@ void sdl_audio_close() {
     alsa_output_close();
     rate_hz = samples = 0;
     lead_us = 0;
+    measured_late_us = -2;
     last_change = 0;
     tried = false;
 }
@@ -237,6 +268,11 @@ sound_state backend_sound_state() {
     const char* driver = SDL_GetCurrentAudioDriver();
     s.driver = driver ? driver : "";
     s.present = s.driver != "dummy" && s.driver != "disk";
+    // SDL's drivers say nothing of when the samples of a callback are
+    // heard: only the sound server, where the stream reaches one, knows how
+    // far ahead of the sink it is.
+    s.timed = !s.present;
+    if (!s.timed) s.late_us = sdl_stream_late_us();
     char* name = nullptr;
     SDL_AudioSpec spec{};
     if (SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0 && name) s.device = name;

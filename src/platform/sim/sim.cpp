@@ -374,8 +374,11 @@ display_state backend_display_state() {
 
 sound_state backend_sound_state() {
     sound_state s;
+    s.problem = sim.options.sound_problem;
     if (!sim.options.sound) return s;
     s.present = true;
+    s.timed = sim.options.sound_timed;
+    s.late_us = sim.options.sound_timed ? -1 : sim.options.sound_late_us;
     s.driver = "sim";
     s.device = "speaker";
     s.rate_hz = 44100;

@@ -55,6 +55,9 @@ struct sim_options {
     bool memory_lockable = true;              // at real-time priority the memory is locked too
     std::vector<std::string> write_protected; // files that cannot be written
     uint64_t tone_latency_us = 0;             // from the time a tone is asked for to its being heard
+    bool sound_timed = true;                  // the output says when a tone is heard (not SDL's drivers)
+    int64_t sound_late_us = -1;               // without: how late, as measured; -1 unmeasured
+    std::string sound_problem;                // why an output asked for gives no sound (sound false)
     std::vector<std::string> data_dirs;       // the program's installed data (none)
     // As an X server: every SHIFT press is stamped with the display server's
     // 32-bit millisecond clock when it is scripted (reaches the server), and
