@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     std::string header, begun;
     std::getline(visits, header);
     std::getline(visits, begun);
-    while (!begun.empty() && (begun.back() == '\r' || begun.back() == '\n')) begun.pop_back();
+    for (std::string* line : {&header, &begun})
+        while (!line->empty() && (line->back() == '\r' || line->back() == '\n')) line->pop_back();
     // (Cells split at commas: the robot's person has none.)
     const auto cells = [](const std::string& line) {
         std::vector<std::string> out(1);
