@@ -4,7 +4,8 @@
 // at normal priority; bench/run.sh runs it beside a load on every core with
 // the X server at real-time priority too, and with PPTB_VSYNC=on. Printed:
 // each press's count in trials.csv minus the robot's own delay from the
-// signal it saw to the press it sent (a negative value is an undercount).
+// signal it saw to the press it sent (a negative value is an undercount),
+// and the clock that timed the keys (visits.csv's key_clock).
 //
 //   bench_rt_program PPTB [SETTINGS]   (under tools/with_xvfb.sh; 3 by default)
 #include <X11/keysym.h>
@@ -77,6 +78,27 @@ int main(int argc, char** argv) {
     for (double e : errors) short_counts += e < -1.0;
     std::printf("  count - robot's delay:              %s\n", robot_figures(errors).c_str());
     std::printf("  %d of %zu presses counted short by more than 1 ms\n", short_counts, errors.size());
+    // The begun row of visits.csv ends with the clock that timed the keys.
+    std::ifstream visits(lab + "/visits.csv");
+    std::string header, begun;
+    std::getline(visits, header);
+    std::getline(visits, begun);
+    for (std::string* line : {&header, &begun})
+        while (!line->empty() && (line->back() == '\r' || line->back() == '\n')) line->pop_back();
+    // (Cells split at commas: the robot's person has none.)
+    const auto cells = [](const std::string& line) {
+        std::vector<std::string> out(1);
+        for (const char c : line) {
+            if (c == ',') out.emplace_back();
+            else out.back() += c;
+        }
+        return out;
+    };
+    const std::vector<std::string> names = cells(header), row = cells(begun);
+    std::string key_clock = "taken in (no key_clock column)";
+    for (size_t i = 0; i < names.size() && i < row.size(); ++i)
+        if (names[i] == "key_clock") key_clock = row[i];
+    std::printf("  keys timed by: %s\n", key_clock.c_str());
     robot_sleep_ms(500);
     robot_click(320, 420);  // Table: only it leaves the TESTING screen
     robot_sleep_ms(500);

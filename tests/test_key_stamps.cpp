@@ -65,7 +65,10 @@ TEST_F(key_stamps_test, a_press_is_counted_to_its_stamp_when_the_servers_clock_a
         steps.insert(steps.begin(), {80, sim_freeze(50)});
         const choice_answer a = answer(steps);
         const uint64_t pressed_us = a.onset_us + 100000, taken_in_us = a.onset_us + 130000;
-        const uint64_t stamp_us = stamp_end_us(pressed_us + static_cast<uint64_t>(c.off_us + 3000000) - 3000000);
+        // A check that found the stamps early moves them later by as much.
+        const uint64_t early_us = k.off_us < 0 ? static_cast<uint64_t>(-k.off_us) : 0;
+        const uint64_t stamp_us =
+            stamp_end_us(pressed_us + static_cast<uint64_t>(c.off_us + 3000000) - 3000000) + early_us;
         const uint64_t seen_us = c.server ? std::min(stamp_us, taken_in_us) : taken_in_us;
         EXPECT_EQ(a.seen_us, seen_us);
         EXPECT_EQ(a.count, count_to(a.onset_us, seen_us));

@@ -43,7 +43,10 @@ int64_t key_clock_off_us() { return clock_check.off_us; }
 
 uint64_t key_time_from_stamp_us(uint32_t server_ms, uint64_t taken_in_us, uint64_t epoch_us) {
     if (!key_clock_agrees()) return 0;
-    uint64_t at = server_ms_end_us(server_ms, taken_in_us);
+    // A server whose stamps the check found early (a coarse clock that lags
+    // behind by up to its tick) has every stamp moved later by as much.
+    const uint64_t early = clock_check.off_us < 0 ? static_cast<uint64_t>(-clock_check.off_us) : 0;
+    uint64_t at = server_ms_end_us(server_ms, taken_in_us) + early;
     if (at > taken_in_us) at = taken_in_us;
     return at > epoch_us ? at - epoch_us : 0;
 }

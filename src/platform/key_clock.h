@@ -40,7 +40,8 @@ bool key_clock_agrees();
 // What the last check found (0 before the first).
 int64_t key_clock_off_us();
 // A key's time on the clock of delay from its server stamp: the end of the
-// stamped millisecond, never after its take-in (taken_in_us, CLOCK_MONOTONIC;
+// stamped millisecond (later by as much as the last check found the stamps
+// early, so a press is never timed before it came), never after its take-in (taken_in_us, CLOCK_MONOTONIC;
 // the clock of delay is CLOCK_MONOTONIC less epoch_us). 0 when the server's
 // clock does not agree (or the stamp lies before the clock's start): the key
 // is then timed at its take-in.

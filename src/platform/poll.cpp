@@ -16,7 +16,8 @@
 //   clock  keyboard  mouse_driver  screen     the devices: state that the
 //     │             machine feeds (keyboard_put_char, mouse_moved, ...) and
 //     │             the heartbeat reads and sets; none calls up
-//   input_news      the count of the input the devices took in
+//   input_news      the count of the input the devices took in; key_clock,
+//     │             a key's time from the display server's stamp
 //     │
 //   backend.h       the machine below: sdl, sim
 #include "platform/poll.h"

@@ -520,6 +520,8 @@ void check_visit_log(size_t trial_rows) {
                                               (realtime == "on-locked" || realtime == "on-unlocked")),
                 "visits.csv: real-time " + realtime + " where the check said \"" + realtime_line + "\"");
     robot_check(begun[visit_column_frames] == "at-once", "visits.csv: frames at once");
+    // Xvfb's clock is CLOCK_MONOTONIC: the keys are timed by its stamps.
+    robot_check(begun[visit_column_key_clock] == "server", "visits.csv: key clock " + begun[visit_column_key_clock]);
     robot_check(begun[visit_column_display].rfind("x11 ", 0) == 0 && begun[visit_column_scale] == "1x",
                 "visits.csv: the display and its scale");
 }
@@ -633,7 +635,9 @@ void killed_visit() {
 // real-time priority with its memory locked, the X server at real-time
 // priority (the test's script starts it so, beside a load on every core),
 // and the program at normal priority: no count may be below the robot's
-// delay by more than the robot's own look at the screen (1 ms). "rt_vsync":
+// delay by more than the robot's own look at the screen (1 ms), with frames
+// at once ("rt_busy") and on the refresh ("rt_busy_vsync", PPTB_VSYNC=on);
+// the figures of count - delay are printed, not checked. "rt_vsync":
 // the program with PPTB_VSYNC=on; each signal is seen at a refresh (-3 to
 // +4 ms: the server's simulated refresh and the robot's look on a shared,
 // loaded machine), and the stored means are the robot's within -1 to +3 ms.
@@ -684,6 +688,11 @@ void colour_rt_timing(bool busy) {
     int short_counts = 0;
     for (double e : errors) short_counts += e < -1.0;
     robot_check(short_counts == 0, std::to_string(short_counts) + " presses counted short by more than 1 ms");
+    const csv_rows visits = read_lab_csv(visit_log_file);
+    const std::string key_clock = visits.size() > 1 && visits[1].size() == size_t(visit_column_count)
+                                      ? visits[1][visit_column_key_clock] : "";
+    std::printf("keys timed by: %s\n", key_clock.c_str());
+    robot_check(key_clock == "server", "visits.csv: key clock \"" + key_clock + "\", not the X server's stamps");
     if (busy) return;
 
     std::vector<double> after_refresh;
@@ -1001,7 +1010,7 @@ int main(int argc, char** argv) {
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
     else if (scenario.rfind("sound_rt", 0) == 0) sound_rt();
-    else if (scenario == "rt_busy") colour_rt_timing(true);
+    else if (scenario == "rt_busy" || scenario == "rt_busy_vsync") colour_rt_timing(true);
     else if (scenario == "rt_vsync") colour_rt_timing(false);
     else if (scenario == "installed") installed();
     else robot_give_up("no scenario " + scenario);

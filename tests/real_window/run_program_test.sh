@@ -35,7 +35,7 @@ load_pid=
 if [[ $scenario == rt_vsync ]] && chrt -f 21 true 2>/dev/null; then
     export WITH_XVFB_PRIORITY=21
 fi
-if [[ $scenario == rt_busy ]]; then
+if [[ $scenario == rt_busy* ]]; then
     if ! chrt -f 21 true 2>/dev/null; then
         echo "real-time priority is not allowed here: skipped"
         exit 77

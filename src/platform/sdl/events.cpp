@@ -67,33 +67,39 @@ uint8_t extended_key(SDL_Scancode scancode, bool num_lock) {
 }
 
 // The X server's time stamp of the key event that SDL turns into its next
-// key event: SDL hands the X event over as a window-system event just
-// before it.
+// key event: SDL hands every X event over as a window-system event just
+// before what it makes of it. Any other X event forgets it, so a key event
+// SDL makes up itself (keys found down when the window gets the focus)
+// takes no stamp of another.
 struct key_stamp_record {
     bool pending = false;
+    bool press = false;
     uint32_t server_ms = 0;
 };
 key_stamp_record key_stamp;
 
 void window_system_event(const SDL_SysWMmsg* message) {
+    key_stamp.pending = false;
     if (!message || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& x = message->msg.x11.event;
     if (x.type != KeyPress && x.type != KeyRelease) return;
     key_stamp.pending = true;
+    key_stamp.press = x.type == KeyPress;
     key_stamp.server_ms = static_cast<uint32_t>(x.xkey.time);
 }
 
-// The press's time from its stamp, when the server's clock agrees; 0:
-// timed now, as it is taken in.
-uint64_t stamped_us() {
-    if (!key_stamp.pending) return 0;
+// A press's time from its stamp, when the server's clock agrees; 0: timed
+// now, as it is taken in.
+uint64_t stamped_us(bool down) {
+    const bool pending = key_stamp.pending && key_stamp.press == down;
     key_stamp.pending = false;
+    if (!pending) return 0;
     const uint64_t epoch = sdl_clock_epoch_us();
     return key_time_from_stamp_us(key_stamp.server_ms, backend_now_us() + epoch, epoch);
 }
 
 void key_event(const SDL_KeyboardEvent& key, bool down) {
-    const uint64_t stamped = stamped_us();
+    const uint64_t stamped = stamped_us(down);
     const SDL_Scancode scancode = key.keysym.scancode;
     if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT) {
         if (key.repeat) return;
