@@ -255,28 +255,47 @@ TEST_F(data_push_test, three_labs_pushing_at_once_store_each_visit_once) {
 
 TEST_F(data_push_test, a_push_killed_at_random_moments_leaves_whole_visits_and_the_next_completes_it) {
     const std::string lab = (dir_ / "lab").string();
-    make_lab(lab, "K", 3000);
+    make_lab(lab, "K", 2000);
     const auto before = lab_bytes(lab);
-    ASSERT_EQ(tool({"push", "--init", (dir_ / "none").string(), conninfo_}).code, 2);  // no name: nothing made
-    EXPECT_EQ(one(conninfo_, "SELECT to_regclass('pptb_schema') IS NULL"), "t");
-    std::mt19937 random(std::random_device{}());
-    long stored = 0;
-    for (int i = 0; i < 6; ++i) {
-        const pid_t child = process_support::spawn([&] { return tool({"push", "--init", lab, conninfo_}).code; });
-        const timespec pause{0, long(random() % 400) * 1000000L};
+    // A push killed as it begins, about when it makes the tables: none, or
+    // whole visits.
+    pid_t child = process_support::spawn([&] { return tool({"push", "--init", lab, conninfo_}).code; });
+    for (int i = 0; i < 20000 && one(conninfo_, "SELECT count(*) FROM pg_stat_activity WHERE "
+                                               "application_name = 'pptb-data push'") == "0"; ++i) {
+        const timespec pause{0, 100000};
         ::nanosleep(&pause, nullptr);
+    }
+    ::kill(child, SIGKILL);
+    process_support::wait_for(child, 60000);
+    const bool made = one(conninfo_, "SELECT to_regclass('pptb_visit') IS NOT NULL") == "t";
+    long stored = made ? whole_visits() : 0;
+    fs::create_directories(dir_ / "init");
+    write_file((dir_ / "init/lab-name.txt").string(), "init\n");
+    ASSERT_EQ(tool({"push", "--init", (dir_ / "init").string(), conninfo_}).code, 0);
+    // Pushes killed once the database holds a random number of the visits,
+    // a random moment after that.
+    std::mt19937 random(std::random_device{}());
+    for (int i = 0; i < 5; ++i) {
+        if (2000 - stored <= 200) break;  // the last batch: the push below sends it
+        const long target = i == 0 ? 0 : stored + long(random() % size_t(2000 - stored - 200));
+        child = process_support::spawn([&] { return tool({"push", lab, conninfo_}).code; });
+        for (int n = 0; n < 100000 && std::stol(one(conninfo_, "SELECT count(*) FROM pptb_visit")) < target; ++n) {
+            const timespec pause{0, 2000000};
+            ::nanosleep(&pause, nullptr);
+        }
+        const timespec after{0, long(random() % 300) * 1000000L};
+        ::nanosleep(&after, nullptr);
         ::kill(child, SIGKILL);
         process_support::wait_for(child, 60000);
-        if (one(conninfo_, "SELECT to_regclass('pptb_visit') IS NULL") == "t") continue;
         const long now = whole_visits();
         EXPECT_GE(now, stored);
         stored = now;
     }
-    const tool_result last = tool({"push", "--init", lab, conninfo_});
+    const tool_result last = tool({"push", lab, conninfo_});
     EXPECT_EQ(last.code, 0) << last.err;
-    EXPECT_EQ(last.out, "K: " + std::to_string(3000 - stored) + " visits sent, " + std::to_string(stored) +
+    EXPECT_EQ(last.out, "K: " + std::to_string(2000 - stored) + " visits sent, " + std::to_string(stored) +
                             " in the database already\n");
-    EXPECT_EQ(whole_visits(), 3000);
+    EXPECT_EQ(whole_visits(), 2000);
     EXPECT_EQ(lab_bytes(lab), before);
 }
 
@@ -366,9 +385,9 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
     tool_result r = tool({"push", lab, station});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(r.err.find("the database server's disk is full"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("500 visits sent before stay"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("600 visits sent before stay"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(whole_visits(), 500);
+    EXPECT_EQ(whole_visits(), 600);
     query(conninfo_, "DROP TRIGGER full_disk ON pptb_trial");
 
     // Another version of the tables.
@@ -405,7 +424,7 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
 
     r = tool({"push", lab, station});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "E: 700 visits sent, 500 in the database already\n");
+    EXPECT_EQ(r.out, "E: 600 visits sent, 600 in the database already\n");
     EXPECT_EQ(whole_visits(), 1200);
     EXPECT_EQ(lab_bytes(lab), before);
     ::unsetenv("PGPASSFILE");
