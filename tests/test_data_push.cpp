@@ -19,6 +19,7 @@
 #include "battery_fixture.h"
 #include "csv_reader.h"
 #include "data/data_tool.h"
+#include "data/push_rows.h"
 #include "lab/person_record.h"
 #include "lab/register_records.h"
 #include "lab/setting_mean.h"
@@ -205,15 +206,16 @@ TEST_F(data_push_test, a_lab_is_pushed_once_and_its_views_are_the_tools_csv) {
     program_visit("lab", "Ann");
     program_visit("lab", "O'Neil, \"B\"");
     program_visit("lab", "Ann");
+    program_visit("lab", "Tab\tand \\ back");
     const std::string lab = (dir_ / "lab").string();
     const auto before = lab_bytes(lab);
 
     tool_result first = tool({"push", "--init", lab, conninfo_});
     EXPECT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(first.out, "Room 2, Basel: 3 visits sent, 0 in the database already\n");
+    EXPECT_EQ(first.out, "Room 2, Basel: 4 visits sent, 0 in the database already\n");
     const tool_result again = tool({"push", lab, conninfo_});
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, "Room 2, Basel: 0 visits sent, 3 in the database already\n");
+    EXPECT_EQ(again.out, "Room 2, Basel: 0 visits sent, 4 in the database already\n");
 
     // The views: the columns and cells of pptb-data csv and trials, the site after them.
     const tool_result csv_out = tool({"csv", lab + "/people.dat"}), trials_out = tool({"trials", lab});
@@ -229,7 +231,7 @@ TEST_F(data_push_test, a_lab_is_pushed_once_and_its_views_are_the_tools_csv) {
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got[0].back(), "Room 2, Basel");
     }
-    EXPECT_EQ(body(trials_out.out).size(), 72u);
+    EXPECT_EQ(body(trials_out.out).size(), 96u);
     EXPECT_EQ(lab_bytes(lab), before);
 }
 
@@ -428,4 +430,29 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
     EXPECT_EQ(whole_visits(), 1200);
     EXPECT_EQ(lab_bytes(lab), before);
     ::unsetenv("PGPASSFILE");
+}
+
+// Without a server: the rows as COPY takes them, and a visit whose cells
+// cannot be of their columns' types refused with the cell named.
+TEST(push_rows, cells_go_to_copy_escaped_and_a_cell_of_another_type_refuses_its_visit) {
+    EXPECT_EQ(copy_line({"a\tb", "", "c\\d\r\ne"}), "a\\tb\t\\N\tc\\\\d\\r\\ne\n");
+    std::vector<person_record> records(1);
+    records[0].year = 2026;
+    records[0].month = 2;
+    records[0].day = 29;
+    push_visit v = push_visit_of(records, 0, visit_list{}, "S");
+    EXPECT_EQ(v.refused, "its date 2026-02-29 is not a date");
+    records[0].day = 28;
+    v = push_visit_of(records, 0, visit_list{}, "S");
+    EXPECT_EQ(v.refused, "");
+    EXPECT_EQ(v.key, "1:" + bytes_hash(register_bytes(records)) + "@S");
+    std::vector<std::string> row = {"2026-02-28T10:00:01", "a", "g", "30", "male", "rt_colour", "1", "1", "",
+                                    "63 0 0", "left", "", "2x0", "ms", "1", "1500", "1.1"};
+    add_push_trial(v, row, 77);
+    EXPECT_EQ(v.refused, "trials.csv byte 77: count '2x0' is not of its column's type");
+    row[column_count] = "200";
+    row[column_visit_start] = "2026-02-30T10:00:01";
+    v.refused.clear();
+    add_push_trial(v, row, 78);
+    EXPECT_EQ(v.refused, "trials.csv byte 78: visit_start '2026-02-30T10:00:01' is not of its column's type");
 }
