@@ -54,7 +54,7 @@ done
 
 # ---- the files ----
 # The documentation of a station, as in docs/, with the pictures it shows.
-station_docs=(guide.md formats.md lab.md timing.md fidelity.md)
+station_docs=(guide.md formats.md lab.md timing.md fidelity.md database.md)
 mapfile -t doc_pictures < <(cd "$source_dir/docs" &&
     grep -oh '](screens/[^)/]*\.png)' "${station_docs[@]}" | sed 's/^](\(.*\))$/\1/' | sort -u)
 # The regular files under PREFIX, with their modes, as "MODE PATH" lines.
