@@ -400,6 +400,13 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
               std::string::npos)
         << r.err;
     query(conninfo_, "UPDATE pptb_schema SET version = 1");
+    // Tables of version 1 made by a build with other station columns.
+    query(conninfo_, "ALTER TABLE pptb_visit ADD COLUMN sound_clock text");
+    r = tool({"push", lab, station});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "pptb-data: push stopped: the database's pptb_visit has other columns than version 1 of this "
+                     "pptb-data\n");
+    query(conninfo_, "ALTER TABLE pptb_visit DROP COLUMN sound_clock");
 
     // The connection cut while a push runs: the server ends its session.
     const std::string out_file = (dir_ / "cut.txt").string();

@@ -154,6 +154,21 @@ bool ready_schema(PGconn* conn, bool init, std::string& problem) {
                   std::to_string(push_schema_version);
         return false;
     }
+    // The visit's columns as this pptb-data writes them (the station's
+    // cells of pptb-data csv): a build with other ones needs another version.
+    if (!run(conn,
+             "SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+             "WHERE attrelid = 'pptb_visit'::regclass AND attnum > 0 AND NOT attisdropped",
+             {}, res, problem)) {
+        return false;
+    }
+    std::string columns;
+    for (const std::string& c : push_visit_columns()) columns += c + ",";
+    if (std::string(PQgetvalue(res.get(), 0, 0)) != columns + "pushed_at") {
+        problem = "the database's pptb_visit has other columns than version " + std::to_string(push_schema_version) +
+                  " of this pptb-data";
+        return false;
+    }
     return true;
 }
 
@@ -405,6 +420,7 @@ int push_lab(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string problem;
     auto stopped = [&](const std::string& why) {
         if (lab.has_log) csv_stream_close(lab.log);
+        for (const std::string& r : p.refusals) err << "pptb-data: " << r << "\n";
         err << "pptb-data: push stopped: " << why;
         if (p.sent > 0) err << "; the " << p.sent << " visits sent before stay, push again to send the rest";
         err << "\n";
