@@ -111,9 +111,9 @@ add_custom_command(OUTPUT ${changelog_file}
     VERBATIM)
 
 # The documentation of a station, as it is in docs/: the guide, the data
-# dictionary, the lab checklist, the timing and fidelity notes, and the
-# screen pictures that they show (their links stay as they are).
-set(station_docs guide.md formats.md lab.md timing.md fidelity.md)
+# dictionary, the lab checklist, the timing and fidelity notes, the central
+# database (push), and the screen pictures that they show (their links stay as they are).
+set(station_docs guide.md formats.md lab.md timing.md fidelity.md database.md)
 set(station_doc_files)
 set(station_doc_pictures)
 foreach(doc IN LISTS station_docs)

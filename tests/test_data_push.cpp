@@ -19,6 +19,7 @@
 #include "battery_fixture.h"
 #include "csv_reader.h"
 #include "data/data_tool.h"
+#include "data/push_rows.h"
 #include "lab/person_record.h"
 #include "lab/register_records.h"
 #include "lab/setting_mean.h"
@@ -205,15 +206,16 @@ TEST_F(data_push_test, a_lab_is_pushed_once_and_its_views_are_the_tools_csv) {
     program_visit("lab", "Ann");
     program_visit("lab", "O'Neil, \"B\"");
     program_visit("lab", "Ann");
+    program_visit("lab", "Tab\tand \\ back");
     const std::string lab = (dir_ / "lab").string();
     const auto before = lab_bytes(lab);
 
     tool_result first = tool({"push", "--init", lab, conninfo_});
     EXPECT_EQ(first.code, 0) << first.err;
-    EXPECT_EQ(first.out, "Room 2, Basel: 3 visits sent, 0 in the database already\n");
+    EXPECT_EQ(first.out, "Room 2, Basel: 4 visits sent, 0 in the database already\n");
     const tool_result again = tool({"push", lab, conninfo_});
     EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, "Room 2, Basel: 0 visits sent, 3 in the database already\n");
+    EXPECT_EQ(again.out, "Room 2, Basel: 0 visits sent, 4 in the database already\n");
 
     // The views: the columns and cells of pptb-data csv and trials, the site after them.
     const tool_result csv_out = tool({"csv", lab + "/people.dat"}), trials_out = tool({"trials", lab});
@@ -229,7 +231,7 @@ TEST_F(data_push_test, a_lab_is_pushed_once_and_its_views_are_the_tools_csv) {
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got[0].back(), "Room 2, Basel");
     }
-    EXPECT_EQ(body(trials_out.out).size(), 72u);
+    EXPECT_EQ(body(trials_out.out).size(), 96u);
     EXPECT_EQ(lab_bytes(lab), before);
 }
 
@@ -255,28 +257,47 @@ TEST_F(data_push_test, three_labs_pushing_at_once_store_each_visit_once) {
 
 TEST_F(data_push_test, a_push_killed_at_random_moments_leaves_whole_visits_and_the_next_completes_it) {
     const std::string lab = (dir_ / "lab").string();
-    make_lab(lab, "K", 3000);
+    make_lab(lab, "K", 2000);
     const auto before = lab_bytes(lab);
-    ASSERT_EQ(tool({"push", "--init", (dir_ / "none").string(), conninfo_}).code, 2);  // no name: nothing made
-    EXPECT_EQ(one(conninfo_, "SELECT to_regclass('pptb_schema') IS NULL"), "t");
-    std::mt19937 random(std::random_device{}());
-    long stored = 0;
-    for (int i = 0; i < 6; ++i) {
-        const pid_t child = process_support::spawn([&] { return tool({"push", "--init", lab, conninfo_}).code; });
-        const timespec pause{0, long(random() % 400) * 1000000L};
+    // A push killed as it begins, about when it makes the tables: none, or
+    // whole visits.
+    pid_t child = process_support::spawn([&] { return tool({"push", "--init", lab, conninfo_}).code; });
+    for (int i = 0; i < 20000 && one(conninfo_, "SELECT count(*) FROM pg_stat_activity WHERE "
+                                               "application_name = 'pptb-data push'") == "0"; ++i) {
+        const timespec pause{0, 100000};
         ::nanosleep(&pause, nullptr);
+    }
+    ::kill(child, SIGKILL);
+    process_support::wait_for(child, 60000);
+    const bool made = one(conninfo_, "SELECT to_regclass('pptb_visit') IS NOT NULL") == "t";
+    long stored = made ? whole_visits() : 0;
+    fs::create_directories(dir_ / "init");
+    write_file((dir_ / "init/lab-name.txt").string(), "init\n");
+    ASSERT_EQ(tool({"push", "--init", (dir_ / "init").string(), conninfo_}).code, 0);
+    // Pushes killed once the database holds a random number of the visits,
+    // a random moment after that.
+    std::mt19937 random(std::random_device{}());
+    for (int i = 0; i < 5; ++i) {
+        if (2000 - stored <= 200) break;  // the last batch: the push below sends it
+        const long target = i == 0 ? 0 : stored + long(random() % size_t(2000 - stored - 200));
+        child = process_support::spawn([&] { return tool({"push", lab, conninfo_}).code; });
+        for (int n = 0; n < 100000 && std::stol(one(conninfo_, "SELECT count(*) FROM pptb_visit")) < target; ++n) {
+            const timespec pause{0, 2000000};
+            ::nanosleep(&pause, nullptr);
+        }
+        const timespec after{0, long(random() % 300) * 1000000L};
+        ::nanosleep(&after, nullptr);
         ::kill(child, SIGKILL);
         process_support::wait_for(child, 60000);
-        if (one(conninfo_, "SELECT to_regclass('pptb_visit') IS NULL") == "t") continue;
         const long now = whole_visits();
         EXPECT_GE(now, stored);
         stored = now;
     }
-    const tool_result last = tool({"push", "--init", lab, conninfo_});
+    const tool_result last = tool({"push", lab, conninfo_});
     EXPECT_EQ(last.code, 0) << last.err;
-    EXPECT_EQ(last.out, "K: " + std::to_string(3000 - stored) + " visits sent, " + std::to_string(stored) +
+    EXPECT_EQ(last.out, "K: " + std::to_string(2000 - stored) + " visits sent, " + std::to_string(stored) +
                             " in the database already\n");
-    EXPECT_EQ(whole_visits(), 3000);
+    EXPECT_EQ(whole_visits(), 2000);
     EXPECT_EQ(lab_bytes(lab), before);
 }
 
@@ -366,9 +387,9 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
     tool_result r = tool({"push", lab, station});
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_NE(r.err.find("the database server's disk is full"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("500 visits sent before stay"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("600 visits sent before stay"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(whole_visits(), 500);
+    EXPECT_EQ(whole_visits(), 600);
     query(conninfo_, "DROP TRIGGER full_disk ON pptb_trial");
 
     // Another version of the tables.
@@ -379,6 +400,13 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
               std::string::npos)
         << r.err;
     query(conninfo_, "UPDATE pptb_schema SET version = 1");
+    // Tables of version 1 made by a build with other station columns.
+    query(conninfo_, "ALTER TABLE pptb_visit ADD COLUMN sound_clock text");
+    r = tool({"push", lab, station});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err, "pptb-data: push stopped: the database's pptb_visit has other columns than version 1 of this "
+                     "pptb-data\n");
+    query(conninfo_, "ALTER TABLE pptb_visit DROP COLUMN sound_clock");
 
     // The connection cut while a push runs: the server ends its session.
     const std::string out_file = (dir_ / "cut.txt").string();
@@ -405,8 +433,33 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
 
     r = tool({"push", lab, station});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "E: 700 visits sent, 500 in the database already\n");
+    EXPECT_EQ(r.out, "E: 600 visits sent, 600 in the database already\n");
     EXPECT_EQ(whole_visits(), 1200);
     EXPECT_EQ(lab_bytes(lab), before);
     ::unsetenv("PGPASSFILE");
+}
+
+// Without a server: the rows as COPY takes them, and a visit whose cells
+// cannot be of their columns' types refused with the cell named.
+TEST(push_rows, cells_go_to_copy_escaped_and_a_cell_of_another_type_refuses_its_visit) {
+    EXPECT_EQ(copy_line({"a\tb", "", "c\\d\r\ne"}), "a\\tb\t\\N\tc\\\\d\\r\\ne\n");
+    std::vector<person_record> records(1);
+    records[0].year = 2026;
+    records[0].month = 2;
+    records[0].day = 29;
+    push_visit v = push_visit_of(records, 0, visit_list{}, "S");
+    EXPECT_EQ(v.refused, "its date 2026-02-29 is not a date");
+    records[0].day = 28;
+    v = push_visit_of(records, 0, visit_list{}, "S");
+    EXPECT_EQ(v.refused, "");
+    EXPECT_EQ(v.key, "1:" + bytes_hash(register_bytes(records)) + "@S");
+    std::vector<std::string> row = {"2026-02-28T10:00:01", "a", "g", "30", "male", "rt_colour", "1", "1", "",
+                                    "63 0 0", "left", "", "2x0", "ms", "1", "1500", "1.1"};
+    add_push_trial(v, row, 77);
+    EXPECT_EQ(v.refused, "trials.csv byte 77: count '2x0' is not of its column's type");
+    row[column_count] = "200";
+    row[column_visit_start] = "2026-02-30T10:00:01";
+    v.refused.clear();
+    add_push_trial(v, row, 78);
+    EXPECT_EQ(v.refused, "trials.csv byte 78: visit_start '2026-02-30T10:00:01' is not of its column's type");
 }

@@ -1,9 +1,9 @@
 // pptb-data push: the lab's stored visits into PostgreSQL through libpq.
 //
-// Visits go in batches, each one transaction: its rows are copied into
-// temporary tables (COPY), then inserted with ON CONFLICT DO NOTHING on the
-// visit's key, so a visit that another push stored in the meantime is left
-// as it is; a visit whose key the database holds with another content is
+// Visits go in batches, each one transaction: the visit rows are copied
+// into a temporary table (COPY), then inserted with ON CONFLICT DO NOTHING
+// on the visit's key, so a visit that another push stored in the meantime
+// is left as it is, and the rows of those inserted are copied after them; a visit whose key the database holds with another content is
 // named and never overwritten. A push cut off at any moment leaves whole
 // batches only, and the next one sends what is missing. The database's
 // keys and hashes of the site are read first, so a push that finds nothing
@@ -31,7 +31,7 @@
 namespace {
 
 // At most this many visits, or about this many trial rows, per transaction.
-constexpr size_t batch_visits = 500;
+constexpr size_t batch_visits = 200;
 constexpr int batch_trials = 20000;
 
 using connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
@@ -56,7 +56,10 @@ std::string failure_text(PGconn* conn, const PGresult* res) {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const std::string message = one_line(res && *PQresultErrorMessage(res) ? PQresultErrorMessage(res)
                                                                            : PQerrorMessage(conn));
-    if (PQstatus(conn) == CONNECTION_BAD) return "the connection to the database was lost (" + message + ")";
+    // The server ended the session (shut down, or the session terminated),
+    // or the connection broke.
+    const bool ended = state && (std::string(state).compare(0, 2, "08") == 0 || std::string(state).compare(0, 3, "57P") == 0);
+    if (ended || PQstatus(conn) == CONNECTION_BAD) return "the connection to the database was lost (" + message + ")";
     if (state && std::string(state) == "53100") return "the database server's disk is full (" + message + ")";
     if (state && std::string(state).compare(0, 2, "53") == 0) {
         return "the database server is out of resources (" + message + ")";
@@ -151,26 +154,35 @@ bool ready_schema(PGconn* conn, bool init, std::string& problem) {
                   std::to_string(push_schema_version);
         return false;
     }
-    return true;
-}
-
-// The temporary tables a batch is copied into, emptied at each commit.
-bool make_staging(PGconn* conn, std::string& problem) {
-    for (const char* t : {"visit", "record", "result", "trial"}) {
-        const std::string sql = std::string("CREATE TEMP TABLE pptb_in_") + t + " (LIKE pptb_" + t +
-                                " INCLUDING DEFAULTS) ON COMMIT DELETE ROWS";
-        if (!command(conn, sql, problem)) return false;
+    // The visit's columns as this pptb-data writes them (the station's
+    // cells of pptb-data csv): a build with other ones needs another version.
+    if (!run(conn,
+             "SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+             "WHERE attrelid = 'pptb_visit'::regclass AND attnum > 0 AND NOT attisdropped",
+             {}, res, problem)) {
+        return false;
+    }
+    std::string columns;
+    for (const std::string& c : push_visit_columns()) columns += c + ",";
+    if (std::string(PQgetvalue(res.get(), 0, 0)) != columns + "pushed_at") {
+        problem = "the database's pptb_visit has other columns than version " + std::to_string(push_schema_version) +
+                  " of this pptb-data";
+        return false;
     }
     return true;
 }
 
-const char* const insert_batch =
-    "WITH new AS (INSERT INTO pptb_visit SELECT * FROM pptb_in_visit ON CONFLICT (visit_key) DO NOTHING "
-    "RETURNING visit_key), "
-    "r AS (INSERT INTO pptb_record SELECT i.* FROM pptb_in_record i JOIN new USING (visit_key)), "
-    "s AS (INSERT INTO pptb_result SELECT i.* FROM pptb_in_result i JOIN new USING (visit_key)), "
-    "t AS (INSERT INTO pptb_trial SELECT i.* FROM pptb_in_trial i JOIN new USING (visit_key)) "
-    "SELECT count(*) FROM new";
+// The temporary table a batch's visit rows are copied into, emptied at each commit.
+bool make_staging(PGconn* conn, std::string& problem) {
+    return command(conn, "CREATE TEMP TABLE pptb_in_visit (LIKE pptb_visit INCLUDING DEFAULTS) ON COMMIT DELETE ROWS",
+                   problem);
+}
+
+// The batch's visits that the database lacks, inserted; their keys
+// returned. A visit that another push is storing at this moment waits for
+// that push's commit, and is then left as it is.
+const char* const insert_visits =
+    "INSERT INTO pptb_visit SELECT * FROM pptb_in_visit ON CONFLICT (visit_key) DO NOTHING RETURNING visit_key";
 // The keys of the batch that the database holds with another content.
 const char* const conflicts_of_batch =
     "SELECT i.visit_key FROM pptb_in_visit i JOIN pptb_visit v USING (visit_key) "
@@ -190,10 +202,14 @@ std::string visit_name(const std::vector<person_record>& records, const push_vis
            ")";
 }
 
-// One batch in one transaction.
+// One batch in one transaction: the visit rows through a temporary
+// table, so that those the database has are left out; then the record,
+// results and trials of the visits inserted, copied straight into their
+// tables (their visit rows are this transaction's until it commits, so no
+// other push writes them).
 bool send_batch(push_state& p, const std::vector<person_record>& records, std::vector<push_visit>& batch,
                 std::string& problem) {
-    std::string visits, recs, results, trials;
+    std::string visits;
     std::unordered_map<std::string, size_t> of_key;
     for (size_t i = 0; i < batch.size(); ++i) {
         push_visit& v = batch[i];
@@ -213,22 +229,30 @@ bool send_batch(push_state& p, const std::vector<person_record>& records, std::v
         }
         of_key.emplace(v.key, i);
         visits += v.visit_row;
-        recs += v.record_row;
-        results += v.result_rows;
-        trials += v.trial_rows;
     }
     if (of_key.empty()) return true;
     result res(nullptr, PQclear);
     if (!command(p.conn, "BEGIN", problem) ||
         !copy_in(p.conn, "pptb_in_visit", push_visit_columns(), visits, problem) ||
-        !copy_in(p.conn, "pptb_in_record", push_record_columns(), recs, problem) ||
-        !copy_in(p.conn, "pptb_in_result", push_result_columns(), results, problem) ||
-        !copy_in(p.conn, "pptb_in_trial", push_trial_columns(), trials, problem) ||
-        !run(p.conn, insert_batch, {}, res, problem)) {
+        !run(p.conn, insert_visits, {}, res, problem)) {
         return false;
     }
-    const long inserted = std::atol(PQgetvalue(res.get(), 0, 0));
-    if (!run(p.conn, conflicts_of_batch, {}, res, problem)) return false;
+    std::string recs, results, trials;
+    const long inserted = PQntuples(res.get());
+    for (int row = 0; row < inserted; ++row) {
+        const auto found = of_key.find(PQgetvalue(res.get(), row, 0));
+        if (found == of_key.end()) continue;
+        const push_visit& v = batch[found->second];
+        recs += v.record_row;
+        results += v.result_rows;
+        trials += v.trial_rows;
+    }
+    if (!copy_in(p.conn, "pptb_record", push_record_columns(), recs, problem) ||
+        !copy_in(p.conn, "pptb_result", push_result_columns(), results, problem) ||
+        !copy_in(p.conn, "pptb_trial", push_trial_columns(), trials, problem) ||
+        !run(p.conn, conflicts_of_batch, {}, res, problem)) {
+        return false;
+    }
     std::vector<std::string> conflicts;
     for (int row = 0; row < PQntuples(res.get()); ++row) {
         const auto found = of_key.find(PQgetvalue(res.get(), row, 0));
@@ -396,6 +420,7 @@ int push_lab(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string problem;
     auto stopped = [&](const std::string& why) {
         if (lab.has_log) csv_stream_close(lab.log);
+        for (const std::string& r : p.refusals) err << "pptb-data: " << r << "\n";
         err << "pptb-data: push stopped: " << why;
         if (p.sent > 0) err << "; the " << p.sent << " visits sent before stay, push again to send the rest";
         err << "\n";

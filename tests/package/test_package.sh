@@ -58,7 +58,7 @@ done
 
 # ---- the files ----
 # The documentation of a station, as in docs/, with the pictures it shows.
-station_docs=(guide.md formats.md lab.md timing.md fidelity.md)
+station_docs=(guide.md formats.md lab.md timing.md fidelity.md database.md)
 mapfile -t doc_pictures < <(cd "$source_dir/docs" &&
     grep -oh '](screens/[^)/]*\.png)' "${station_docs[@]}" | sed 's/^](\(.*\))$/\1/' | sort -u)
 # pptb-bench's programs: those of its station parts (q and f).
