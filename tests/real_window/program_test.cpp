@@ -917,7 +917,7 @@ void sound_rt() {
         const double mean = from_real6(hand == 0 ? stored.rt_sound_results[0].left_time : stored.rt_sound_results[0].right_time) * 1000.0;
         const std::vector<double>& e = errors[hand];
         const double median = median_of(e);
-        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - delay median %+.2f ms (%+.2f to %+.2f, %zu)\n",
+        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - listener's median %+.2f ms (%+.2f to %+.2f, %zu)\n",
                     hand_names[hand], mean, listener, median, e.empty() ? 0 : *std::min_element(e.begin(), e.end()),
                     e.empty() ? 0 : *std::max_element(e.begin(), e.end()), e.size());
         // The mean is cut to whole ms, the count rounds each press up to a
