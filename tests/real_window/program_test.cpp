@@ -946,7 +946,7 @@ void sound_rt() {
         const double mean = from_real6(hand == 0 ? stored.rt_sound_results[0].left_time : stored.rt_sound_results[0].right_time) * 1000.0;
         const std::vector<double>& e = errors[hand];
         const double median = median_of(e);
-        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - delay: min %+.2f ms, median %+.2f, "
+        std::printf("setting 1, %s: stored %.0f ms, listener %.1f ms; onset_to_seen - listener's: min %+.2f ms, median %+.2f, "
                     "p99 %+.2f, max %+.2f (%zu)\n",
                     hand_names[hand], mean, listener, e.empty() ? 0 : quantile_of(e, 0.0), median,
                     e.empty() ? 0 : quantile_of(e, 0.99), e.empty() ? 0 : quantile_of(e, 1.0), e.size());

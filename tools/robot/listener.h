@@ -34,8 +34,11 @@ struct listener_setup {
     unsigned read_ms = 1;
     int limit_s = 300;         // the reading thread stops after this
     // The clicks' stream stays on the sink after listener_calibrate(),
-    // silent, until listener_stop(); false: it leaves the sink. What the
-    // listener hears no longer depends on it.
+    // silent, until listener_stop(); false: it leaves the sink, and each
+    // calibration starts a new one. What the listener hears does not depend
+    // on it, but a playback stream that stays on the sink while another
+    // joins it can be put off by its own reports (docs/timing.md): a new
+    // one for each check is the better reference.
     bool keep_clicks = false;
 };
 
