@@ -218,7 +218,8 @@ else
     rm -rf "$home" && mkdir -p "$home"
     where=$(HOME=$home PATH=$root/usr/bin:$PATH sh -c "${command%exec pptb}pwd")
     [[ "$where" == "$home/pptb-lab" ]] || fail "the desktop entry starts pptb in \"$where\""
-    [[ $(ls "$home/pptb-lab" | wc -l) -eq 5 ]] || fail "the desktop entry's lab: $(ls "$home/pptb-lab")"
+    # the five settings files and the lab-name.txt that names the lab
+    [[ $(ls "$home/pptb-lab" | wc -l) -eq 6 && -f "$home/pptb-lab/lab-name.txt" ]] || fail "the desktop entry's lab: $(ls "$home/pptb-lab")"
     rm -rf "$home"
 fi
 for p in "${programs[@]}" pptb-bench; do
