@@ -16,6 +16,10 @@ struct report_log {
     std::string problem;
     std::vector<log_visit> visits;
     visit_list list;  // visits.csv: the station of each visit
+    // The overview's: each visit of the log as a summary, and the day of
+    // the log's first visit.
+    std::vector<visit_summary> summaries;
+    std::string first_day;
 };
 
 // The page of record k (0-based).

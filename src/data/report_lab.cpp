@@ -94,13 +94,11 @@ std::string distributions_part(const std::vector<person_record>& records) {
 // The list of the visits, a row each, written out as it is made: the page
 // of a large lab is not held whole.
 void write_visits_part(const std::vector<person_record>& records, const report_log& log, std::ostream& out) {
-    std::vector<const log_visit*> visit_of(records.size(), nullptr);
-    std::vector<std::vector<std::string>> identities;
-    for (const log_visit& v : log.visits) {
+    std::vector<const visit_summary*> visit_of(records.size(), nullptr);
+    for (const visit_summary& v : log.summaries) {
         if (v.record >= 0 && size_t(v.record) < records.size()) visit_of[size_t(v.record)] = &v;
-        identities.push_back(v.identity);
     }
-    const std::string first_day = first_log_day(identities);
+    const std::string& first_day = log.first_day;
     out << "<h2>Visits</h2>\n<table class=\"trials\">\n<tr><th class=\"v\">Record</th><th>Date</th>"
                     "<th>Name</th><th>Group</th><th class=\"v\">Age</th><th>Gender</th><th class=\"v\">Visit</th>"
                     "<th>Marks</th></tr>\n";
@@ -108,12 +106,14 @@ void write_visits_part(const std::vector<person_record>& records, const report_l
         const person_record& r = records[k];
         std::string marks;
         if (log.read) {
-            const log_visit* v = visit_of[k];
-            const size_t marked = !v ? 0 : v->summarized ? v->marked : marked_trials(*v).size();
+            const visit_summary* v = visit_of[k];
+            size_t marked = 0;
+            for (size_t t = 0; v && t < size_t(test_count); ++t) marked += v->marked[t];
             if (marked) marks += std::to_string(marked) + " marked trial" + (marked > 1 ? "s" : "");
             // Visits stored before the log was kept are not expected in it.
+            const log_visit joined = v ? visit_of_summary(*v) : log_visit{};
             const size_t missing =
-                expected_in_log(r, first_day) ? settings_without_trials(r, visit_of[k]).size() : 0;
+                expected_in_log(r, first_day) ? settings_without_trials(r, v ? &joined : nullptr).size() : 0;
             if (missing) {
                 marks += std::string(marks.empty() ? "" : "; ") + std::to_string(missing) +
                          " stored setting" + (missing > 1 ? "s" : "") + " without trial rows";
