@@ -59,11 +59,41 @@ int merge_stage_begin(merge_staging& s, const std::string& out_dir) {
     return 0;
 }
 
-int merge_stage_file(merge_staging& s, const std::string& path, const std::string& bytes, bool is_register) {
-    const std::string name = staged_name(path, is_register);
-    if (const int error = write_new_file(lab_path(s.dir, name), bytes)) return error;
-    s.staged.push_back(name);
-    return 0;
+namespace {
+
+constexpr size_t staged_chunk_bytes = 1u << 20;  // written out at a time
+
+int write_pending(staged_output& o) {
+    if (o.error == 0 && !o.pending.empty()) o.error = file_try_write(o.file, o.pending.data(), o.pending.size());
+    o.pending.clear();
+    return o.error;
+}
+
+}  // namespace
+
+int merge_stage_open(merge_staging& s, const std::string& path, bool is_register, staged_output& o) {
+    o = staged_output{};
+    o.path = lab_path(s.dir, staged_name(path, is_register));
+    const int error = file_create_whole_begin(o.file, o.path.c_str(), o.fresh);
+    if (error != 0) o = staged_output{};
+    return error;
+}
+
+void merge_stage_add(staged_output& o, const std::string& bytes) {
+    o.pending += bytes;
+    if (o.pending.size() >= staged_chunk_bytes) write_pending(o);
+}
+
+int merge_stage_close(merge_staging& s, staged_output& o) {
+    const int error = file_create_whole_end(o.file, o.path.c_str(), o.fresh, write_pending(o));
+    if (error == 0) s.staged.push_back(o.path.substr(o.path.find_last_of('/') + 1));
+    o = staged_output{};
+    return error;
+}
+
+void merge_stage_drop(staged_output& o) {
+    if (o.file.fd >= 0) (void)file_create_whole_end(o.file, o.path.c_str(), o.fresh, io_disk_write_error);
+    o = staged_output{};
 }
 
 int merge_stage_link(merge_staging& s, const std::string& path, bool is_register) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/merge_staging.h"
 #include "lab/person_record.h"
 
 // A record of an input register, by the input and its place there.
@@ -33,7 +34,8 @@ bool read_merge_visit_ids(const std::vector<std::string>& inputs, const std::vec
 // order of the lists, its stored row (and the rescued row of a rescued-
 // visit file that was merged) with the record's new number and visit
 // number, `merged` being the merged register and `merged_from` where each
-// of its records came from. The stored rows of records left out go.
+// of its records came from. The stored rows of records left out go. Written
+// out as the lists are read; the memory holds each visit's id as 16 bytes.
 bool merged_visit_list(const merge_visit_ids& visits, const std::vector<input_record>& merged_from,
-                       const std::vector<person_record>& merged, bool keep_repeated, std::string& text,
+                       const std::vector<person_record>& merged, bool keep_repeated, staged_output& text,
                        std::string& problem);
