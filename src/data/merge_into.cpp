@@ -12,6 +12,7 @@
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "data/repeated_visits.h"
+#include "data/unsaved_trials.h"
 #include "data/visit_list.h"
 #include "data/visits_merge.h"
 #include "lab/csv_text.h"
@@ -51,27 +52,13 @@ void say_failed(std::ostream& err, const std::string& path, const locked_append&
         << "; nothing is merged\n";
 }
 
-// Each line of `text`, with its line end.
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return lines;
-}
-
 // The trial rows of trials-unsaved files that the log, open under its lock,
 // does not hold yet, byte for byte, without their headers; false when a
-// file is not such a log or the log cannot be read. The log is read a
-// piece at a time: the memory holds the files' rows, not the log.
+// file is not such a log or the log cannot be read.
 bool new_trial_rows(locked_append& log, const std::string& log_path, const std::vector<std::string>& names,
                     const std::vector<std::string>& files, std::string& rows, std::vector<size_t>& taken,
                     std::ostream& err) {
     const std::string header = csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
-    std::unordered_set<std::string_view> wanted, there;
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].compare(0, header.size(), header) != 0) {
             err << "pptb-data: " << names[i] << ": not a trial log (its first line is not the header of "
@@ -82,43 +69,15 @@ bool new_trial_rows(locked_append& log, const std::string& log_path, const std::
             err << "pptb-data: " << names[i] << ": the last row has no line end; nothing is merged\n";
             return false;
         }
-        for (const std::string_view row : lines_of(std::string_view(files[i]).substr(header.size()))) wanted.insert(row);
     }
-    // The log's lines (a line at a time: the program's cells hold no line
-    // break) that are among the files' rows.
-    constexpr size_t piece = 1u << 20;
-    std::string buffer, line;
-    int error = file_try_seek(log.file, 0);
-    for (long at = 0; error == 0 && at < log.size;) {
-        buffer.resize(size_t(std::min<long>(long(piece), log.size - at)));
-        size_t got = 0;
-        error = file_try_read(log.file, buffer.data(), buffer.size(), got);
-        if (error == 0 && got != buffer.size()) error = io_disk_read_error;
-        if (error != 0) break;
-        at += long(got);
-        for (size_t from = 0; from < got;) {
-            const size_t lf = buffer.find('\n', from);
-            const size_t end = lf == std::string::npos ? got : lf + 1;
-            line.append(buffer, from, end - from);
-            from = end;
-            if (lf == std::string::npos) break;
-            const auto found = wanted.find(line);
-            if (found != wanted.end()) there.insert(*found);
-            line.clear();
-        }
-    }
-    if (error != 0) {
+    std::vector<std::vector<std::string_view>> fresh;
+    if (const int error = rows_not_in_log(log.file, log.size, files, fresh)) {
         err << "pptb-data: " << log_path << ": cannot be read: " << io_error_text(error) << "; nothing is merged\n";
         return false;
     }
-    for (size_t i = 0; i < files.size(); ++i) {
-        size_t n = 0;
-        for (const std::string_view row : lines_of(std::string_view(files[i]).substr(header.size()))) {
-            if (!there.insert(row).second) continue;
-            rows += row;
-            ++n;
-        }
-        taken.push_back(n);
+    for (const std::vector<std::string_view>& file : fresh) {
+        for (const std::string_view row : file) rows += row;
+        taken.push_back(file.size());
     }
     return true;
 }
