@@ -177,6 +177,7 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
     }
     for (const std::string& w : ids.warnings) err << "pptb-data: " << w << "\n";
     ids.ids.resize(registers.size());  // none read when only trial logs are given
+    ids.trial_rows.resize(registers.size());
 
     // Visits already there left out (by id, or without one by name, date
     // and results), each of the others numbered as Table numbers it.
@@ -185,23 +186,6 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
     for (const person_record& r : lab) ++of_name[counted_text(r.name)];
     std::vector<person_record> added;
     std::string rows;
-    std::map<std::string, long> trial_rows_of;  // the trial rows each visit taken in ended with
-    std::unordered_set<std::string> given_ids;
-    for (size_t i = 1; i < ids.ids.size(); ++i) {
-        for (const std::string& id : ids.ids[i]) {
-            if (!id.empty()) given_ids.insert(id);
-        }
-    }
-    for (const std::string& list : ids.lists) {
-        visit_list l;
-        l.keep_begun = false;
-        std::vector<std::string> warnings;
-        static const std::vector<person_record> none;
-        if (!read_visit_list(directory_of(list), none, l, warnings, problem)) continue;
-        for (const listed_visit& v : l.visits) {
-            if (v.trial_rows >= 0 && given_ids.count(v.id) != 0) trial_rows_of.emplace(v.id, v.trial_rows);
-        }
-    }
     std::vector<std::string> lines;
     size_t k = lab.size(), left_out = 0;
     for (size_t i = 0; i < given.size(); ++i) {
@@ -225,8 +209,8 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
             cells[visit_column_event] = visit_stored;
             cells[visit_column_record] = std::to_string(lab.size() + added.size());
             cells[visit_column_visit_no] = std::to_string(r.visit_no);
-            const auto found = trial_rows_of.find(id);
-            cells[visit_column_trial_rows] = std::to_string(found == trial_rows_of.end() ? 0 : found->second);
+            const long ended_with = ids.trial_rows[i + 1][j];  // as the visit's list ended it
+            cells[visit_column_trial_rows] = std::to_string(ended_with < 0 ? 0 : ended_with);
             cells[visit_column_rescued_in] = listed_name(lab_dir, registers_given[i]);
             rows += csv_row(cells);
         }

@@ -33,7 +33,11 @@ bool read_merge_visit_ids(const std::vector<std::string>& inputs, const std::vec
                           merge_visit_ids& visits, std::string& problem) {
     visits = {};
     visits.ids.resize(inputs.size());
-    for (size_t i = 0; i < inputs.size(); ++i) visits.ids[i].assign(registers[i].size(), std::string());
+    visits.trial_rows.resize(inputs.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        visits.ids[i].assign(registers[i].size(), std::string());
+        visits.trial_rows[i].assign(registers[i].size(), -1);
+    }
     std::vector<std::string> dirs, paths;
     for (const std::string& input : inputs) paths.push_back(same_path(input));
     std::vector<std::pair<size_t, listed_visit>> rescued;  // per list read: its rescued visits
@@ -63,6 +67,10 @@ bool read_merge_visit_ids(const std::vector<std::string>& inputs, const std::vec
             std::vector<std::string> ids = record_visit_ids(list);
             ids.resize(registers[size_t(people)].size());  // one per record
             visits.ids[size_t(people)] = std::move(ids);
+            std::vector<long>& rows = visits.trial_rows[size_t(people)];
+            for (size_t k = 0; k < rows.size() && k < list.visit_of_record.size(); ++k) {
+                if (list.visit_of_record[k] >= 0) rows[k] = list.visits[size_t(list.visit_of_record[k])].trial_rows;
+            }
         }
         visits.lists.push_back(list_path);
         visits.register_of_list.push_back(people);
@@ -75,7 +83,9 @@ bool read_merge_visit_ids(const std::vector<std::string>& inputs, const std::vec
         {
             const std::string file = rescue_path(visits.lists[l], v.rescued_in);
             for (size_t i = 0; i < inputs.size(); ++i) {
-                if (paths[i] == file && registers[i].size() == 1) visits.ids[i][0] = v.id;
+                if (paths[i] != file || registers[i].size() != 1) continue;
+                visits.ids[i][0] = v.id;
+                visits.trial_rows[i][0] = v.trial_rows;
             }
         }
     }

@@ -18,6 +18,9 @@ struct input_record {
 // visit id (empty: none), from the visits.csv beside the input.
 struct merge_visit_ids {
     std::vector<std::vector<std::string>> ids;
+    // Per input, per record: the trial rows its visit ended with, as the
+    // list that gave its id says (-1: not known).
+    std::vector<std::vector<long>> trial_rows;
     std::vector<std::string> lists;      // the visits.csv files read, each directory once
     std::vector<long> register_of_list;  // per list: the input that is its lab's people.dat, -1 none
     std::vector<std::string> warnings;   // their findings, each with its file
