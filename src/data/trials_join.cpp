@@ -719,12 +719,19 @@ bool log_visits(csv_stream& in, const std::vector<person_record>& records, const
 
 bool log_visit_summaries(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
                          std::vector<visit_summary>& summaries, std::string& first_day,
-                         std::vector<std::string>& warnings, std::string& problem) {
+                         std::vector<unstored_visit>& unstored, std::vector<std::string>& warnings,
+                         std::string& problem) {
     summaries.clear();
     first_day.clear();
+    unstored.clear();
     log_scan scan;
     if (!scan_log(in, records, list, scan, warnings, problem)) return false;
     first_day = scan.first_day;
+    for (const visit_scan& v : scan.visits) {
+        if (v.record >= 0) continue;  // its key is kept: it is named
+        const std::vector<std::string> identity = identity_of(v.key);
+        unstored.push_back({id_of(v, list), identity[1], identity[0], v.rows, v.listed_at});
+    }
     if (!gather_summaries(in, scan, summaries, problem)) return false;
     add_warning_of_end(scan, warnings);
     return true;

@@ -91,13 +91,23 @@ struct visit_summary {
 };
 // The same log_visit as has_counted_run and settings_without_trials take it.
 log_visit visit_of_summary(const visit_summary& s);
+// A visit of the log that reached no record.
+struct unstored_visit {
+    std::string id;     // its visit_id; empty in a log from before the ids
+    std::string name;   // as typed
+    std::string start;  // visit_start
+    long rows = 0;      // its rows in the log
+    long listed = -1;   // its visit in visits.csv, -1: none
+};
 // Every visit of the log as a summary, in the order they begin, each made
 // as soon as its last row is read: the memory holds the trials of the
 // visits being read at the moment, not those of the whole log.
-// `first_day` is first_log_day of all of them.
+// `first_day` is first_log_day of all of them; `unstored` the visits that
+// reached no record.
 bool log_visit_summaries(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
                          std::vector<visit_summary>& summaries, std::string& first_day,
-                         std::vector<std::string>& warnings, std::string& problem);
+                         std::vector<unstored_visit>& unstored, std::vector<std::string>& warnings,
+                         std::string& problem);
 // The rows of the log from the stream, each with the record and visit
 // number of its visit in front (empty when none), to `out`; `warnings` as
 // joined_trials_text's.
