@@ -1,10 +1,15 @@
 // pptb-data on a big lab: `trials` and `check` of a trial log of 2.4
 // million rows (their peak memory, beside the file's size; half the log
-// for comparison), and the report of one visit in a lab of 100,000 visits
-// and 2.4 million rows (its time). The tool runs as its own process, as a
+// for comparison), the report of one visit in a lab of 100,000 visits
+// and 2.4 million rows (its time), and the lab's overview, `merge` of the
+// lab into a new directory and `merge --into` of one rescued visit with
+// its trial rows at 100,000 and 400,000 visits (their peak memory against
+// the number of visits). The tool runs as its own process, as a
 // researcher runs it; the figures are wall-clock times and the peak
 // resident memory the kernel reports for the child.
 //   bench_data_tool PPTB_DATA [RUNS]
+// PPTB_BENCH_KEEP_LAB=DIR only makes the lab there (PPTB_BENCH_VISITS
+// visits, 100,000 unless given).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -109,6 +114,38 @@ void make_lab(const std::string& dir, int visits) {
     }
 }
 
+// A visit rescued into a file of its own beside the lab (its record, and
+// its trial rows that the log could not take): what merge --into takes
+// back. Its name is one the lab has not seen.
+void make_rescue(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    person_record r{};
+    set_counted_text(r.name, "RESCUED PERSON");
+    set_counted_text(r.group, "SPORT");
+    r.age = 30;
+    r.year = 2026;
+    r.month = 12;
+    r.day = 1;
+    r.visit_no = visit_number(1);
+    const count_unit* unit = facts_of(test_id::colour_reaction).unit;
+    long long sum[2] = {0, 0};
+    std::string rows = csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
+    for (int t = 1; t <= 12; ++t) {
+        for (int hand = 0; hand < 2; ++hand) {
+            const int count = 250 + t * 3 + hand;
+            sum[hand] += count;
+            rows += csv_row({"2026-12-01T09:00:00", "rescued person", "sport", "30", "female", "rt_colour", "1",
+                             std::to_string(t), "", "63 0 0", hand ? "right" : "left", "", std::to_string(count), unit->log_name,
+                             std::to_string(count * 1000), "1500", "1.1", "00000000000000000000000000000001"});
+        }
+    }
+    r.rt_colour_results[0] = {to_real6(setting_mean_seconds(int32_t(sum[0]), unit->per_second)),
+                              to_real6(setting_mean_seconds(int32_t(sum[1]), unit->per_second))};
+    std::ofstream(dir + "/people-unsaved-bench.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&r), sizeof r);
+    std::ofstream(dir + "/trials-unsaved-bench.csv", std::ios::binary) << rows;
+}
+
 struct run_result {
     double seconds;
     double peak_mb;
@@ -145,7 +182,8 @@ int main(int argc, char** argv) {
     const std::string tool = argv[1];
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     if (const char* keep = std::getenv("PPTB_BENCH_KEEP_LAB")) {  // only make the big lab, there
-        make_lab(keep, 100000);
+        const char* visits = std::getenv("PPTB_BENCH_VISITS");
+        make_lab(keep, visits ? std::atoi(visits) : 100000);
         return 0;
     }
     char tmpl[] = "/tmp/pptb-bench-data-XXXXXX";
@@ -168,7 +206,37 @@ int main(int argc, char** argv) {
             figures("report (the lab's overview), time", seconds, "s");
             figures("report (the lab's overview), peak memory", memory, "MB");
         }
-        if (visits > 100000) {  // the largest lab: its overview alone
+        if (visits >= 100000) {  // merge: its memory against the number of visits
+            std::vector<double> seconds, memory;
+            int code = 0;
+            for (int i = 0; i < std::max(1, runs / 2); ++i) {
+                const std::string out = root + "/merged";
+                std::filesystem::create_directories(out);
+                const run_result r = run_tool(tool, {"merge", out + "/people.dat", lab + "/people.dat"});
+                std::filesystem::remove_all(out);
+                seconds.push_back(r.seconds);
+                memory.push_back(r.peak_mb);
+                code = r.code;
+            }
+            figures(("merge into a new directory (exit " + std::to_string(code) + "), time").c_str(), seconds, "s");
+            figures("merge, peak memory", memory, "MB");
+            seconds.clear();
+            memory.clear();
+            // Taken in once (the later runs find it there and leave it out).
+            for (int i = 0; i < std::max(1, runs / 2); ++i) {
+                const std::string rescue = root + "/rescue";
+                make_rescue(rescue);
+                const run_result r = run_tool(tool, {"merge", "--into", lab, rescue + "/people-unsaved-bench.dat",
+                                                     rescue + "/trials-unsaved-bench.csv"});
+                std::filesystem::remove_all(rescue);
+                seconds.push_back(r.seconds);
+                memory.push_back(r.peak_mb);
+                code = r.code;
+            }
+            figures(("merge --into of one rescued visit (exit " + std::to_string(code) + "), time").c_str(), seconds, "s");
+            figures("merge --into, peak memory", memory, "MB");
+        }
+        if (visits > 100000) {  // the largest lab: its overview and merge alone
             std::filesystem::remove_all(lab);
             std::printf("\n");
             continue;

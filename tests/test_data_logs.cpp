@@ -392,91 +392,102 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
 TEST_F(data_logs_test, a_merge_killed_at_any_moment_leaves_all_of_it_or_none_and_the_next_one_cleans_up) {
     lab_with_visit("a", "ANNA", 3);
     lab_with_visit("b", "BOB", 4);
-    std::filesystem::create_directories("new");
-    const std::vector<std::string> args = {"merge", "new/people.dat", "a/people.dat", "b/people.dat"};
-    ASSERT_EQ(tool(args).code, 0);
-    const std::map<std::string, std::string> whole = files_in("new");
-    ASSERT_EQ(whole.size(), 3u);  // people.dat, trials.csv, visits.csv
-    bool planted = false, moved = false;
-    long n = 1;
-    for (; n < 500; ++n) {
+    // Also on a file system without hard links (FAT), where each output is
+    // moved in by a rename.
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "hard links" : "no hard links");
+        sim_files_without_links(!links);
         std::filesystem::remove_all("new");
         std::filesystem::create_directories("new");
-        const int code = process_support::run_limited(
-            [&] {
-                sim_fail_file_op(n, sim_file_error::killed);
-                return tool(args).code;
-            },
-            60000);
-        if (code == 0) break;  // the merge has fewer operations: it ran whole
-        SCOPED_TRACE("killed before operation " + std::to_string(n));
-        ASSERT_EQ(code, 137);
-        std::map<std::string, std::string> left = files_in("new");
-        std::string staging;
-        for (auto it = left.begin(); it != left.end();) {
-            if (it->first.rfind(".pptb-merge-", 0) == 0) {
-                staging = it->first;
-                it = left.erase(it);
+        const std::vector<std::string> args = {"merge", "new/people.dat", "a/people.dat", "b/people.dat"};
+        ASSERT_EQ(tool(args).code, 0);
+        const std::map<std::string, std::string> whole = files_in("new");
+        ASSERT_EQ(whole.size(), 3u);  // people.dat, trials.csv, visits.csv
+        bool planted = false, moved = false;
+        long n = 1;
+        for (; n < 500; ++n) {
+            std::filesystem::remove_all("new");
+            std::filesystem::create_directories("new");
+            const int code = process_support::run_limited(
+                [&] {
+                    sim_fail_file_op(n, sim_file_error::killed);
+                    return tool(args).code;
+                },
+                60000);
+            if (code == 0) break;  // the merge has fewer operations: it ran whole
+            SCOPED_TRACE("killed before operation " + std::to_string(n));
+            ASSERT_EQ(code, 137);
+            std::map<std::string, std::string> left = files_in("new");
+            std::string staging;
+            for (auto it = left.begin(); it != left.end();) {
+                if (it->first.rfind(".pptb-merge-", 0) == 0) {
+                    staging = it->first;
+                    it = left.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            const bool committed = left.count("people.dat") != 0;
+            if (committed) {
+                EXPECT_EQ(left, whole);
             } else {
-                ++it;
+                // Not merged: a log linked already is only a second name of
+                // the killed merge's staged file, for the next merge to unlink.
+                // Moved there by a rename, it is marked in the staging directory.
+                for (const auto& [name, bytes] : left) {
+                    EXPECT_TRUE(!staging.empty() &&
+                                (links ? inode_of("new/" + name) == inode_of("new/" + staging + "/log-" + name)
+                                       : std::filesystem::exists("new/" + staging + "/moved-log-" + name)))
+                        << name;
+                }
             }
-        }
-        const bool committed = left.count("people.dat") != 0;
-        if (committed) {
-            EXPECT_EQ(left, whole);
-        } else {
-            // Not merged: a log linked already is only a second name of
-            // the killed merge's staged file, for the next merge to unlink.
-            for (const auto& [name, bytes] : left) {
-                EXPECT_TRUE(!staging.empty() && inode_of("new/" + name) == inode_of("new/" + staging + "/log-" + name))
-                    << name;
+            if (!staging.empty()) {
+                const tool_result check = tool({"check", "new"});
+                EXPECT_NE(check.out.find(staging + ": "), std::string::npos) << check.out;
+                EXPECT_TRUE(check.out.find("was cut short; running it again cleans it up") != std::string::npos ||
+                            check.out.find(committed ? "that was done" : "before it wrote anything") != std::string::npos ||
+                            check.out.find("with nothing in it to keep") != std::string::npos)
+                    << check.out;
             }
-        }
-        if (!staging.empty()) {
-            const tool_result check = tool({"check", "new"});
-            EXPECT_NE(check.out.find(staging + ": "), std::string::npos) << check.out;
-            EXPECT_TRUE(check.out.find("was cut short; running it again cleans it up") != std::string::npos ||
-                        check.out.find(committed ? "that was done" : "before it wrote anything") != std::string::npos ||
-                        check.out.find("with nothing in it to keep") != std::string::npos)
-                << check.out;
-        }
-        if (!committed && left.count("trials.csv") && !planted) {
-            // Someone else's file at the log's name in place of the one
-            // linked there: the next merge leaves it, and refuses.
-            planted = true;
-            std::filesystem::remove("new/trials.csv");
-            write_file("new/trials.csv", "someone's own\n");
+            if (!committed && left.count("trials.csv") && !planted) {
+                // Someone else's file at the log's name in place of the one
+                // linked there: the next merge leaves it, and refuses.
+                planted = true;
+                std::filesystem::remove("new/trials.csv");
+                write_file("new/trials.csv", "someone's own\n");
+                const tool_result again = tool(args);
+                EXPECT_EQ(again.code, 2);
+                EXPECT_NE(again.err.find("new/trials.csv: exists"), std::string::npos) << again.err;
+                EXPECT_EQ(file_text("new/trials.csv"), "someone's own\n");
+                EXPECT_FALSE(std::filesystem::exists("new/people.dat"));
+                EXPECT_FALSE(std::filesystem::exists("new/visits.csv"));
+                EXPECT_FALSE(std::filesystem::exists("new/" + staging));
+                continue;
+            }
+            if (committed && !staging.empty() && !moved) {
+                // The merge was done and its register moved on since: its logs
+                // are the lab's, and are kept.
+                moved = true;
+                std::filesystem::rename("new/people.dat", "new/moved.dat");
+                EXPECT_EQ(tool(args).code, 2);
+                EXPECT_FALSE(std::filesystem::exists("new/" + staging));
+                EXPECT_EQ(file_text("new/trials.csv"), whole.at("trials.csv"));
+                EXPECT_EQ(file_text("new/visits.csv"), whole.at("visits.csv"));
+                std::filesystem::rename("new/moved.dat", "new/people.dat");
+            }
             const tool_result again = tool(args);
-            EXPECT_EQ(again.code, 2);
-            EXPECT_NE(again.err.find("new/trials.csv: exists"), std::string::npos) << again.err;
-            EXPECT_EQ(file_text("new/trials.csv"), "someone's own\n");
-            EXPECT_FALSE(std::filesystem::exists("new/people.dat"));
-            EXPECT_FALSE(std::filesystem::exists("new/visits.csv"));
-            EXPECT_FALSE(std::filesystem::exists("new/" + staging));
-            continue;
+            if (committed) {
+                EXPECT_EQ(again.code, 2) << "the merge was done: its register is there";
+                EXPECT_EQ(files_in("new"), whole) << "and only the staging directory was removed";
+            } else {
+                EXPECT_EQ(again.code, 0) << again.err;
+                EXPECT_EQ(files_in("new"), whole);
+            }
         }
-        if (committed && !staging.empty() && !moved) {
-            // The merge was done and its register moved on since: its logs
-            // are the lab's, and are kept.
-            moved = true;
-            std::filesystem::rename("new/people.dat", "new/moved.dat");
-            EXPECT_EQ(tool(args).code, 2);
-            EXPECT_FALSE(std::filesystem::exists("new/" + staging));
-            EXPECT_EQ(file_text("new/trials.csv"), whole.at("trials.csv"));
-            EXPECT_EQ(file_text("new/visits.csv"), whole.at("visits.csv"));
-            std::filesystem::rename("new/moved.dat", "new/people.dat");
-        }
-        const tool_result again = tool(args);
-        if (committed) {
-            EXPECT_EQ(again.code, 2) << "the merge was done: its register is there";
-            EXPECT_EQ(files_in("new"), whole) << "and only the staging directory was removed";
-        } else {
-            EXPECT_EQ(again.code, 0) << again.err;
-            EXPECT_EQ(files_in("new"), whole);
-        }
+        EXPECT_GT(n, 20);
+        EXPECT_LT(n, 500);
+        EXPECT_TRUE(planted);
+        EXPECT_TRUE(moved);
     }
-    EXPECT_GT(n, 20);
-    EXPECT_LT(n, 500);
-    EXPECT_TRUE(planted);
-    EXPECT_TRUE(moved);
+    sim_files_without_links(false);
 }

@@ -165,17 +165,36 @@ TEST_F(merge_into_test, a_register_is_taken_in_by_its_ids_or_without_them_by_nam
     EXPECT_EQ(records_of("people.dat").size(), 3u);
 }
 
-TEST_F(merge_into_test, trial_rows_the_log_could_not_take_are_appended_once) {
+TEST_F(merge_into_test, trial_rows_the_log_could_not_take_are_appended_once_and_check_names_them_until_then) {
     ASSERT_TRUE(visit(".", "anna"));
     const std::string log = file_text("trials.csv");
     const std::string header = log.substr(0, log.find('\n') + 1);
     const std::string row = "2026-12-22T10:00:00,eve,grp,30,female,colour_rt,1,1,red,63 0 0,both,1,200,ms,0,700,x,\r\n";
-    write_file("trials-unsaved-1.csv", header + log.substr(header.size(), log.find('\n', header.size()) + 1 - header.size()) + row);
-    const tool_result into = tool({"merge", "--into", ".", "trials-unsaved-1.csv"});
+    const std::string kept = "trials-unsaved-20261222-100000-ab12cd34.csv";
+    write_file(kept, header + log.substr(header.size(), log.find('\n', header.size()) + 1 - header.size()) + row);
+    // Named by check with what to do: one row of it the log lacks.
+    const tool_result before = tool({"check", "."});
+    EXPECT_NE(before.out.find(kept + ": 1 trial row that trials.csv could not take, waiting to be merged "
+                                     "(pptb-data merge --into . ./" + kept + ")"),
+              std::string::npos)
+        << before.out;
+    const tool_result into = tool({"merge", "--into", ".", kept});
     ASSERT_EQ(into.code, 0) << into.err;
     EXPECT_EQ(file_text("trials.csv"), log + row) << "the row there already is left out";
-    EXPECT_EQ(tool({"merge", "--into", ".", "trials-unsaved-1.csv"}).code, 0);
+    EXPECT_EQ(tool({"merge", "--into", ".", kept}).code, 0);
     EXPECT_EQ(file_text("trials.csv"), log + row);
+    const tool_result after = tool({"check", "."});
+    EXPECT_NE(after.out.find(kept + ": every trial row in it is in trials.csv already; the file can be removed"),
+              std::string::npos)
+        << after.out;
+    // One that is not a trial log is named as such; another name is not one of them.
+    write_file(kept, "not,a,log\r\n");
+    write_file("trials-unsaved-notes.csv", "not,a,log\r\n");
+    const tool_result damaged = tool({"check", "."});
+    EXPECT_NE(damaged.out.find(kept + ": not a trial log (its first line is not the header of trials.csv)"),
+              std::string::npos)
+        << damaged.out;
+    EXPECT_EQ(damaged.out.find("trials-unsaved-notes.csv"), std::string::npos) << damaged.out;
 }
 
 TEST_F(merge_into_test, a_damaged_lab_or_input_stops_it_before_anything_is_written) {

@@ -708,7 +708,8 @@ TEST_F(lab_safety_test, the_output_of_a_merge_flushes_its_directory) {
     std::ostringstream out, err;
     ASSERT_EQ(merge_registers("all.dat", {people_file}, out, err), 0) << err.str();
     const long flushes = sim_file_ops(sim_file_op::flush) - before;
-    EXPECT_EQ(flushes, 3) << "the new file, the staging directory, then the directory it is linked into";
+    EXPECT_EQ(flushes, 5) << "the new file and the staging directory, its mark and the staging directory again, "
+                             "then the directory it is linked into";
     // The directory's flush failing: no output at all.
     fs::remove("all.dat");
     sim_fail_file_op(flushes, sim_file_error::io_error, sim_file_op::flush);

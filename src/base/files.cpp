@@ -408,18 +408,33 @@ int file_replace(const char* name, const void* data, size_t n) {
     return flush_directory(directory_of(target));
 }
 
-int file_create_whole(const char* name, const void* data, size_t n) {
+int file_create_whole_begin(data_file& f, const char* name, std::string& fresh) {
     refusal.clear();
+    fresh.clear();
     struct stat st;
     if (backend_path_lstat(name, st) == 0) return io_file_exists;
     if (errno != ENOENT) return open_error(errno, name);
     if (!parent_exists(name)) return io_path_not_found;
 
     remove_stale_new_files(name);
-    std::string fresh;
-    struct stat written {};
-    int error = write_fresh(name, fresh, data, n, nullptr, written);
-    if (fresh.empty()) return error;
+    const int fd = create_unpredictable(new_file_prefix(name) + std::to_string(::getpid()) + "-", "", fresh);
+    if (fd < 0) {
+        const int error = open_error(errno, fresh.c_str());
+        fresh.clear();
+        return error;
+    }
+    f = data_file{};
+    f.fd = fd;
+    f.name = fresh.c_str();
+    return 0;
+}
+
+int file_create_whole_end(data_file& f, const char* name, std::string& fresh, int error) {
+    struct stat st, written {};
+    if (error == 0) error = file_try_flush(f);
+    if (error == 0 && backend_file_stat(f.fd, written) != 0) error = io_disk_read_error;
+    const int close_error = file_try_close(f);
+    if (error == 0) error = close_error;
     if (error == 0 && backend_file_link(fresh.c_str(), name) != 0) {
         if (errno == EPERM || errno == EOPNOTSUPP) {
             // A file system without hard links (FAT): the name was free a
@@ -431,6 +446,7 @@ int file_create_whole(const char* name, const void* data, size_t n) {
         }
     }
     backend_file_remove(fresh.c_str());  // the name holds the file now, or nothing does
+    fresh.clear();
     if (error == 0) {
         std::string aside;
         error = check_in_place(name, written, aside);
@@ -441,6 +457,14 @@ int file_create_whole(const char* name, const void* data, size_t n) {
         if (error != 0 && refusal.empty()) backend_file_remove(name);
     }
     return error;
+}
+
+int file_create_whole(const char* name, const void* data, size_t n) {
+    data_file f;
+    std::string fresh;
+    const int error = file_create_whole_begin(f, name, fresh);
+    if (error != 0) return error;
+    return file_create_whole_end(f, name, fresh, file_try_write(f, data, n));
 }
 
 int file_link_new(const char* from, const char* to) {

@@ -87,6 +87,13 @@ int file_replace(const char* name, const void* data, size_t n);
 // does. 0, io_file_exists when anything of that name exists, or the error
 // number.
 int file_create_whole(const char* name, const void* data, size_t n);
+// The same written a piece at a time: _begin makes the new file (`fresh`,
+// its name, must outlive `f`) and opens `f` for file_try_write; _end, given
+// the first error of those writes (0: none), flushes and closes it and
+// links it under the name as file_create_whole does, or removes it. Each
+// returns 0 or the error number.
+int file_create_whole_begin(data_file& f, const char* name, std::string& fresh);
+int file_create_whole_end(data_file& f, const char* name, std::string& fresh, int error);
 
 // Links the file `from` under the name `to` as well, never replacing
 // anything (on a file system without hard links `from` is renamed to `to`,

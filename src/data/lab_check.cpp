@@ -13,6 +13,8 @@
 #include "data/lab_files.h"
 #include "data/merge_staging.h"
 #include "data/register_values.h"
+#include "data/unsaved_trials.h"
+#include "lab/csv_text.h"
 #include "lab/export_block.h"
 #include "lab/register_records.h"
 #include "lab/same_visit.h"
@@ -383,6 +385,41 @@ int check_lab(const std::string& lab_dir, std::ostream& out, std::ostream& err) 
                                (lab_dir.empty() ? name : lab_path(lab_dir, name)) + ")");
         }
         add(records_findings(name, bytes, false));
+    }
+
+    // Trial rows kept beside the log when it could not take them.
+    for (const std::string& name : names) {
+        if (!is_unsaved_trials_name(name) || !read(name, bytes)) continue;
+        const std::string header =
+            csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
+        if (bytes.compare(0, header.size(), header) != 0) {
+            findings.push_back(name + ": not a trial log (its first line is not the header of " +
+                               std::string(trial_log_file) + ")");
+            continue;
+        }
+        data_file log;
+        long size = 0;
+        const std::string log_path = lab_path(lab_dir, trial_log_file);
+        int error = file_exists(log_path.c_str()) ? file_open_existing(log, log_path.c_str(), 1, file_access::read_only)
+                                                  : 0;
+        if (error == 0 && log.fd >= 0) error = file_try_size(log, size);
+        std::vector<std::vector<std::string_view>> fresh;
+        if (error == 0) error = rows_not_in_log(log, size, {bytes}, fresh);
+        if (log.fd >= 0) (void)file_try_close(log);
+        if (error != 0) {
+            findings.push_back(name + ": cannot be compared with " + std::string(trial_log_file) + ": " +
+                               io_error_text(error));
+            continue;
+        }
+        const size_t waiting = fresh[0].size();
+        if (waiting == 0) {
+            findings.push_back(name + ": every trial row in it is in " + std::string(trial_log_file) +
+                               " already; the file can be removed");
+        } else {
+            findings.push_back(name + ": " + std::to_string(waiting) + (waiting == 1 ? " trial row" : " trial rows") +
+                               " that " + std::string(trial_log_file) + " could not take, waiting to be merged " +
+                               "(pptb-data merge --into " + shown + " " + lab_path(lab_dir, name) + ")");
+        }
     }
 
     // What a merge or a save that was killed half-way left in the lab.

@@ -5,17 +5,20 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 
 #include "data/data_tool.h"
 #include "data/lab_files.h"
 #include "data/register_values.h"
 #include "data/repeated_visits.h"
+#include "data/unsaved_trials.h"
 #include "data/visit_list.h"
 #include "data/visits_merge.h"
 #include "lab/csv_text.h"
 #include "lab/locked_append.h"
 #include "lab/register_records.h"
+#include "lab/torn_row.h"
 #include "lab/trial_columns.h"
 #include "lab/visit_columns.h"
 
@@ -25,17 +28,16 @@ bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The bytes of a lab's CSV log under its lock: false with the line to show
-// when it cannot be read or its last row is torn (repair cuts it back).
-bool read_whole_log(const std::string& path, std::string& bytes, std::ostream& err) {
-    std::string problem;
-    const read_outcome got = read_lab_file(path, bytes, problem);
-    if (got == read_outcome::unreadable) {
-        err << "pptb-data: " << path << ": cannot be read: " << problem << "; nothing is merged\n";
+// Whether a lab's CSV log, open under its lock, ends with a whole row;
+// false with the line to show when it cannot be read or its last row is
+// torn (repair cuts it back).
+bool log_end_whole(locked_append& a, const std::string& path, std::ostream& err) {
+    torn_row torn;
+    if (const int error = torn_row_of(a.file, a.size, torn_row_window, torn)) {
+        err << "pptb-data: " << path << ": cannot be read: " << io_error_text(error) << "; nothing is merged\n";
         return false;
     }
-    if (got == read_outcome::missing) bytes.clear();
-    if (!bytes.empty() && bytes.back() != '\n') {
+    if (!torn.bytes.empty()) {
         err << "pptb-data: " << path << ": the last row has no line end (a write cut short); nothing is merged "
             << "(run pptb-data repair first)\n";
         return false;
@@ -50,22 +52,13 @@ void say_failed(std::ostream& err, const std::string& path, const locked_append&
         << "; nothing is merged\n";
 }
 
-// The trial rows of trials-unsaved files that trials.csv does not hold yet,
-// byte for byte, without their headers; false when a file is not such a log.
-bool new_trial_rows(const std::string& log, const std::vector<std::string>& names,
+// The trial rows of trials-unsaved files that the log, open under its lock,
+// does not hold yet, byte for byte, without their headers; false when a
+// file is not such a log or the log cannot be read.
+bool new_trial_rows(locked_append& log, const std::string& log_path, const std::vector<std::string>& names,
                     const std::vector<std::string>& files, std::string& rows, std::vector<size_t>& taken,
                     std::ostream& err) {
     const std::string header = csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count));
-    std::unordered_set<std::string> there;
-    auto each_row = [](const std::string& text, auto take) {
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find('\n', at);
-            end = end == std::string::npos ? text.size() : end + 1;
-            take(text.substr(at, end - at));
-            at = end;
-        }
-    };
-    each_row(log, [&there](const std::string& row) { there.insert(row); });
     for (size_t i = 0; i < files.size(); ++i) {
         if (files[i].compare(0, header.size(), header) != 0) {
             err << "pptb-data: " << names[i] << ": not a trial log (its first line is not the header of "
@@ -76,13 +69,15 @@ bool new_trial_rows(const std::string& log, const std::vector<std::string>& name
             err << "pptb-data: " << names[i] << ": the last row has no line end; nothing is merged\n";
             return false;
         }
-        size_t n = 0;
-        each_row(files[i].substr(header.size()), [&](const std::string& row) {
-            if (!there.insert(row).second) return;  // a line at a time: the program's cells hold no line break
-            rows += row;
-            ++n;
-        });
-        taken.push_back(n);
+    }
+    std::vector<std::vector<std::string_view>> fresh;
+    if (const int error = rows_not_in_log(log.file, log.size, files, fresh)) {
+        err << "pptb-data: " << log_path << ": cannot be read: " << io_error_text(error) << "; nothing is merged\n";
+        return false;
+    }
+    for (const std::vector<std::string_view>& file : fresh) {
+        for (const std::string_view row : file) rows += row;
+        taken.push_back(file.size());
     }
     return true;
 }
@@ -147,10 +142,14 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
             return 2;
         }
     }
-    std::string lab_bytes, list_bytes;
-    std::vector<person_record> lab;
+    // The lab's register is read whole (its records are compared with
+    // the files'); of visits.csv only its end is looked at.
+    std::vector<std::vector<person_record>> registers(1);
+    registers.reserve(1 + given.size());  // `lab` stays where it is
+    std::vector<person_record>& lab = registers[0];
     if (!registers_given.empty()) {
-        if (!read_input(people_path, lab_bytes, err) || !read_whole_log(visits_path, list_bytes, err)) {
+        std::string lab_bytes;
+        if (!read_input(people_path, lab_bytes, err) || !log_end_whole(visits, visits_path, err)) {
             close_all();
             return 2;
         }
@@ -168,7 +167,6 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
     // beside it.
     std::vector<std::string> inputs{people_path};
     inputs.insert(inputs.end(), registers_given.begin(), registers_given.end());
-    std::vector<std::vector<person_record>> registers{lab};
     registers.insert(registers.end(), given.begin(), given.end());
     merge_visit_ids ids;
     std::string problem;
@@ -179,31 +177,15 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
     }
     for (const std::string& w : ids.warnings) err << "pptb-data: " << w << "\n";
     ids.ids.resize(registers.size());  // none read when only trial logs are given
+    ids.trial_rows.resize(registers.size());
 
     // Visits already there left out (by id, or without one by name, date
     // and results), each of the others numbered as Table numbers it.
-    std::vector<person_record> all;
-    std::vector<std::string> all_ids;
-    for (size_t i = 0; i < registers.size(); ++i) {
-        all.insert(all.end(), registers[i].begin(), registers[i].end());
-        all_ids.insert(all_ids.end(), ids.ids[i].begin(), ids.ids[i].end());
-    }
-    const std::vector<long> repeated = repeated_visits(all, all_ids);
+    const std::vector<long> repeated = repeated_visits_of(registers, ids.ids);
     std::map<std::string, int> of_name;
     for (const person_record& r : lab) ++of_name[counted_text(r.name)];
     std::vector<person_record> added;
     std::string rows;
-    std::map<std::string, long> trial_rows_of;  // the trial rows each listed visit ended with
-    for (const std::string& list : ids.lists) {
-        visit_list l;
-        l.keep_begun = false;
-        std::vector<std::string> warnings;
-        static const std::vector<person_record> none;
-        if (!read_visit_list(directory_of(list), none, l, warnings, problem)) continue;
-        for (const listed_visit& v : l.visits) {
-            if (v.trial_rows >= 0) trial_rows_of.emplace(v.id, v.trial_rows);
-        }
-    }
     std::vector<std::string> lines;
     size_t k = lab.size(), left_out = 0;
     for (size_t i = 0; i < given.size(); ++i) {
@@ -213,21 +195,22 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
             if (repeated[k] >= 0) {
                 ++there;
                 err << "pptb-data: " << registers_given[i] << ": " << utf8_text(r.name) << ", " << date_text(r)
-                    << (all_ids[k].empty() ? ": the same visit (name, date and results)" : ": the same visit (its id)")
+                    << (ids.ids[i + 1][j].empty() ? ": the same visit (name, date and results)" : ": the same visit (its id)")
                     << " is in people.dat already; left out\n";
                 continue;
             }
             ++taken;
             r.visit_no = visit_number(++of_name[counted_text(r.name)]);
             added.push_back(r);
-            if (all_ids[k].empty()) continue;  // a visit without an id has no row in visits.csv
+            const std::string& id = ids.ids[i + 1][j];
+            if (id.empty()) continue;  // a visit without an id has no row in visits.csv
             std::vector<std::string> cells(visit_column_count);
-            cells[visit_column_id] = all_ids[k];
+            cells[visit_column_id] = id;
             cells[visit_column_event] = visit_stored;
             cells[visit_column_record] = std::to_string(lab.size() + added.size());
             cells[visit_column_visit_no] = std::to_string(r.visit_no);
-            const auto found = trial_rows_of.find(all_ids[k]);
-            cells[visit_column_trial_rows] = std::to_string(found == trial_rows_of.end() ? 0 : found->second);
+            const long ended_with = ids.trial_rows[i + 1][j];  // as the visit's list ended it
+            cells[visit_column_trial_rows] = std::to_string(ended_with < 0 ? 0 : ended_with);
             cells[visit_column_rescued_in] = listed_name(lab_dir, registers_given[i]);
             rows += csv_row(cells);
         }
@@ -247,7 +230,7 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
         }
         if (!rows.empty()) {
             const std::string header =
-                list_bytes.empty() ? csv_row(std::vector<std::string>(visit_columns, visit_columns + visit_column_count))
+                visits.size == 0 ? csv_row(std::vector<std::string>(visit_columns, visit_columns + visit_column_count))
                                    : std::string();
             visits.at = visits.size;
             const std::string text = header + rows;
@@ -279,13 +262,13 @@ int merge_into(const std::string& lab_dir, const std::vector<std::string>& files
             for (const std::string& line : lines) out << line << "\n";
             return 2;
         }
-        std::string log_text, new_rows;
+        std::string new_rows;
         std::vector<size_t> taken;
-        bool ok = read_whole_log(trials_path, log_text, err) &&
-                  new_trial_rows(log_text, logs_given, log_bytes, new_rows, taken, err);
+        bool ok = log_end_whole(log, trials_path, err) &&
+                  new_trial_rows(log, trials_path, logs_given, log_bytes, new_rows, taken, err);
         if (ok && !new_rows.empty()) {
             const std::string header =
-                log_text.empty() ? csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count))
+                log.size == 0 ? csv_row(std::vector<std::string>(trial_columns, trial_columns + trial_column_count))
                                  : std::string();
             const std::string text = header + new_rows;
             log.at = log.size;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+
 // The stem of a staging directory's name.
 constexpr const char* merge_staging_name = ".pptb-merge";
 
@@ -21,9 +23,26 @@ struct merge_staging {
 // Makes the staging directory beside the outputs in `out_dir`. 0 or the
 // error number.
 int merge_stage_begin(merge_staging& s, const std::string& out_dir);
-// Writes the whole bytes of the output `path` (in out_dir) into the staging
-// directory; `is_register` marks the commit point. 0 or the error number.
-int merge_stage_file(merge_staging& s, const std::string& path, const std::string& bytes, bool is_register);
+// An output (`is_register` marks the commit point) written into the
+// staging directory a piece at a time, so that
+// the merge never holds it whole: a new file of the staging directory,
+// given its staged name when it is closed whole.
+struct staged_output {
+    data_file file;
+    std::string fresh;    // the new file's path while it is written
+    std::string path;     // its staged path
+    std::string pending;  // bytes not written yet
+    int error = 0;        // the first failure of a write
+};
+// Begins the output `path` (in out_dir); 0 or the error number.
+int merge_stage_open(merge_staging& s, const std::string& path, bool is_register, staged_output& o);
+// Adds bytes at its end (written out once enough are pending).
+void merge_stage_add(staged_output& o, const std::string& bytes);
+// Writes the rest, flushes it and gives it its staged name; on failure the
+// new file is removed. 0 or the error number (also of an earlier write).
+int merge_stage_close(merge_staging& s, staged_output& o);
+// An output given up (the merge failed while it was written).
+void merge_stage_drop(staged_output& o);
 // Links the staged output `path` under its name (never replacing anything)
 // and, for the register, flushes the directory. 0, io_file_exists, or the
 // error number.

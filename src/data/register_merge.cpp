@@ -90,35 +90,31 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
     // and results.
     size_t skipped = 0;
     if (!keep_repeated) {
-        std::vector<person_record> all;
-        std::vector<std::string> ids;
-        for (size_t i = 0; i < registers.size(); ++i) {
-            all.insert(all.end(), registers[i].begin(), registers[i].end());
-            ids.insert(ids.end(), visits.ids[i].begin(), visits.ids[i].end());
-        }
-        const std::vector<long> repeated = repeated_visits(all, ids);
+        const std::vector<long> repeated = repeated_visits_of(registers, visits.ids);
         size_t k = 0;
         for (size_t i = 0; i < registers.size(); ++i) {
-            std::vector<person_record> kept;
-            std::vector<std::string> kept_ids;
+            size_t kept = 0;
             for (size_t j = 0; j < registers[i].size(); ++j, ++k) {
                 const person_record& r = registers[i][j];
                 if (repeated[k] < 0) {
-                    kept.push_back(r);
-                    kept_ids.push_back(visits.ids[i][j]);
+                    registers[i][kept] = r;
+                    visits.ids[i][kept].swap(visits.ids[i][j]);
+                    ++kept;
                     continue;
                 }
                 ++skipped;
                 err << "pptb-data: " << inputs[i] << ": " << utf8_text(r.name) << ", " << date_text(r)
-                    << (ids[k].empty() ? ": the same visit (name, date and results)" : ": the same visit (its id)")
+                    << (visits.ids[i][j].empty() ? ": the same visit (name, date and results)"
+                                                 : ": the same visit (its id)")
                     << " is merged already; left out\n";
             }
-            registers[i] = std::move(kept);
-            visits.ids[i] = std::move(kept_ids);
+            registers[i].resize(kept);
+            visits.ids[i].resize(kept);
         }
     }
     const std::vector<input_record> order = merged_order(registers);
     const std::vector<person_record> merged = records_in_order(registers, order);
+    std::vector<std::vector<person_record>>().swap(registers);  // `merged` holds them now
 
     // The trial logs beside the inputs, each directory once.
     std::vector<std::string> logs, seen;
@@ -150,22 +146,11 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
             return 2;
         }
     }
-    std::string log_text;
-    if (write_log) {
-        std::vector<std::string> warnings;
-        std::string problem;
-        if (!merge_trial_logs(logs, keep_repeated, log_text, warnings, problem)) {
-            err << "pptb-data: " << problem << "; nothing is merged\n";
-            return 2;
-        }
-        for (const std::string& w : warnings) err << "pptb-data: " << w << "\n";
-    }
-
     // The list of visits beside OUT. In the lab of the only list (a merge
     // of a lab's rescued visits into a new register beside its people.dat)
     // the list keeps its name and the merged one, numbered as OUT, goes
     // beside it, to be put in its place together with OUT.
-    std::string list_text, out_list = lab_path(out_dir, visit_log_file);
+    std::string out_list = lab_path(out_dir, visit_log_file);
     const bool write_list = !visits.lists.empty();
     if (write_list && file_exists(out_list.c_str())) {
         if (visits.lists.size() == 1 && same_path(directory_of(visits.lists[0])) == same_path(out_dir)) {
@@ -177,14 +162,6 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
             return 2;
         }
     }
-    if (write_list) {
-        std::string problem;
-        if (!merged_visit_list(visits, order, merged, keep_repeated, list_text, problem)) {
-            err << "pptb-data: " << problem << "; nothing is merged\n";
-            return 2;
-        }
-    }
-
     // Written whole into a staging directory beside OUT, then linked in:
     // the logs first, OUT last. Until OUT is linked nothing is merged, and
     // every output linked so far is unlinked again.
@@ -211,11 +188,50 @@ int merge_registers(const std::string& out_path, const std::vector<std::string>&
         register_failed(error);
         return 2;
     }
-    int error = merge_stage_file(stage, out_path, register_bytes(merged), true);
-    if (error != 0) register_failed(error);
-    if (error == 0 && write_log && (error = merge_stage_file(stage, out_log, log_text, false)) != 0) log_failed(error);
-    if (error == 0 && write_list && (error = merge_stage_file(stage, out_list, list_text, false)) != 0) {
-        list_failed(error);
+    int error = 0;
+    {
+        // The register a block of records at a time.
+        staged_output o;
+        error = merge_stage_open(stage, out_path, true, o);
+        constexpr size_t block = 4096;
+        for (size_t k = 0; error == 0 && k < merged.size(); k += block) {
+            const size_t n = std::min(block, merged.size() - k);
+            merge_stage_add(o, std::string(reinterpret_cast<const char*>(&merged[k]), n * sizeof(person_record)));
+        }
+        if (error == 0) error = merge_stage_close(stage, o);
+        if (error != 0) register_failed(error);
+    }
+    if (error == 0 && write_log) {
+        staged_output o;
+        if ((error = merge_stage_open(stage, out_log, false, o)) != 0) {
+            log_failed(error);
+        } else {
+            std::vector<std::string> warnings;
+            std::string problem;
+            if (!merge_trial_logs(logs, keep_repeated, o, warnings, problem)) {
+                err << "pptb-data: " << problem << "; nothing is merged\n";
+                merge_stage_drop(o);
+                merge_stage_abandon(stage);
+                return 2;
+            }
+            for (const std::string& w : warnings) err << "pptb-data: " << w << "\n";
+            if ((error = merge_stage_close(stage, o)) != 0) log_failed(error);
+        }
+    }
+    if (error == 0 && write_list) {
+        staged_output o;
+        if ((error = merge_stage_open(stage, out_list, false, o)) != 0) {
+            list_failed(error);
+        } else {
+            std::string problem;
+            if (!merged_visit_list(visits, order, merged, keep_repeated, o, problem)) {
+                err << "pptb-data: " << problem << "; nothing is merged\n";
+                merge_stage_drop(o);
+                merge_stage_abandon(stage);
+                return 2;
+            }
+            if ((error = merge_stage_close(stage, o)) != 0) list_failed(error);
+        }
     }
     if (error == 0 && write_log && (error = merge_stage_link(stage, out_log, false)) != 0) log_failed(error);
     if (error == 0 && write_list && (error = merge_stage_link(stage, out_list, false)) != 0) list_failed(error);

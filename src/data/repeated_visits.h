@@ -15,3 +15,7 @@
 // empty, for records without.
 std::vector<long> repeated_visits(const std::vector<person_record>& records,
                                   const std::vector<std::string>& ids = {});
+// The same over the records of several registers taken one after the
+// other (an index counts through all of them), each with its ids.
+std::vector<long> repeated_visits_of(const std::vector<std::vector<person_record>>& registers,
+                                     const std::vector<std::vector<std::string>>& ids);

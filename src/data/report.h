@@ -18,6 +18,11 @@ struct report_log {
     std::string problem;
     std::vector<log_visit> visits;
     visit_list list;  // visits.csv: the station of each visit
+    // The overview's: each visit of the log as a summary, the day of the
+    // log's first visit, and the visits that reached no record.
+    std::vector<visit_summary> summaries;
+    std::string first_day;
+    std::vector<unstored_visit> unstored;
 };
 
 // What the page of a visit shows beside the register and the log.

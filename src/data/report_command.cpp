@@ -120,7 +120,9 @@ int lab_report(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         for (const std::string& w : list_warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
         // The overview keeps a summary of each visit, not its trials.
-        log.read = log_visits(trials, records, log.list, one ? long(k) : -1, log.visits, warnings, problem, !one);
+        log.read = one ? log_visits(trials, records, log.list, long(k), log.visits, warnings, problem)
+                       : log_visit_summaries(trials, records, log.list, log.summaries, log.first_day, log.unstored,
+                                             warnings, problem);
         if (!log.read) log.problem = "trials.csv: " + problem;
         for (const std::string& w : warnings) err << "pptb-data: " << log_path << ": " << w << "\n";
         break;

@@ -152,8 +152,9 @@ std::string trials_plot(test_id test, const person_record& r, const log_visit* v
     return s + "</svg>";
 }
 
-std::string strip_plot(const std::vector<strip_row>& rows, double low, double high, const std::string& unit) {
-    constexpr double label_w = 120, width = 690, row_h = 22, axis_h = 16;
+std::string strip_plot(const std::vector<strip_row>& rows, double low, double high, const std::string& unit,
+                       const std::string& axis_title) {
+    constexpr double label_w = 120, width = 690, row_h = 22, axis_h = 28;
     const double w = width - label_w - 10;
     const double height = rows.size() * row_h + axis_h;
     auto x_of = [&](double value) {
@@ -189,6 +190,7 @@ std::string strip_plot(const std::vector<strip_row>& rows, double low, double hi
         const int decimals = unit == "s" ? 3 : 0;
         s += text_at(x_of(value), axis_y + 11, fixed_text(value, decimals) + (k == 4 ? " " + unit : ""), "middle", "#444");
     }
+    s += text_at(label_w + w / 2, axis_y + 24, axis_title, "middle", "#444");
     return s + "</svg>";
 }
 

@@ -15,12 +15,14 @@
 std::string trials_plot(test_id test, const person_record& r, const log_visit* v, const std::vector<trial_mark>& marks);
 
 // One row of dots per value with the median and quartiles as a box, on a
-// common axis from `low` to `high`.
+// common axis from `low` to `high`, `unit` after its last figure and
+// `axis_title` (what the values are, in words) below it.
 struct strip_row {
     std::string label;
     std::vector<double> values;  // ascending
 };
-std::string strip_plot(const std::vector<strip_row>& rows, double low, double high, const std::string& unit);
+std::string strip_plot(const std::vector<strip_row>& rows, double low, double high, const std::string& unit,
+                       const std::string& axis_title);
 
 // The round number at or above `x` for an axis' end (1, 2 or 5 times a
 // power of ten).

@@ -66,8 +66,12 @@ struct run_state {
 };
 
 struct visit_scan {
-    const std::string* key = nullptr;   // its cells before `test` and its id, as log_visit_key makes them
-    std::string id;                     // its visit_id; empty in a log from before the ids
+    // Its cells before `test` and its id, as log_visit_key makes them; kept
+    // only for a visit joined by them or named (not one in visits.csv
+    // stored as a record: the rows give its cells when they are read again).
+    std::string key;
+    std::string id;                     // its visit_id when visits.csv lacks it; empty in a log from before the ids
+    long listed_at = -1;                // its visit in visits.csv (which holds its id), -1: none
     std::vector<run_state> runs;        // the settings it has rows of
     long record = -1;
     long rows = 0;                      // its usable rows
@@ -76,9 +80,15 @@ struct visit_scan {
     size_t first_at = 0, last_at = 0;   // the byte offsets of its first and last row
 };
 
+// The visit's id: visits.csv's, or the log's of a visit it lacks.
+const std::string& id_of(const visit_scan& v, const visit_list& list) {
+    return v.listed_at >= 0 ? list.visits[size_t(v.listed_at)].id : v.id;
+}
+
 struct log_scan {
     std::vector<visit_scan> visits;
-    std::unordered_map<std::string, size_t> visit_of_key;
+    std::unordered_map<visit_key_hash, size_t, visit_key_hash_of> visit_of_key;
+    std::string first_day;  // first_log_day of its visits
     bool ended = true;
 };
 
@@ -121,6 +131,12 @@ void log_visit_key(const std::vector<std::string>& cells, std::string& key) {
     };
     for (int i = 0; i < column_test; ++i) add(cells[size_t(i)]);
     add(row_visit_id(cells));
+}
+
+visit_key_hash hash_of_visit_key(const std::string& key) {
+    uint64_t b = 14695981039346656037ull;  // FNV-1a
+    for (const char c : key) b = (b ^ uint8_t(c)) * 1099511628211ull;
+    return {uint64_t(std::hash<std::string>{}(key)), b};
 }
 
 namespace {
@@ -305,6 +321,8 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
               std::vector<std::string>& warnings, std::string& problem, const std::string* only_name = nullptr) {
     std::vector<std::string> cells, identity;
     if (!read_header(in, cells, problem)) return false;
+    // A log with visit ids has the list's visits: room for them at once.
+    if (only_name == nullptr) scan.visits.reserve(list.visits.size());
     std::string key;
     long visit = -1;  // the visit of the row before, -1: one not kept
     for (;;) {
@@ -319,13 +337,20 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
             visit = -1;
             if (only_name == nullptr || stored_person_text(cells[column_name]) == *only_name) {
                 log_visit_key(cells, key);
-                auto found = scan.visit_of_key.find(key);
+                const visit_key_hash hash = hash_of_visit_key(key);
+                auto found = scan.visit_of_key.find(hash);
                 if (found == scan.visit_of_key.end()) {
-                    found = scan.visit_of_key.emplace(key, scan.visits.size()).first;
+                    found = scan.visit_of_key.emplace(hash, scan.visits.size()).first;
                     visit_scan v;
-                    v.key = &found->first;
-                    v.id = identity.back();
-                    v.listed = !v.id.empty() && list.of_id.count(v.id) != 0;
+                    const long listed = listed_visit_of_id(list, identity.back());
+                    v.listed = listed >= 0;
+                    v.listed_at = listed;
+                    if (!v.listed) v.id = identity.back();
+                    if (!v.listed || list.visits[size_t(listed)].record < 0) v.key = key;
+                    const std::string& start = identity[0];
+                    if (start.size() >= 10 && (scan.first_day.empty() || start.compare(0, 10, scan.first_day) < 0)) {
+                        scan.first_day = start.substr(0, 10);
+                    }
                     v.first_at = at;
                     v.first_line = line;
                     scan.visits.push_back(std::move(v));
@@ -355,10 +380,10 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
     for (size_t k = 0; k < records.size() && k < list.visit_of_record.size(); ++k) taken[k] = list.visit_of_record[k] >= 0;
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         visit_scan& v = scan.visits[i];
-        const auto found = v.id.empty() ? list.of_id.end() : list.of_id.find(v.id);
-        if (found == list.of_id.end()) continue;
+        const long found = v.listed_at;
+        if (found < 0) continue;
         listed[i] = true;
-        v.record = list.visits[found->second].record;
+        v.record = list.visits[size_t(found)].record;
     }
     // The records of each stored name, in register order.
     std::map<std::string, std::vector<size_t>> records_of_name;
@@ -366,7 +391,7 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         visit_scan& v = scan.visits[i];
         if (listed[i]) continue;
-        const std::vector<std::string> identity = identity_of(*v.key);
+        const std::vector<std::string> identity = identity_of(v.key);
         const auto candidates = records_of_name.find(stored_person_text(identity[1]));
         if (candidates == records_of_name.end()) continue;
         for (size_t k : candidates->second) {
@@ -419,7 +444,8 @@ void records_short_of_rows(const log_scan& scan, const std::vector<person_record
                            std::vector<std::string>& warnings) {
     std::unordered_map<std::string, long> rows_of_id;
     for (const visit_scan& v : scan.visits) {
-        if (!v.id.empty()) rows_of_id[v.id] += v.rows;
+        const std::string& id = id_of(v, list);
+        if (!id.empty()) rows_of_id[id] += v.rows;
     }
     for (size_t k = 0; k < records.size() && k < list.visit_of_record.size(); ++k) {
         if (list.visit_of_record[k] < 0) continue;
@@ -438,11 +464,7 @@ void records_short_of_rows(const log_scan& scan, const std::vector<person_record
 void unlogged_records(const log_scan& scan, const std::vector<person_record>& records, const visit_list& list,
                       std::vector<std::string>& warnings) {
     records_short_of_rows(scan, records, list, warnings);
-    std::string first_day;
-    for (const visit_scan& v : scan.visits) {
-        const std::string day = first_log_day({identity_of(*v.key)});
-        if (!day.empty() && (first_day.empty() || day < first_day)) first_day = day;
-    }
+    const std::string first_day = scan.first_day;
     if (first_day.empty()) return;
     std::vector<bool> logged(records.size(), false);
     for (const visit_scan& v : scan.visits) {
@@ -469,14 +491,15 @@ void unlogged_records(const log_scan& scan, const std::vector<person_record>& re
 // names another record by visit_list's findings.
 void unstored_visits(const log_scan& scan, const visit_list& list, std::vector<std::string>& warnings) {
     for (const visit_scan& v : scan.visits) {
-        if (v.id.empty() || v.record >= 0) continue;
-        const auto listed = list.of_id.find(v.id);
-        if (listed != list.of_id.end() && list.visits[listed->second].trial_rows >= 0) continue;
-        const std::vector<std::string> identity = identity_of(*v.key);
+        const std::string& id = id_of(v, list);
+        if (id.empty() || v.record >= 0) continue;
+        const long listed = v.listed_at;
+        if (listed >= 0 && list.visits[size_t(listed)].trial_rows >= 0) continue;
+        const std::vector<std::string> identity = identity_of(v.key);
         const std::string start = identity[0].empty() ? std::string() : ", begun " + identity[0];
-        warnings.push_back("line " + std::to_string(v.first_line) + ": the visit " + v.id + " (" + identity[1] + start +
+        warnings.push_back("line " + std::to_string(v.first_line) + ": the visit " + id + " (" + identity[1] + start +
                            "): " + std::to_string(v.rows) + (v.rows == 1 ? " trial row" : " trial rows") +
-                           (listed != list.of_id.end()
+                           (listed >= 0
                                 ? " that never reached people.dat (the program was ended before Table, or the visit "
                                   "is still running)"
                                 : " in no record (visits.csv lacks the visit, and no record has its results)"));
@@ -519,7 +542,7 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
         if (!same_identity(cells, identity)) {
             identity_of_row(cells, identity);
             log_visit_key(cells, key);
-            const auto found = scan.visit_of_key.find(key);
+            const auto found = scan.visit_of_key.find(hash_of_visit_key(key));
             record = found == scan.visit_of_key.end() ? -1 : scan.visits[found->second].record;
         }
         row.clear();
@@ -547,50 +570,35 @@ bool write_joined(csv_stream& in, const log_scan& scan, const std::vector<person
 
 using open_runs = std::unordered_map<size_t, std::array<std::array<setting_runs, 3>, test_count>>;
 
-// The visit in `slot` read to its last row: its counted runs, or with
-// `summary` what the overview keeps of them.
-void finish_visit(open_runs& open, log_visit& v, size_t slot, bool summary) {
+// The visit in `slot` read to its last row: its counted runs.
+void finish_visit(open_runs& open, log_visit& v, size_t slot) {
     auto& runs = open[slot];
     for (size_t t = 0; t < size_t(test_count); ++t) {
         for (size_t s = 0; s < 3; ++s) v.counted[t][s] = std::move(runs[t][s].complete);
     }
     open.erase(slot);
-    if (!summary) return;
-    v.marked = marked_trials(v).size();
-    for (size_t t = 0; t < size_t(test_count); ++t) {
-        for (size_t s = 0; s < 3; ++s) {
-            if (!v.counted[t][s].empty()) v.counted_settings |= uint16_t(1u << (3 * t + s));
-            std::vector<trial_row>().swap(v.counted[t][s]);
-        }
-    }
-    v.summarized = true;
 }
 
-// The second reading for the report: the counted trials of the visits
-// whose `wanted` is set, read from the first row of the first of them to
-// the last row of the last; `visits` gets those visits only. With
-// `summaries`, each visit is summed up when its last row is read and its
-// trials let go.
-bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& wanted, std::vector<log_visit>& visits,
-                 std::string& problem, bool summaries) {
-    size_t from = SIZE_MAX, to = 0;
-    std::vector<long> slot(scan.visits.size(), -1);
-    visits.clear();
-    for (size_t i = 0; i < scan.visits.size(); ++i) {
-        if (!wanted[i]) continue;
-        from = std::min(from, scan.visits[i].first_at);
-        to = std::max(to, scan.visits[i].last_at);
-        slot[i] = long(visits.size());
-        visits.emplace_back();
-        visits.back().identity = identity_of(*scan.visits[i].key);
-        visits.back().identity.pop_back();  // the visit id
-        if (summaries) visits.back().identity.resize(1);
-        visits.back().id = scan.visits[i].id;
-        visits.back().record = scan.visits[i].record;
+// The same for the overview: what it keeps of them.
+void finish_summary(open_runs& open, visit_summary& summary, size_t slot) {
+    log_visit v;
+    finish_visit(open, v, slot);
+    for (size_t t = 0; t < size_t(test_count); ++t) {
+        for (size_t s = 0; s < 3; ++s) {
+            if (!v.counted[t][s].empty()) summary.counted_settings |= uint16_t(1u << (3 * t + s));
+        }
     }
-    if (from == SIZE_MAX) return true;
+    for (const trial_mark& m : marked_trials(v)) ++summary.marked[test_index(m.test)];
+}
+
+// The rows of the visits of the scan from byte `from` to `to` (the offset
+// of the last row wanted), each row given to the open runs of its visit
+// (`slot` per visit of the scan, -1: not wanted); a visit's last row read
+// finishes it: `done` gets its slot. The visits cut short stay in `open`.
+bool read_runs(csv_stream& in, const log_scan& scan, const std::vector<long>& slot, size_t from, size_t to,
+               open_runs& open, std::vector<size_t>& done, std::string& problem,
+               std::vector<log_visit>* visits = nullptr) {
     if (!csv_stream_seek(in, from, problem)) return false;
-    open_runs open;  // the visits being read, by their slot
     std::vector<std::string> cells, ignored, identity;
     std::string key;
     long visit = -1, scanned = -1;
@@ -605,17 +613,76 @@ bool gather_runs(csv_stream& in, const log_scan& scan, const std::vector<bool>& 
         if (!same_identity(cells, identity)) {
             identity_of_row(cells, identity);
             log_visit_key(cells, key);
-            const auto found = scan.visit_of_key.find(key);
+            const auto found = scan.visit_of_key.find(hash_of_visit_key(key));
             scanned = found == scan.visit_of_key.end() ? -1 : long(found->second);
             visit = scanned < 0 ? -1 : slot[size_t(scanned)];
+            // The cells of a gathered visit, from its rows.
+            if (visit >= 0 && visits != nullptr && (*visits)[size_t(visit)].identity.empty()) {
+                (*visits)[size_t(visit)].identity.assign(identity.begin(), identity.begin() + column_test);
+            }
         }
         if (visit < 0) continue;
         trial_row t{};
         std::string reason;
         if (parse_row(cells, t, reason)) add_row(open[size_t(visit)][test_index(t.test)][size_t(t.setting - 1)], t);
-        if (at == scan.visits[size_t(scanned)].last_at) finish_visit(open, visits[size_t(visit)], size_t(visit), summaries);
+        if (at == scan.visits[size_t(scanned)].last_at) done.push_back(size_t(visit));
     }
-    while (!open.empty()) finish_visit(open, visits[open.begin()->first], open.begin()->first, summaries);  // cut short
+    return true;
+}
+
+// The second reading for the report: the counted trials of the visits
+// whose `wanted` is set, read from the first row of the first of them to
+// the last row of the last; `visits` gets those visits only.
+bool gather_runs(csv_stream& in, const log_scan& scan, const visit_list& list, const std::vector<bool>& wanted,
+                 std::vector<log_visit>& visits, std::string& problem) {
+    size_t from = SIZE_MAX, to = 0;
+    std::vector<long> slot(scan.visits.size(), -1);
+    visits.clear();
+    for (size_t i = 0; i < scan.visits.size(); ++i) {
+        if (!wanted[i]) continue;
+        from = std::min(from, scan.visits[i].first_at);
+        to = std::max(to, scan.visits[i].last_at);
+        slot[i] = long(visits.size());
+        visits.emplace_back();
+        visits.back().id = id_of(scan.visits[i], list);
+        visits.back().record = scan.visits[i].record;
+    }
+    if (from == SIZE_MAX) return true;
+    open_runs open;  // the visits being read, by their slot
+    std::vector<size_t> done;
+    if (!read_runs(in, scan, slot, from, to, open, done, problem, &visits)) return false;
+    for (const size_t v : done) finish_visit(open, visits[v], v);
+    while (!open.empty()) finish_visit(open, visits[open.begin()->first], open.begin()->first);  // cut short
+    return true;
+}
+
+// The second reading for the overview: every visit summed up as its last
+// row is read, a piece of the log at a time.
+bool gather_summaries(csv_stream& in, const log_scan& scan, std::vector<visit_summary>& summaries,
+                      std::string& problem) {
+    summaries.assign(scan.visits.size(), visit_summary{});
+    std::vector<long> slot(scan.visits.size());
+    for (size_t i = 0; i < scan.visits.size(); ++i) {
+        summaries[i].record = scan.visits[i].record;
+        slot[i] = long(i);
+    }
+    if (scan.visits.empty()) return true;
+    open_runs open;
+    std::vector<size_t> done;
+    // A visit is finished while the next piece is read, so the memory holds
+    // the runs of the visits open across the piece's end.
+    constexpr size_t piece = 4u << 20;
+    size_t to = 0;
+    for (const visit_scan& v : scan.visits) to = std::max(to, v.last_at);
+    for (size_t from = scan.visits[0].first_at; from <= to;) {
+        const size_t end = std::min(to, from + piece);
+        done.clear();
+        if (!read_runs(in, scan, slot, from, end, open, done, problem)) return false;
+        for (const size_t v : done) finish_summary(open, summaries[v], v);
+        from = in.base + in.at;
+        if (from <= end) break;  // the end of the log
+    }
+    while (!open.empty()) finish_summary(open, summaries[open.begin()->first], open.begin()->first);  // cut short
     return true;
 }
 
@@ -626,9 +693,16 @@ bool has_counted_run(const log_visit& v, test_id test, int setting) {
     return v.summarized ? (v.counted_settings >> (3 * t + s)) & 1u : !v.counted[t][s].empty();
 }
 
+log_visit visit_of_summary(const visit_summary& s) {
+    log_visit v;
+    v.record = s.record;
+    v.summarized = true;
+    v.counted_settings = s.counted_settings;
+    return v;
+}
+
 bool log_visits(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, long only_record,
-                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem,
-                bool summaries) {
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem) {
     visits.clear();
     log_scan scan;
     // One record's visit: only the visits of its name matter for the join.
@@ -638,7 +712,27 @@ bool log_visits(csv_stream& in, const std::vector<person_record>& records, const
     for (size_t i = 0; i < scan.visits.size(); ++i) {
         if (only_record >= 0 && scan.visits[i].record == only_record) wanted[i] = true;
     }
-    if (!gather_runs(in, scan, wanted, visits, problem, summaries && only_record < 0)) return false;
+    if (!gather_runs(in, scan, list, wanted, visits, problem)) return false;
+    add_warning_of_end(scan, warnings);
+    return true;
+}
+
+bool log_visit_summaries(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
+                         std::vector<visit_summary>& summaries, std::string& first_day,
+                         std::vector<unstored_visit>& unstored, std::vector<std::string>& warnings,
+                         std::string& problem) {
+    summaries.clear();
+    first_day.clear();
+    unstored.clear();
+    log_scan scan;
+    if (!scan_log(in, records, list, scan, warnings, problem)) return false;
+    first_day = scan.first_day;
+    for (const visit_scan& v : scan.visits) {
+        if (v.record >= 0) continue;  // its key is kept: it is named
+        const std::vector<std::string> identity = identity_of(v.key);
+        unstored.push_back({id_of(v, list), identity[1], identity[0], v.rows, v.listed_at});
+    }
+    if (!gather_summaries(in, scan, summaries, problem)) return false;
     add_warning_of_end(scan, warnings);
     return true;
 }

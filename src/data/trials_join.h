@@ -32,10 +32,9 @@ struct log_visit {
     // empty when no run was complete.
     std::array<std::array<std::vector<trial_row>, 3>, test_count> counted;
     long record = -1;  // index into the records, -1: none
-    // A summary (log_visits with `summaries`): `counted` is emptied once
-    // read, and these say what it held; `identity` keeps visit_start alone.
+    // Made from a visit_summary (the lab's overview): `counted` is empty,
+    // and counted_settings says what it held.
     bool summarized = false;
-    size_t marked = 0;                // its marked trials (report_marks.h)
     uint16_t counted_settings = 0;    // bit 3 * test + setting - 1: a counted run
 };
 // Whether the visit has a counted run of the test's setting.
@@ -61,6 +60,17 @@ const std::string& row_visit_id(const std::vector<std::string>& cells);
 // The cells that make a visit (visit_start, name, group, age, gender, and
 // the visit_id) as one key.
 void log_visit_key(const std::vector<std::string>& cells, std::string& key);
+// A visit's key as two independent 64-bit hashes: 16 bytes a visit
+// whatever its cells hold; the keys of two different visits share both
+// only with a chance of about one in 2^128.
+struct visit_key_hash {
+    uint64_t a, b;
+    bool operator==(const visit_key_hash& o) const { return a == o.a && b == o.b; }
+};
+struct visit_key_hash_of {
+    size_t operator()(const visit_key_hash& k) const { return size_t(k.a); }
+};
+visit_key_hash hash_of_visit_key(const std::string& key);
 // Whether a row after the header is one to use: not the header again and
 // of the log's number of cells (or one fewer, from before the visit ids);
 // otherwise false, with the finding (its line number first) in `warnings`.
@@ -69,12 +79,35 @@ bool usable_log_row(const std::vector<std::string>& cells, size_t line, std::vec
 // The visits of the log in the order they begin, read from the stream; the
 // counted trials only of the visit joined to record `only_record` (-1: of
 // every visit).
-// With `summaries`, every visit (only_record -1) as a summary, each made as
-// soon as its last row is read: the memory holds the trials of the visits
-// being read at the moment, not those of the whole log.
 bool log_visits(csv_stream& in, const std::vector<person_record>& records, const visit_list& list, long only_record,
-                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem,
-                bool summaries = false);
+                std::vector<log_visit>& visits, std::vector<std::string>& warnings, std::string& problem);
+
+// What the lab's overview keeps of a visit of the log: a few bytes, not
+// its trials.
+struct visit_summary {
+    long record = -1;                           // index into the records, -1: none
+    uint16_t counted_settings = 0;              // bit 3 * test + setting - 1: a counted run
+    std::array<uint16_t, test_count> marked{};  // its marked trials (report_marks.h), by test
+};
+// The same log_visit as has_counted_run and settings_without_trials take it.
+log_visit visit_of_summary(const visit_summary& s);
+// A visit of the log that reached no record.
+struct unstored_visit {
+    std::string id;     // its visit_id; empty in a log from before the ids
+    std::string name;   // as typed
+    std::string start;  // visit_start
+    long rows = 0;      // its rows in the log
+    long listed = -1;   // its visit in visits.csv, -1: none
+};
+// Every visit of the log as a summary, in the order they begin, each made
+// as soon as its last row is read: the memory holds the trials of the
+// visits being read at the moment, not those of the whole log.
+// `first_day` is first_log_day of all of them; `unstored` the visits that
+// reached no record.
+bool log_visit_summaries(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
+                         std::vector<visit_summary>& summaries, std::string& first_day,
+                         std::vector<unstored_visit>& unstored, std::vector<std::string>& warnings,
+                         std::string& problem);
 // The rows of the log from the stream, each with the record and visit
 // number of its visit in front (empty when none), to `out`; `warnings` as
 // joined_trials_text's.

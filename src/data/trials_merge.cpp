@@ -7,10 +7,19 @@
 #include "data/trials_join.h"
 #include "lab/csv_text.h"
 
-bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated, std::string& merged,
+namespace {
+
+using key_hash = visit_key_hash;
+using key_hash_of = visit_key_hash_of;
+
+key_hash hash_of_key(const std::string& key) { return hash_of_visit_key(key); }
+
+}  // namespace
+
+bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated, staged_output& merged,
                       std::vector<std::string>& warnings, std::string& problem) {
-    merged = csv_row(log_header_cells());
-    std::unordered_set<std::string> earlier;  // the visits of the logs before
+    merge_stage_add(merged, csv_row(log_header_cells()));
+    std::unordered_set<key_hash, key_hash_of> earlier;  // the visits of the logs before
     for (const std::string& path : paths) {
         csv_stream in;
         std::string why;
@@ -30,8 +39,8 @@ bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated,
             csv_stream_close(in);
             return false;
         }
-        std::unordered_map<std::string, size_t> skipped;  // visit -> rows left out
-        std::unordered_set<std::string> mine;
+        std::unordered_set<key_hash, key_hash_of> skipped, mine;  // visits left out, taken
+        size_t skipped_rows = 0;
         std::string key, pending;
         size_t pending_line = 0;
         for (;;) {
@@ -43,29 +52,30 @@ bool merge_trial_logs(const std::vector<std::string>& paths, bool keep_repeated,
             }
             if (got == csv_next::end) break;
             // A row is taken once the next one shows that it was ended.
-            if (!pending.empty()) merged += pending;
+            if (!pending.empty()) merge_stage_add(merged, pending);
             pending.clear();
             if (!usable_log_row(cells, line, row_warnings)) continue;
             log_visit_key(cells, key);
-            if (!keep_repeated && earlier.count(key) != 0) {
-                ++skipped[key];
+            const key_hash hash = hash_of_key(key);
+            if (!keep_repeated && earlier.count(hash) != 0) {
+                skipped.insert(hash);
+                ++skipped_rows;
                 continue;
             }
-            mine.insert(key);
+            mine.insert(hash);
             if (cells.size() < size_t(trial_column_count)) cells.resize(trial_column_count);  // from before the ids
             pending = csv_row(cells);
             pending_line = line;
         }
         if (in.last_line_ended) {
-            merged += pending;
+            merge_stage_add(merged, pending);
         } else if (!pending.empty()) {
             row_warnings.push_back("line " + std::to_string(pending_line) + ": no line end (the log was cut short), left out");
         }
         csv_stream_close(in);
         for (const std::string& w : row_warnings) warnings.push_back(path + " " + w);
         if (!skipped.empty()) {
-            size_t rows = 0;
-            for (const auto& [k, n] : skipped) rows += n;
+            const size_t rows = skipped_rows;
             warnings.push_back(path + ": " + std::to_string(skipped.size()) + " visit" + (skipped.size() == 1 ? "" : "s") +
                                " (" + std::to_string(rows) + " rows) already in an earlier log, left out");
         }

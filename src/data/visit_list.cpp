@@ -54,7 +54,7 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
             continue;
         }
         const std::string& id = cells[visit_column_id];
-        auto [at, added] = list.of_id.emplace(id, list.visits.size());
+        auto [at, added] = list.of_id.emplace(bits_of_visit_id(id), list.visits.size());
         if (added) {
             list.visits.emplace_back();
             list.visits.back().id = id;
@@ -113,6 +113,7 @@ bool read_rows(csv_stream& in, const std::vector<person_record>& records, visit_
         list.visit_of_record[size_t(record - 1)] = long(at->second);
     }
     if (!in.last_line_ended) warnings.push_back("the last line has no line end (the list was cut short)");
+    list.visits.shrink_to_fit();  // held while the log is read: none to spare
     return true;
 }
 
@@ -127,6 +128,23 @@ std::vector<std::string> begun_cells(const listed_visit& v) {
         return std::vector<std::string>(visit_column_count);
     }
     return rows[0];
+}
+
+visit_id_bits bits_of_visit_id(std::string_view id) {
+    visit_id_bits k{0, 0};
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const uint64_t digit = uint64_t(c <= '9' ? c - '0' : c - 'a' + 10);
+        uint64_t& half = i < id.size() / 2 ? k.high : k.low;
+        half = (half << 4) | digit;
+    }
+    return k;
+}
+
+long listed_visit_of_id(const visit_list& list, std::string_view id) {
+    if (!is_visit_id(id)) return -1;
+    const auto found = list.of_id.find(bits_of_visit_id(id));
+    return found == list.of_id.end() ? -1 : long(found->second);
 }
 
 std::vector<std::string> record_visit_ids(const visit_list& list) {

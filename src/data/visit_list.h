@@ -3,7 +3,9 @@
 // Table stored it as.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,12 +24,29 @@ struct listed_visit {
     size_t line = 0;            // the line of its first row in visits.csv
 };
 
+// A visit id (32 hexadecimal digits, is_visit_id) as its 16 bytes.
+struct visit_id_bits {
+    uint64_t high, low;
+    bool operator==(const visit_id_bits& o) const { return high == o.high && low == o.low; }
+};
+struct visit_id_bits_hash {
+    size_t operator()(const visit_id_bits& k) const noexcept {
+        return size_t(k.high ^ (k.low * 0x9e3779b97f4a7c15ull));
+    }
+};
+// The bytes of an id that is_visit_id takes.
+visit_id_bits bits_of_visit_id(std::string_view id);
+
 struct visit_list {
     bool keep_begun = true;            // read: keep each begun row (the station's cells)
     std::vector<listed_visit> visits;  // in the order they begin
-    std::unordered_map<std::string, size_t> of_id;
+    std::unordered_map<visit_id_bits, size_t, visit_id_bits_hash> of_id;  // by listed_visit_of_id
     std::vector<long> visit_of_record; // per record: its visit, -1 none
 };
+
+// The visit of the id in the list, -1 when it has none (or `id` is no
+// visit id).
+long listed_visit_of_id(const visit_list& list, std::string_view id);
 
 // Each record's visit id, empty for a record without one.
 std::vector<std::string> record_visit_ids(const visit_list& list);

@@ -36,6 +36,18 @@ std::string unsaved_visit_stem(unsigned year, unsigned month, unsigned day, unsi
     return prefix + text;
 }
 
+bool is_unsaved_trials_name(const std::string& name) {
+    const std::string head = "trials-unsaved-", suffix = ".csv";
+    if (name.size() != head.size() + stamp + 1 + random_letters + suffix.size()) return false;
+    if (name.compare(0, head.size(), head) != 0 || !ends_with(name, suffix)) return false;
+    for (size_t i = 0; i < stamp; ++i) {
+        const char c = name[head.size() + i];
+        if (i == 8 ? c != '-' : !digit(c)) return false;
+    }
+    return name[head.size() + stamp] == '-' &&
+           all_of(name.substr(head.size() + stamp + 1, random_letters), letter_or_digit);
+}
+
 bool is_unsaved_visit_name(const std::string& name) {
     const std::string suffix = unsaved_visit_suffix;
     if (name.size() < prefix.size() + stamp + suffix.size()) return false;

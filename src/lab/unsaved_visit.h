@@ -22,6 +22,10 @@ std::string unsaved_visit_stem(unsigned year, unsigned month, unsigned day, unsi
                                unsigned second);
 // Whether `name` (without a directory) is the name of a rescued visit.
 bool is_unsaved_visit_name(const std::string& name);
+// Whether `name` is the name of the kept trial rows of a visit that the
+// log could not take (trials-unsaved-YYYYMMDD-HHMMSS-XXXXXXXX.csv, made
+// by csv_log_keep_aside).
+bool is_unsaved_trials_name(const std::string& name);
 
 // The state directory of rescued visits; empty when the user has no home.
 std::string rescue_state_dir();

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int> links(records.size(), 0);
     for (size_t i = 0; i < list.visits.size(); ++i) {
         const listed_visit& v = list.visits[i];
-        fuzz::require(list.of_id.at(v.id) == i, "each visit once by its id");
+        fuzz::require(listed_visit_of_id(list, v.id) == long(i), "each visit once by its id");
         if (v.record < 0) continue;
         fuzz::require(size_t(v.record) < records.size(), "a link is to a record that is there");
         fuzz::require(list.visit_of_record[size_t(v.record)] == long(i), "the record knows its visit");

@@ -227,6 +227,9 @@ sim_file_op sim_failed_file_op();                      // the kind of the first 
 // rename or link (a new file swapped for something else at its name): `act`
 // is called once with the two names, then the call goes on.
 void sim_before_rename(std::function<void(const char* from, const char* to)> act);
+// The lab on a file system without hard links (FAT): every link fails as
+// vfat fails it (EPERM), until sim_start.
+void sim_files_without_links(bool without);
 
 // Runs a program body on the machine; returns its exit code (from halt), or
 // -1 when it returned without halting.

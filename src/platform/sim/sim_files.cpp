@@ -36,6 +36,7 @@ struct file_machine {
     bool hit = false;
     sim_file_op failed = sim_file_op::any;
     long lock_wait_ms = -1;
+    bool no_links = false;  // a file system without hard links (FAT)
 };
 
 file_machine files;
@@ -92,6 +93,8 @@ void sim_fail_file_op(long nth, sim_file_error error, sim_file_op op, bool persi
 }
 
 void sim_before_rename(std::function<void(const char* from, const char* to)> act) { before_rename = std::move(act); }
+
+void sim_files_without_links(bool without) { files.no_links = without; }
 
 namespace {
 
@@ -212,6 +215,10 @@ int backend_file_remove(const char* path) {
 
 int backend_file_link(const char* from, const char* to) {
     if (fails(sim_file_op::rename)) return -1;
+    if (files.no_links) {
+        errno = EPERM;  // as vfat answers
+        return -1;
+    }
     act_before_rename(from, to);
     return ::link(from, to);
 }
