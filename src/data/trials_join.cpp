@@ -90,6 +90,7 @@ struct log_scan {
     std::unordered_map<visit_key_hash, size_t, visit_key_hash_of> visit_of_key;
     std::string first_day;  // first_log_day of its visits
     bool ended = true;
+    bool keep_keys = false;  // every visit's key kept, for a reader that finds its rows by it
 };
 
 }  // namespace
@@ -346,7 +347,7 @@ bool scan_log(csv_stream& in, const std::vector<person_record>& records, const v
                     v.listed = listed >= 0;
                     v.listed_at = listed;
                     if (!v.listed) v.id = identity.back();
-                    if (!v.listed || list.visits[size_t(listed)].record < 0) v.key = key;
+                    if (scan.keep_keys || !v.listed || list.visits[size_t(listed)].record < 0) v.key = key;
                     const std::string& start = identity[0];
                     if (start.size() >= 10 && (scan.first_day.empty() || start.compare(0, 10, scan.first_day) < 0)) {
                         scan.first_day = start.substr(0, 10);
@@ -833,12 +834,13 @@ int trials_csv(const std::string& lab_dir, std::ostream& out, std::ostream& err)
 bool logged_spans(csv_stream& in, const std::vector<person_record>& records, const visit_list& list,
                   std::vector<logged_span>& of_record, std::vector<std::string>& warnings, std::string& problem) {
     log_scan scan;
+    scan.keep_keys = true;
     of_record.assign(records.size(), logged_span{});
     if (!scan_log(in, records, list, scan, warnings, problem)) return false;
     add_warning_of_end(scan, warnings);
     for (const visit_scan& v : scan.visits) {
         if (v.record < 0 || size_t(v.record) >= records.size()) continue;
-        of_record[size_t(v.record)] = {*v.key, v.first_at, v.last_at};
+        of_record[size_t(v.record)] = {v.key, v.first_at, v.last_at};
     }
     return true;
 }
