@@ -49,8 +49,10 @@ void robot_sleep_until_us(uint64_t deadline_us) {
     }
 }
 
-void robot_give_up(const std::string& why) {
-    std::fprintf(stderr, "FAIL: %s\n", why.c_str());
+namespace {
+
+[[noreturn]] void end_robot(const char* verdict, const std::string& why, int code) {
+    std::fprintf(stderr, "%s: %s\n", verdict, why.c_str());
     if (!seen.empty()) {
         std::fprintf(stderr, "program output so far:\n");
         for (const auto& line : seen) std::fprintf(stderr, "  | %s\n", line.c_str());
@@ -62,8 +64,14 @@ void robot_give_up(const std::string& why) {
     // Out at once: the ears' sound threads may still be running, and the
     // globals they use must not be destroyed under them.
     std::fflush(nullptr);
-    std::_Exit(1);
+    std::_Exit(code);
 }
+
+}  // namespace
+
+void robot_give_up(const std::string& why) { end_robot("FAIL", why, 1); }
+
+void robot_skip(const std::string& why) { end_robot("SKIP", why, 77); }
 
 void robot_check(bool ok, const std::string& what) {
     if (ok) return;
