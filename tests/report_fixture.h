@@ -9,12 +9,30 @@
 
 #include "platform/sim/sim.h"
 #include "lab/person_record.h"
+#include "lab/real6.h"
+#include "lab/counted_string.h"
 #include "lab/setting_mean.h"
 #include "register/current_person.h"
 #include "register/trial_log.h"
 #include "register/visit_log.h"
 
 namespace report_fixture {
+
+// A visit of 2026 with only RT colour setting 1 timed: the left hand
+// `left`, the right 0.500 (the same for all: no spread).
+inline person_record timed(const char* name, const char* group, uint8_t gender, uint8_t age, double left, int month = 5,
+                    int day = 1) {
+    person_record r{};
+    set_counted_text(r.name, name);
+    set_counted_text(r.group, group);
+    r.gender = gender;
+    r.age = age;
+    r.year = 2026;
+    r.month = uint16_t(month);
+    r.day = uint16_t(day);
+    r.rt_colour_results[0] = {to_real6(left), to_real6(0.5)};
+    return r;
+}
 
 // The counts of the full visit: test 0..4 (shade, speed, pitch, rt_colour,
 // rt_sound), setting 1..3, trial 1..12, hand 0 left / 1 right (the

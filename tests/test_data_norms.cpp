@@ -13,28 +13,13 @@
 #include "data/report_retest.h"
 #include "lab/lab_name.h"
 #include "lab_file_support.h"
+#include "report_fixture.h"
 #include "pptb_version.h"
 #include "sim_fixture.h"
 
 namespace {
 
 class data_norms_test : public sim_test {};
-
-// A visit with only RT colour setting 1 timed: the left hand `left`, the
-// right 0.500 (the same for all: no spread).
-person_record timed(const char* name, const char* group, uint8_t gender, uint8_t age, double left, int month,
-                    int day = 1) {
-    person_record r{};
-    set_counted_text(r.name, name);
-    set_counted_text(r.group, group);
-    r.gender = gender;
-    r.age = age;
-    r.year = 2026;
-    r.month = uint16_t(month);
-    r.day = uint16_t(day);
-    r.rt_colour_results[0] = {to_real6(left), to_real6(0.5)};
-    return r;
-}
 
 // The register worked out by hand. The page is of record 0: ME, group A,
 // female (0), 34, 0.300 s on 2026-05-01, with earlier visits of 0.350
@@ -49,16 +34,16 @@ person_record timed(const char* name, const char* group, uint8_t gender, uint8_t
 //     only (P2's second is the same visit stored twice): N 1, too few.
 //   right hand: all 0.500, PR 50, no T (no spread).
 std::vector<person_record> register_by_hand() {
-    std::vector<person_record> r = {timed("ME", "A", 0, 34, 0.300, 5), timed("ME", "A", 0, 34, 0.350, 4),
-                                    timed("ME", "A", 0, 34, 0.400, 3)};
+    std::vector<person_record> r = {report_fixture::timed("ME", "A", 0, 34, 0.300, 5), report_fixture::timed("ME", "A", 0, 34, 0.350, 4),
+                                    report_fixture::timed("ME", "A", 0, 34, 0.400, 3)};
     const struct { const char* name; const char* group; uint8_t gender, age; double left; } people[] = {
         {"P1", "A", 0, 31, 0.200}, {"P2", "A", 1, 35, 0.250}, {"P3", "A", 0, 52, 0.300}, {"P4", "A", 0, 30, 0.300},
         {"P5", "B", 0, 30, 0.350}, {"P6", "B", 0, 30, 0.400}, {"P7", "B", 0, 33, 0.450}, {"P8", "B", 0, 38, 0.500},
         {"P9", "C", 0, 39, 0.550}, {"P10", "B", 0, 40, 0.600}};
-    for (const auto& p : people) r.push_back(timed(p.name, p.group, p.gender, p.age, p.left, 1, 5));
-    r.push_back(timed("P1", "A", 0, 31, 0.220, 6));
+    for (const auto& p : people) r.push_back(report_fixture::timed(p.name, p.group, p.gender, p.age, p.left, 1, 5));
+    r.push_back(report_fixture::timed("P1", "A", 0, 31, 0.220, 6));
     r.push_back(r[4]);  // P2's visit stored twice
-    person_record untested = timed("Q1", "A", 0, 34, 0.0, 2);
+    person_record untested = report_fixture::timed("Q1", "A", 0, 34, 0.0, 2);
     untested.rt_colour_results[0] = {};
     r.push_back(untested);
     return r;
@@ -139,12 +124,12 @@ TEST_F(data_norms_test, the_page_and_its_csv_show_the_change_since_the_visit_bef
     // their neighbour's (the pairs above, a tenth): S_diff sqrt(10 / 9) / 10;
     // from 0.500 to 0.250: RCI -0.25 / 0.10541 = -2.37, a reliably quicker
     // time.
-    std::vector<person_record> r = {timed("ME", "A", 0, 34, 0.600, 1, 10), timed("ME", "A", 0, 34, 0.500, 2, 10),
-                                    timed("ME", "A", 0, 34, 0.250, 3, 10)};
+    std::vector<person_record> r = {report_fixture::timed("ME", "A", 0, 34, 0.600, 1, 10), report_fixture::timed("ME", "A", 0, 34, 0.500, 2, 10),
+                                    report_fixture::timed("ME", "A", 0, 34, 0.250, 3, 10)};
     for (int i = 1; i <= 10; ++i) {
         const std::string name = "P" + std::to_string(i);
-        r.push_back(timed(name.c_str(), "B", 1, 50, i / 10.0, 1, 1));
-        r.push_back(timed(name.c_str(), "B", 1, 50, (i % 2 ? i + 1 : i - 1) / 10.0, 2, 1));
+        r.push_back(report_fixture::timed(name.c_str(), "B", 1, 50, i / 10.0, 1, 1));
+        r.push_back(report_fixture::timed(name.c_str(), "B", 1, 50, (i % 2 ? i + 1 : i - 1) / 10.0, 2, 1));
     }
     write_file("people.dat", bytes_of(r));
     const tool_result csv_run = tool({"report", ".", "--record", "3", "--csv"});
@@ -192,7 +177,7 @@ TEST_F(data_norms_test, a_frozen_set_does_not_move_when_the_lab_grows) {
 
     // Five new people, all quicker than ME: the live rank falls, the
     // frozen one stays.
-    for (int i = 0; i < 5; ++i) records.push_back(timed(("N" + std::to_string(i)).c_str(), "A", 0, 34, 0.100, 7));
+    for (int i = 0; i < 5; ++i) records.push_back(report_fixture::timed(("N" + std::to_string(i)).c_str(), "A", 0, 34, 0.100, 7));
     write_file("people.dat", bytes_of(records));
     const tool_result live = tool({"report", ".", "--record", "1", "--csv"});
     const tool_result against = tool({"report", ".", "--record", "1", "--csv", "--norms", "spring.txt"});

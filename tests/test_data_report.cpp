@@ -21,22 +21,6 @@
 
 namespace {
 
-// A visit with only RT colour setting 1's left hand timed (and a right
-// hand, which the standing of the left hand does not use).
-person_record timed(const char* name, const char* group, uint8_t gender, uint8_t age, double left, int month = 5,
-                    int day = 1) {
-    person_record r{};
-    set_counted_text(r.name, name);
-    set_counted_text(r.group, group);
-    r.gender = gender;
-    r.age = age;
-    r.year = 2026;
-    r.month = uint16_t(month);
-    r.day = uint16_t(day);
-    r.rt_colour_results[0] = {to_real6(left), to_real6(0.5)};
-    return r;
-}
-
 class data_report_test : public sim_test {};
 
 std::string report_of(const std::vector<std::string>& args, int& code, std::string& err) {
@@ -156,7 +140,7 @@ TEST_F(data_report_test, the_lab_overview_counts_visits_by_month_and_group_and_l
 }
 
 TEST_F(data_report_test, bad_arguments_and_unknown_visits_are_exit_code_2) {
-    write_file("people.dat", bytes_of({timed("P", "A", 0, 34, 0.3)}));
+    write_file("people.dat", bytes_of({report_fixture::timed("P", "A", 0, 34, 0.3)}));
     const std::vector<std::vector<std::string>> bad = {
         {"--record"}, {"--record", "0"}, {"--record", "x"}, {"--record", "99"}, {"--name", "nobody"},
         {"--record", "1", "--name", "P"}, {"a", "b"}, {"--colour"}, {"--csv"}, {"--norms", "n.txt"},
