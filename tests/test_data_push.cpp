@@ -594,6 +594,7 @@ TEST_F(data_push_test, norms_from_a_database_that_fails_leave_no_file) {
         {"CONNINFO as --from", {"--from", "postgresql://u:secret@h/db"}, 2, "a database is read with --database"},
         {"a lab and a database", {lab, "--database", conninfo_}, 2, "a lab directory or --database, not both"},
         {"a site of no database", {lab, "--site", "S"}, 2, "--site is for the sites of --database"},
+        {"a site without a name", {"--database", conninfo_, "--site", ""}, 2, "--site wants the name of a site"},
     };
     auto check = [&](const fault& f) {
         std::vector<std::string> args = {"norms", "--out", out};

@@ -54,6 +54,62 @@ std::string stem_of(const std::string& path) {
     return name;
 }
 
+// The stored visits of the lab, as one site; `of_what` names it for the
+// set's description. 0, or 2 when people.dat cannot be read.
+int lab_visits(const std::string& lab, std::vector<site_visits>& sites, std::string& of_what, std::ostream& err) {
+    const std::string people_path = lab_path(lab, "people.dat");
+    std::string people;
+    if (!read_input(people_path, people, err)) return 2;
+    size_t left_over = 0;
+    site_visits visits;
+    visits.records = register_records(people, left_over);
+    std::string().swap(people);
+    if (left_over != 0) err << "pptb-data: " << people_path << ": a partial last record is left out\n";
+    visit_list list;
+    list.keep_begun = false;
+    std::vector<std::string> warnings;
+    std::string problem;
+    if (!read_visit_list(lab, visits.records, list, warnings, problem)) {
+        err << "pptb-data: " << lab_path(lab, visit_log_file) << ": cannot be read: " << problem
+            << "; visits stored twice are found without it\n";
+        list = {};
+    }
+    for (const std::string& w : warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
+    visits.ids = record_visit_ids(list);
+    const std::string named = lab_name(lab.empty() ? "." : lab);
+    visits.site = named.empty() ? (lab.empty() ? "." : lab) : named;
+    of_what = " of the lab " + visits.site;
+    sites.push_back(std::move(visits));
+    return 0;
+}
+
+// The stored visits of every site of the database (of `site` alone when
+// not empty); `of_what` names the sites and the database, never CONNINFO.
+// 0; 2 a password in CONNINFO or no such site; 3 the database failed.
+int database_visits(const std::string& conninfo, const std::string& site, std::vector<site_visits>& sites,
+                    std::string& of_what, std::ostream& err) {
+    const std::string bad = conninfo_problem(conninfo);
+    if (!bad.empty()) {
+        err << "pptb-data: " << bad << "\n";
+        return 2;
+    }
+    database_read read;
+    std::string problem;
+    const int code = read_database_visits(conninfo, site, read, problem);
+    if (code != 0) {
+        err << "pptb-data: norms from the database stopped: " << problem << "; no norm set is written\n";
+        return code;
+    }
+    if (read.sites.empty() && !site.empty()) read.sites.push_back({site, {}, {}});
+    std::string names;
+    for (const site_visits& s : read.sites) names += (names.empty() ? "" : ", ") + s.site;
+    of_what = read.sites.empty() ? " of the database " + read.database + ", which holds no visits"
+                                 : (read.sites.size() == 1 ? " of the site " : " of the sites ") + names +
+                                       " of the database " + read.database + " (a person per site)";
+    sites = std::move(read.sites);
+    return 0;
+}
+
 }  // namespace
 
 int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -63,9 +119,9 @@ int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const char* flag;
         std::string* value;
     };
-    const option_t options[] = {{"--out", &out_path}, {"--name", &name},   {"--group", &group}, {"--gender", &gender},
-                                {"--age", &age},      {"--from", &from},   {"--to", &to},
-                                {"--database", &database}, {"--site", &site}};
+    const option_t options[] = {{"--out", &out_path}, {"--name", &name}, {"--group", &group},
+                                {"--gender", &gender}, {"--age", &age},  {"--from", &from},
+                                {"--to", &to},        {"--database", &database}, {"--site", &site}};
     std::vector<bool> given(std::size(options), false);
     for (size_t i = 0; i < args.size(); ++i) {
         size_t o = 0;
@@ -87,6 +143,7 @@ int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (out_path.empty()) return norms_usage(err, "norms needs --out FILE, the new norm set");
     if (given[7] && have_lab) return norms_usage(err, "norms takes a lab directory or --database, not both");
     if (given[8] && !given[7]) return norms_usage(err, "--site is for the sites of --database CONNINFO");
+    if (given[8] && site.empty()) return norms_usage(err, "--site wants the name of a site");
     norm_filter filter;
     if (given[2]) filter.group = stored_person_text(group);
     if (given[3]) {
@@ -111,51 +168,8 @@ int lab_norms(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     std::vector<site_visits> sites;
     std::string of_what;
-    if (given[7]) {
-        const std::string bad = conninfo_problem(database);
-        if (!bad.empty()) {
-            err << "pptb-data: " << bad << "\n";
-            return 2;
-        }
-        database_read read;
-        std::string problem;
-        const int code = read_database_visits(database, site, read, problem);
-        if (code != 0) {
-            err << "pptb-data: norms from the database stopped: " << problem << "; no norm set is written\n";
-            return code;
-        }
-        if (read.sites.empty() && given[8]) read.sites.push_back({site, {}, {}});
-        std::string names;
-        for (const site_visits& s : read.sites) names += (names.empty() ? "" : ", ") + s.site;
-        of_what = read.sites.empty() ? " of the database " + read.database + ", which holds no visits"
-                                     : (read.sites.size() == 1 ? " of the site " : " of the sites ") + names +
-                                           " of the database " + read.database + " (a person per site)";
-        sites = std::move(read.sites);
-    } else {
-        const std::string people_path = lab_path(lab, "people.dat");
-        std::string people;
-        if (!read_input(people_path, people, err)) return 2;
-        size_t left_over = 0;
-        site_visits visits;
-        visits.records = register_records(people, left_over);
-        std::string().swap(people);
-        if (left_over != 0) err << "pptb-data: " << people_path << ": a partial last record is left out\n";
-        visit_list list;
-        list.keep_begun = false;
-        std::vector<std::string> warnings;
-        std::string problem;
-        if (!read_visit_list(lab, visits.records, list, warnings, problem)) {
-            err << "pptb-data: " << lab_path(lab, visit_log_file) << ": cannot be read: " << problem
-                << "; visits stored twice are found without it\n";
-            list = {};
-        }
-        for (const std::string& w : warnings) err << "pptb-data: " << lab_path(lab, visit_log_file) << ": " << w << "\n";
-        visits.ids = record_visit_ids(list);
-        const std::string named = lab_name(lab.empty() ? "." : lab);
-        visits.site = named.empty() ? (lab.empty() ? "." : lab) : named;
-        of_what = " of the lab " + visits.site;
-        sites.push_back(std::move(visits));
-    }
+    const int code = given[7] ? database_visits(database, site, sites, of_what, err) : lab_visits(lab, sites, of_what, err);
+    if (code != 0) return code;
 
     norm_sample sample;
     take_sites_sample(sites, filter, sample);
