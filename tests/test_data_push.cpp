@@ -5,7 +5,9 @@
 // moments and pushed again, a visit of other content refused, and each
 // error (no server, a password on the command line, a wrong password, no
 // tables, another version, a full disk, the connection cut) as one line and
-// a non-zero exit, the lab's files untouched.
+// a non-zero exit, the lab's files untouched. And norm sets from the
+// database: a lab's own set again, a set spanning two sites, and norms'
+// faults with no file left behind.
 #include <libpq-fe.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -536,6 +538,16 @@ TEST_F(data_push_test, norms_from_a_database_holding_one_lab_are_the_labs_norms)
     for (size_t i = 1; i < sets.size(); ++i) EXPECT_NE(sets[i], sets[0]) << i;
     EXPECT_NE(std::find(sets[0].begin(), sets[0].end(), "people 61"), sets[0].end());
     EXPECT_NE(std::find(sets.back().begin(), sets.back().end(), "people 0"), sets.back().end());
+    // A role that may only read the four tables of docs/database.md reads the same set.
+    query(admin_, "DO $$ BEGIN CREATE ROLE norms_reader LOGIN; "
+                  "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    query(conninfo_, "GRANT CONNECT ON DATABASE " + db_ + " TO norms_reader; "
+                     "GRANT SELECT ON pptb_schema, pptb_site, pptb_visit, pptb_record TO norms_reader");
+    const std::string out = (dir_ / "reader").string();
+    const tool_result r = tool({"norms", "--database", "host=" + host_ + " user=norms_reader dbname=" + db_, "--out",
+                                out, "--name", "set"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(set_without_description(out), sets[0]);
 }
 
 // A set spanning two sites is the two sites' sets together: the same
