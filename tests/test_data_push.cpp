@@ -5,16 +5,20 @@
 // moments and pushed again, a visit of other content refused, and each
 // error (no server, a password on the command line, a wrong password, no
 // tables, another version, a full disk, the connection cut) as one line and
-// a non-zero exit, the lab's files untouched.
+// a non-zero exit, the lab's files untouched. And norm sets from the
+// database: a lab's own set again, a set spanning two sites, and norms'
+// faults with no file left behind.
 #include <libpq-fe.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 
 #include "battery_fixture.h"
 #include "csv_reader.h"
@@ -196,6 +200,44 @@ rows body(const std::string& text) {
 rows without_site(rows r) {
     for (auto& row : r) row.pop_back();
     return r;
+}
+
+// A norm set's lines without its description (which names where the
+// sample came from).
+std::vector<std::string> set_without_description(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(file_text(path));
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 12, "description ") != 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string description_of(const std::string& path) {
+    std::istringstream in(file_text(path));
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, 12, "description ") == 0) return line.substr(12);
+    }
+    return "";
+}
+
+// A norm set's values by "test setting measure", and its people.
+std::map<std::string, std::vector<double>> set_values(const std::string& path, long& people) {
+    std::map<std::string, std::vector<double>> values;
+    std::istringstream in(file_text(path));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string word, test, setting, measure;
+        words >> word;
+        if (word == "people") words >> people;
+        if (word != "values") continue;
+        size_t n = 0;
+        words >> test >> setting >> measure >> n;
+        std::vector<double>& v = values[test + " " + setting + " " + measure];
+        for (std::string cell; words >> cell;) v.push_back(std::strtod(cell.c_str(), nullptr));
+        EXPECT_EQ(v.size(), n) << line;
+    }
+    return values;
 }
 
 }  // namespace
@@ -437,6 +479,163 @@ TEST_F(data_push_test, each_fault_of_the_database_is_one_line_and_a_non_zero_exi
     EXPECT_EQ(whole_visits(), 1200);
     EXPECT_EQ(lab_bytes(lab), before);
     ::unsetenv("PGPASSFILE");
+}
+
+// The sample of a database that holds exactly one lab is the lab's, value
+// for value, whatever the filters: people with several visits, a visit
+// stored twice, visits from before the ids, trials or none.
+TEST_F(data_push_test, norms_from_a_database_holding_one_lab_are_the_labs_norms) {
+    const std::string lab = (dir_ / "lab").string();
+    make_lab(lab, "Room 2, Basel", 60);
+    {
+        // Later visits of people 1 and 4 (other values), and visit 3 (from
+        // before the ids) stored twice.
+        std::string people = file_text(lab + "/people.dat");
+        for (int k : {1, 4}) {
+            person_record r{};
+            std::memcpy(&r, people.data() + size_t(k) * sizeof r, sizeof r);
+            r.month = 12;
+            r.visit_no = 2;
+            for (auto& s : r.rt_colour_results) s = {to_real6(0.123 + k / 1000.0), to_real6(0.456)};
+            people.append(reinterpret_cast<const char*>(&r), sizeof r);
+        }
+        people.append(people.substr(3 * sizeof(person_record), sizeof(person_record)));
+        write_file(lab + "/people.dat", people);
+    }
+    program_visit("lab", "Ann");
+    ASSERT_EQ(tool({"push", "--init", lab, conninfo_}).code, 0);
+    const std::vector<std::vector<std::string>> filters = {
+        {},
+        {"--gender", "F"},
+        {"--age", "25-45"},
+        {"--from", "2026-03-01", "--to", "2026-10-31"},
+        {"--group", "grp", "--gender", "M"},
+        {"--group", "other"},
+    };
+    std::vector<std::vector<std::string>> sets;
+    for (size_t i = 0; i < filters.size(); ++i) {
+        std::vector<std::string> of_lab = {"norms", lab, "--out", (dir_ / ("lab" + std::to_string(i))).string()};
+        std::vector<std::string> of_db = {"norms", "--database", conninfo_, "--out",
+                                          (dir_ / ("db" + std::to_string(i))).string()};
+        for (const std::string& f : filters[i]) {
+            of_lab.push_back(f);
+            of_db.push_back(f);
+        }
+        of_lab.insert(of_lab.end(), {"--name", "set"});
+        of_db.insert(of_db.end(), {"--name", "set"});
+        const tool_result a = tool(of_lab), b = tool(of_db);
+        ASSERT_EQ(a.code, 0) << a.err;
+        ASSERT_EQ(b.code, 0) << b.err;
+        EXPECT_EQ(b.out.substr(b.out.find(':')), a.out.substr(a.out.find(':'))) << i;
+        sets.push_back(set_without_description(of_db[4]));
+        EXPECT_EQ(sets.back(), set_without_description(of_lab[3])) << i;
+        EXPECT_EQ(description_of(of_db[4]).find(" people of the site Room 2, Basel of the database " + db_ + " at " + host_ +
+                                                " (a person per site), each by the first visit"),
+                  description_of(of_db[4]).find(' '))
+            << description_of(of_db[4]);
+    }
+    // The filters take other samples; the whole one is of 60 people and Ann.
+    for (size_t i = 1; i < sets.size(); ++i) EXPECT_NE(sets[i], sets[0]) << i;
+    EXPECT_NE(std::find(sets[0].begin(), sets[0].end(), "people 61"), sets[0].end());
+    EXPECT_NE(std::find(sets.back().begin(), sets.back().end(), "people 0"), sets.back().end());
+    // A role that may only read the four tables of docs/database.md reads the same set.
+    query(admin_, "DO $$ BEGIN CREATE ROLE norms_reader LOGIN; "
+                  "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    query(conninfo_, "GRANT CONNECT ON DATABASE " + db_ + " TO norms_reader; "
+                     "GRANT SELECT ON pptb_schema, pptb_site, pptb_visit, pptb_record TO norms_reader");
+    const std::string out = (dir_ / "reader").string();
+    const tool_result r = tool({"norms", "--database", "host=" + host_ + " user=norms_reader dbname=" + db_, "--out",
+                                out, "--name", "set"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(set_without_description(out), sets[0]);
+}
+
+// A set spanning two sites is the two sites' sets together: the same
+// stored name at both is two people.
+TEST_F(data_push_test, norms_across_two_sites_take_each_sites_people_once) {
+    const std::string a = (dir_ / "a").string(), b = (dir_ / "b").string();
+    make_lab(a, "A", 30);
+    make_lab(b, "B", 20, 1000);
+    program_visit("a", "Ann");
+    program_visit("b", "Ann");
+    ASSERT_EQ(tool({"push", "--init", a, conninfo_}).code, 0);
+    ASSERT_EQ(tool({"push", b, conninfo_}).code, 0);
+    long people[3] = {0, 0, 0};
+    std::map<std::string, std::vector<double>> values[3];
+    const char* names[3] = {"A", "B", ""};
+    for (int i = 0; i < 3; ++i) {
+        const std::string out = (dir_ / ("set" + std::to_string(i))).string();
+        std::vector<std::string> args = {"norms", "--database", conninfo_, "--out", out, "--age", "20-50"};
+        if (*names[i]) args.insert(args.end(), {"--site", names[i]});
+        const tool_result r = tool(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        values[i] = set_values(out, people[i]);
+        const std::string sites = *names[i] ? std::string("site ") + names[i] : "sites A, B";
+        EXPECT_NE(description_of(out).find(" people of the " + sites + " of the database " + db_), std::string::npos)
+            << description_of(out);
+    }
+    // Site A: of the 30 visits those aged 20-50 (ages 20 + n % 40), and Ann.
+    EXPECT_EQ(people[0], 31);
+    EXPECT_EQ(people[2], people[0] + people[1]);
+    std::map<std::string, std::vector<double>> both = values[0];
+    for (const auto& [key, v] : values[1]) {
+        both[key].insert(both[key].end(), v.begin(), v.end());
+        std::sort(both[key].begin(), both[key].end());
+    }
+    EXPECT_EQ(values[2], both);
+}
+
+// Each fault is one line and a non-zero exit, and no file is left behind;
+// CONNINFO (with its password) is never printed.
+TEST_F(data_push_test, norms_from_a_database_that_fails_leave_no_file) {
+    const std::string lab = (dir_ / "lab").string();
+    make_lab(lab, "S", 10);
+    const std::string out = (dir_ / "set").string();
+    struct fault {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const std::vector<fault> before_tables = {
+        {"no server", {"--database", "host=" + (dir_ / "nowhere").string() + " dbname=x"}, 3,
+         "norms from the database stopped: cannot connect to the database"},
+        {"no tables", {"--database", conninfo_}, 3, "the database has no pptb tables yet"},
+        {"a password", {"--database", conninfo_ + " password=secret"}, 2, "~/.pgpass"},
+        {"not a CONNINFO", {"--database", "secret=x"}, 2, "not a PostgreSQL connection string"},
+        {"CONNINFO as --from", {"--from", "postgresql://u:secret@h/db"}, 2, "a database is read with --database"},
+        {"a lab and a database", {lab, "--database", conninfo_}, 2, "a lab directory or --database, not both"},
+        {"a site of no database", {lab, "--site", "S"}, 2, "--site is for the sites of --database"},
+        {"a site without a name", {"--database", conninfo_, "--site", ""}, 2, "--site wants the name of a site"},
+    };
+    auto check = [&](const fault& f) {
+        std::vector<std::string> args = {"norms", "--out", out};
+        args.insert(args.end(), f.args.begin(), f.args.end());
+        const tool_result r = tool(args);
+        EXPECT_EQ(r.code, f.code) << f.what << ": " << r.err;
+        EXPECT_NE(r.err.find(f.message), std::string::npos) << f.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), f.code == 2 && r.err.find("Try") != std::string::npos ? 2 : 1)
+            << f.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("secret"), std::string::npos) << f.what;
+        EXPECT_FALSE(fs::exists(out)) << f.what;
+        EXPECT_EQ(r.out, "") << f.what;
+    };
+    for (const fault& f : before_tables) check(f);
+    ASSERT_EQ(tool({"push", "--init", lab, conninfo_}).code, 0);
+    check({"no such site", {"--database", conninfo_, "--site", "T"}, 2, "the database has no site 'T'"});
+    query(conninfo_, "UPDATE pptb_schema SET version = 99");
+    check({"another version", {"--database", conninfo_}, 3,
+           "the database's pptb tables are of version 99; this pptb-data writes version 1"});
+    query(conninfo_, "UPDATE pptb_schema SET version = 1");
+    // A set of the same name is never replaced.
+    write_file(out, "mine\n");
+    const tool_result r = tool({"norms", "--database", conninfo_, "--site", "S", "--out", out, "--to", "2026-01-31"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(file_text(out), "mine\n");
+    fs::remove(out);
+    query(conninfo_, "UPDATE pptb_record SET bytes = substring(bytes from 2) WHERE visit_key IN "
+                     "(SELECT visit_key FROM pptb_visit WHERE record = 4)");
+    check({"a damaged record", {"--database", conninfo_}, 3, "pptb_record of site S record 4 is not a record of 206 bytes"});
 }
 
 // Without a server: the rows as COPY takes them, and a visit whose cells

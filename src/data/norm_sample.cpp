@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "data/register_values.h"
+#include "data/repeated_visits.h"
 #include "data/report_standing.h"
 #include "lab/counted_string.h"
 #include "pptb_version.h"
@@ -30,15 +31,20 @@ bool passes(const norm_filter& f, const person_record& r) {
     return f.left_out.empty() || counted_text(r.name) != f.left_out;
 }
 
-visit_index index_visits(const std::vector<person_record>& records) {
+visit_index index_visits(const std::vector<person_record>& records, const std::vector<size_t>& site_of) {
     std::vector<std::string> days(records.size());
     for (size_t k = 0; k < records.size(); ++k) days[k] = date_text(records[k]);
     std::vector<size_t> order(records.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&days](size_t a, size_t b) { return days[a] < days[b]; });
-    std::unordered_map<std::string, size_t> first;
+    // Per site, the first record of each stored name.
+    std::vector<std::unordered_map<std::string, size_t>> first(1);
     std::vector<size_t> person(records.size());
-    for (size_t k = 0; k < records.size(); ++k) person[k] = first.emplace(counted_text(records[k].name), k).first->second;
+    for (size_t k = 0; k < records.size(); ++k) {
+        const size_t site = k < site_of.size() ? site_of[k] : 0;
+        if (site >= first.size()) first.resize(site + 1);
+        person[k] = first[site].emplace(counted_text(records[k].name), k).first->second;
+    }
     return {std::move(order), std::move(person)};
 }
 
@@ -76,6 +82,26 @@ void take_sample(const std::vector<person_record>& records, const std::vector<lo
             for (auto& values : setting) std::sort(values.begin(), values.end());
         }
     }
+}
+
+void take_sites_sample(const std::vector<site_visits>& sites, const norm_filter& filter, norm_sample& sample) {
+    if (sites.size() == 1) {
+        const site_visits& s = sites[0];
+        take_sample(s.records, repeated_visits(s.records, s.ids), index_visits(s.records), filter, sample);
+        return;
+    }
+    std::vector<person_record> records;
+    std::vector<long> repeated;
+    std::vector<size_t> site_of;
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const long base = long(records.size());
+        for (const long first : repeated_visits(sites[i].records, sites[i].ids)) {
+            repeated.push_back(first < 0 ? first : base + first);
+        }
+        records.insert(records.end(), sites[i].records.begin(), sites[i].records.end());
+        site_of.resize(records.size(), i);
+    }
+    take_sample(records, repeated, index_visits(records, site_of), filter, sample);
 }
 
 std::vector<norm_sample> live_samples(const std::vector<person_record>& records, const std::vector<long>& repeated,

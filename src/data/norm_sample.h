@@ -42,17 +42,33 @@ struct norm_filter {
 bool passes(const norm_filter& f, const person_record& r);
 
 // The records in order of visit (by date, then by place in the register),
-// and per record its person: the first record of the same stored name.
+// and per record its person: the first record of the same stored name at
+// the same site. `site_of`: each record's site (records of several sites
+// one after the other); empty: all of one site.
 struct visit_index {
     std::vector<size_t> order, person;
 };
-visit_index index_visits(const std::vector<person_record>& records);
+visit_index index_visits(const std::vector<person_record>& records, const std::vector<size_t>& site_of = {});
 
 // The sample of `filter`: of each person (the stored name), for each
 // value, the first visit that passes the filter and has it; records that
 // `repeated` (repeated_visits.h) names as stored twice are left out.
 void take_sample(const std::vector<person_record>& records, const std::vector<long>& repeated,
                  const visit_index& index, const norm_filter& filter, norm_sample& sample);
+
+// The stored visits of one site (a lab's people.dat, or one site's in a
+// database): its records in the order of its register, and each record's
+// visit id (empty: none; shorter than the records for those without).
+struct site_visits {
+    std::string site;
+    std::vector<person_record> records;
+    std::vector<std::string> ids;
+};
+// The sample of `filter` over every site's visits, as take_sample takes
+// it from one register: a person is a stored name at one site (the same
+// name at two sites is two people), and visits stored twice are those of
+// repeated_visits within each site.
+void take_sites_sample(const std::vector<site_visits>& sites, const norm_filter& filter, norm_sample& sample);
 
 // The live samples of record k: all, group, gender_age, the person's own
 // visits (by the stored name) left out; made on `today`.

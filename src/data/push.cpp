@@ -10,14 +10,13 @@
 // new sends nothing.
 #include "data/push.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 
 #include "data/csv_stream.h"
 #include "data/lab_files.h"
+#include "data/pg_link.h"
 #include "data/push_rows.h"
 #include "data/push_schema.h"
 #include "data/register_values.h"
@@ -34,64 +33,15 @@ namespace {
 constexpr size_t batch_visits = 200;
 constexpr int batch_trials = 20000;
 
-using connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
-using result = std::unique_ptr<PGresult, decltype(&PQclear)>;
-
-// A message of libpq or the server on one line.
-std::string one_line(const char* message) {
-    std::string text;
-    for (const char* c = message; c && *c; ++c) {
-        if (*c == '\n' || *c == '\r' || *c == '\t') {
-            if (!text.empty() && text.back() != ' ') text += ' ';
-        } else {
-            text += *c;
-        }
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-// Why a statement failed, in words.
-std::string failure_text(PGconn* conn, const PGresult* res) {
-    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    const std::string message = one_line(res && *PQresultErrorMessage(res) ? PQresultErrorMessage(res)
-                                                                           : PQerrorMessage(conn));
-    // The server ended the session (shut down, or the session terminated),
-    // or the connection broke.
-    const bool ended = state && (std::string(state).compare(0, 2, "08") == 0 || std::string(state).compare(0, 3, "57P") == 0);
-    if (ended || PQstatus(conn) == CONNECTION_BAD) return "the connection to the database was lost (" + message + ")";
-    if (state && std::string(state) == "53100") return "the database server's disk is full (" + message + ")";
-    if (state && std::string(state).compare(0, 2, "53") == 0) {
-        return "the database server is out of resources (" + message + ")";
-    }
-    return "the database refused a statement (" + message + ")";
-}
-
-// Runs `sql` (parameters as text); false with `problem` unless its result is `want`.
-bool run(PGconn* conn, const std::string& sql, const std::vector<std::string>& params, result& res,
-         std::string& problem, ExecStatusType want = PGRES_TUPLES_OK) {
-    std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
-    res.reset(PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
-    if (res && PQresultStatus(res.get()) == want) return true;
-    problem = failure_text(conn, res.get());
-    return false;
-}
-
-bool command(PGconn* conn, const std::string& sql, std::string& problem) {
-    result res(nullptr, PQclear);
-    return run(conn, sql, {}, res, problem, PGRES_COMMAND_OK);
-}
-
 // COPY of `lines` into `table`'s `columns`.
 bool copy_in(PGconn* conn, const char* table, const std::vector<std::string>& columns, const std::string& lines,
              std::string& problem) {
     std::string sql = std::string("COPY ") + table + " (";
     for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ", \"" : "\"") + columns[i] + "\"";
     sql += ") FROM STDIN";
-    result res(PQexec(conn, sql.c_str()), PQclear);
+    db_result res(PQexec(conn, sql.c_str()), PQclear);
     if (!res || PQresultStatus(res.get()) != PGRES_COPY_IN) {
-        problem = failure_text(conn, res.get());
+        problem = pg_failure_text(conn, res.get());
         return false;
     }
     bool sent = lines.empty() || PQputCopyData(conn, lines.data(), int(lines.size())) == 1;
@@ -101,80 +51,39 @@ bool copy_in(PGconn* conn, const char* table, const std::vector<std::string>& co
         res.reset(PQgetResult(conn));
         if (!res) break;
         if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
-            if (ok) problem = failure_text(conn, res.get());
+            if (ok) problem = pg_failure_text(conn, res.get());
             ok = false;
         }
     }
-    if (!ok && problem.empty()) problem = failure_text(conn, nullptr);
+    if (!ok && problem.empty()) problem = pg_failure_text(conn, nullptr);
     return ok;
-}
-
-// Whether CONNINFO names a password (those come from ~/.pgpass).
-bool names_password(const std::string& conninfo, bool& parsed) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
-    if (error) PQfreemem(error);
-    parsed = options != nullptr;
-    bool found = false;
-    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
-        if (std::string(o->keyword) == "password" && o->val && *o->val) found = true;
-    }
-    if (options) PQconninfoFree(options);
-    return found;
 }
 
 // The tables: made when `init` and missing, then their version checked.
 bool ready_schema(PGconn* conn, bool init, std::string& problem) {
-    result res(nullptr, PQclear);
+    db_result res(nullptr, PQclear);
     if (init) {
         // Two stations starting at once: one makes the tables, the other waits.
-        if (!command(conn, "BEGIN", problem) ||
-            !run(conn, "SELECT pg_advisory_xact_lock(7370727462)", {}, res, problem) ||
-            !run(conn, "SELECT to_regclass('pptb_schema') IS NULL", {}, res, problem)) {
+        if (!pg_command(conn, "BEGIN", problem) ||
+            !pg_run(conn, "SELECT pg_advisory_xact_lock(7370727462)", {}, res, problem) ||
+            !pg_run(conn, "SELECT to_regclass('pptb_schema') IS NULL", {}, res, problem)) {
             return false;
         }
         if (std::string(PQgetvalue(res.get(), 0, 0)) == "t") {
             res.reset(PQexec(conn, push_schema_sql().c_str()));
             if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
-                problem = failure_text(conn, res.get());
+                problem = pg_failure_text(conn, res.get());
                 return false;
             }
         }
-        if (!command(conn, "COMMIT", problem)) return false;
+        if (!pg_command(conn, "COMMIT", problem)) return false;
     }
-    if (!run(conn, "SELECT to_regclass('pptb_schema') IS NULL", {}, res, problem)) return false;
-    if (std::string(PQgetvalue(res.get(), 0, 0)) == "t") {
-        problem = "the database has no pptb tables yet; pptb-data push --init makes them (docs/database.md)";
-        return false;
-    }
-    if (!run(conn, "SELECT coalesce(max(version), 0) FROM pptb_schema", {}, res, problem)) return false;
-    const std::string version = PQgetvalue(res.get(), 0, 0);
-    if (version != std::to_string(push_schema_version)) {
-        problem = "the database's pptb tables are of version " + version + "; this pptb-data writes version " +
-                  std::to_string(push_schema_version);
-        return false;
-    }
-    // The visit's columns as this pptb-data writes them (the station's
-    // cells of pptb-data csv): a build with other ones needs another version.
-    if (!run(conn,
-             "SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
-             "WHERE attrelid = 'pptb_visit'::regclass AND attnum > 0 AND NOT attisdropped",
-             {}, res, problem)) {
-        return false;
-    }
-    std::string columns;
-    for (const std::string& c : push_visit_columns()) columns += c + ",";
-    if (std::string(PQgetvalue(res.get(), 0, 0)) != columns + "pushed_at") {
-        problem = "the database's pptb_visit has other columns than version " + std::to_string(push_schema_version) +
-                  " of this pptb-data";
-        return false;
-    }
-    return true;
+    return check_pptb_tables(conn, problem);
 }
 
 // The temporary table a batch's visit rows are copied into, emptied at each commit.
 bool make_staging(PGconn* conn, std::string& problem) {
-    return command(conn, "CREATE TEMP TABLE pptb_in_visit (LIKE pptb_visit INCLUDING DEFAULTS) ON COMMIT DELETE ROWS",
+    return pg_command(conn, "CREATE TEMP TABLE pptb_in_visit (LIKE pptb_visit INCLUDING DEFAULTS) ON COMMIT DELETE ROWS",
                    problem);
 }
 
@@ -231,10 +140,10 @@ bool send_batch(push_state& p, const std::vector<person_record>& records, std::v
         visits += v.visit_row;
     }
     if (of_key.empty()) return true;
-    result res(nullptr, PQclear);
-    if (!command(p.conn, "BEGIN", problem) ||
+    db_result res(nullptr, PQclear);
+    if (!pg_command(p.conn, "BEGIN", problem) ||
         !copy_in(p.conn, "pptb_in_visit", push_visit_columns(), visits, problem) ||
-        !run(p.conn, insert_visits, {}, res, problem)) {
+        !pg_run(p.conn, insert_visits, {}, res, problem)) {
         return false;
     }
     std::string recs, results, trials;
@@ -250,7 +159,7 @@ bool send_batch(push_state& p, const std::vector<person_record>& records, std::v
     if (!copy_in(p.conn, "pptb_record", push_record_columns(), recs, problem) ||
         !copy_in(p.conn, "pptb_result", push_result_columns(), results, problem) ||
         !copy_in(p.conn, "pptb_trial", push_trial_columns(), trials, problem) ||
-        !run(p.conn, conflicts_of_batch, {}, res, problem)) {
+        !pg_run(p.conn, conflicts_of_batch, {}, res, problem)) {
         return false;
     }
     std::vector<std::string> conflicts;
@@ -260,7 +169,7 @@ bool send_batch(push_state& p, const std::vector<person_record>& records, std::v
         conflicts.push_back(visit_name(records, batch[found->second]) + ", visit " + found->first +
                             ": the database holds it with other content; not sent, nothing overwritten");
     }
-    if (!command(p.conn, "COMMIT", problem)) return false;
+    if (!pg_command(p.conn, "COMMIT", problem)) return false;
     p.sent += inserted;
     p.there += long(of_key.size()) - inserted - long(conflicts.size());
     p.refusals.insert(p.refusals.end(), conflicts.begin(), conflicts.end());
@@ -392,14 +301,9 @@ int push_lab(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     const std::string& lab_dir = names[0];
     const std::string& conninfo = names[1];
-    bool parsed = false;
-    if (names_password(conninfo, parsed)) {
-        err << "pptb-data: CONNINFO holds a password; it belongs in ~/.pgpass (or PGPASSFILE), never on the "
-               "command line (docs/database.md)\n";
-        return 2;
-    }
-    if (!parsed) {
-        err << "pptb-data: CONNINFO is not a PostgreSQL connection string or URI\n";
+    const std::string bad = conninfo_problem(conninfo);
+    if (!bad.empty()) {
+        err << "pptb-data: " << bad << "\n";
         return 2;
     }
     push_state p;
@@ -414,9 +318,7 @@ int push_lab(const std::vector<std::string>& args, std::ostream& out, std::ostre
         if (lab.has_log) csv_stream_close(lab.log);
         return 2;
     }
-    const char* keywords[] = {"dbname", "fallback_application_name", nullptr};
-    const char* values[] = {conninfo.c_str(), "pptb-data push", nullptr};
-    connection conn(PQconnectdbParams(keywords, values, 1), PQfinish);
+    const db_connection conn = pg_connect(conninfo, "pptb-data push");
     std::string problem;
     auto stopped = [&](const std::string& why) {
         if (lab.has_log) csv_stream_close(lab.log);
@@ -427,14 +329,14 @@ int push_lab(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 3;
     };
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
-        return stopped("cannot connect to the database: " + one_line(conn ? PQerrorMessage(conn.get()) : "out of memory"));
+        return stopped(connect_failure_text(conn.get()));
     }
     p.conn = conn.get();
-    result res(nullptr, PQclear);
+    db_result res(nullptr, PQclear);
     if (!ready_schema(p.conn, init, problem) || !make_staging(p.conn, problem) ||
-        !run(p.conn, "INSERT INTO pptb_site (site) VALUES ($1) ON CONFLICT DO NOTHING", {p.site}, res, problem,
+        !pg_run(p.conn, "INSERT INTO pptb_site (site) VALUES ($1) ON CONFLICT DO NOTHING", {p.site}, res, problem,
              PGRES_COMMAND_OK) ||
-        !run(p.conn, "SELECT visit_key, content_hash FROM pptb_visit WHERE site = $1", {p.site}, res, problem)) {
+        !pg_run(p.conn, "SELECT visit_key, content_hash FROM pptb_visit WHERE site = $1", {p.site}, res, problem)) {
         return stopped(problem);
     }
     for (int row = 0; row < PQntuples(res.get()); ++row) {
