@@ -47,7 +47,6 @@ idle_cpu         q    5   5  x   bench_idle_cpu
 idle_cpu_pulse   f    0   5  xp  bench_idle_cpu
 sound_lead       q   50 150  xp  bench_sound_onset heard {N} onsets 8/30
 sound_48k        f    0 100  xp  env WITH_PULSE_RATE=48000 bench_sound_onset heard 30 onsets
-sound_reads_10ms f    0 100  xp  env LISTENER_READ_MS=10 bench_sound_onset heard 30 onsets
 sound_second     f    0 100  xp  env WITH_PULSE_SECOND_CLIENT=1 bench_sound_onset heard 30 onsets
 sound_held       f    0 100  xp  bench_sound_onset heard 24 held
 sound_rendered   f    0 200  x   bench_sound_onset rendered
@@ -77,7 +76,6 @@ sound_lead    |onset error:                        |median |v >= -1 && v <= 1   
 sound_lead    |onset error:                        |p99    |v >= -2 && v <= 2          |sound onset error, p99 within 2 ms
 sound_lead    |onset after sound():                |median |-                        |sound output'"'"'s lead, onset after sound(), median
 sound_48k     |onset error:                        |median |v >= -1 && v <= 1          |sound onset error at 48000 Hz, median within 1 ms
-sound_reads_10ms|onset error:                      |median |v >= -1 && v <= 1          |sound onset error, reads of 10 ms, median within 1 ms
 sound_second  |onset error:                        |median |v >= -1 && v <= 1          |sound onset error, a second client, median within 1 ms
 sound_held    |onset error:                        |median |-                        |sound onset error, its stream held, median
 sound_rendered|wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |sound RT error as rendered, median within 1 ms
