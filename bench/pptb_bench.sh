@@ -77,8 +77,8 @@ rt_program       b    0 200  x   bench_rt_program {PPTB} 3
 # docs/timing.md; SDL's drivers do not time them, so their error is shown as
 # it is and less the station state's "late", which is judged on SDL's ALSA
 # driver (within 1 ms in every run) but not on its PulseAudio driver (its
-# median was +0.61 ms in one run, +1.18 ms in another: SDL writes 5.8 ms at
-# a time, and how late the server finds its stream varies by as much).
+# median was +0.40 to +1.18 ms in three runs: SDL writes 5.8 ms at a time,
+# and how late the server finds its stream varies by as much).
 figures_table='
 delay_drift   |no screen:                          |drift  |v > -1 && v < 1           |drift within 1 ms over 10000 x delay(1), no screen
 delay_drift   |screen open:                        |drift  |v > -1 && v < 1           |drift within 1 ms over 10000 x delay(1), screen open
