@@ -37,7 +37,7 @@ inline void print_figures(const char* what, const std::vector<double>& values, c
 }
 
 // With PPTB_BENCH_PRIORITY=realtime the benchmark runs at the program's
-// real-time priority (bench/run.sh's third mode); it says which it has.
+// real-time priority (pptb-bench --realtime); it says which it has.
 inline void take_priority() {
     const char* want = std::getenv("PPTB_BENCH_PRIORITY");
     if (want && std::strcmp(want, "realtime") == 0) {

@@ -18,7 +18,10 @@
 # The windowed parts run on the session's display (DISPLAY or
 # WAYLAND_DISPLAY), or on a virtual X server of their own (Xvfb) where
 # there is none or with --xvfb. The sound parts play to a PulseAudio server
-# of their own (a null sink and its monitor), so they need pulseaudio.
+# of their own (a null sink and its monitor), so they need pulseaudio;
+# sound_pipewire to a PipeWire of its own (pipewire, wireplumber,
+# pipewire-pulse), the ALSA ones through ALSA's PulseAudio plugin
+# (libasound2-plugins).
 # Exit code: 0 when every figure with a goal met it, 1 when one did not, 2
 # on bad arguments; a part that could not run (no display, no sound server,
 # out of time) is skipped and says why.
@@ -34,9 +37,11 @@ usage() {
 # check does, b for the figures of the source tree's own development that
 # only make bench runs (not installed); the seconds it takes quick and full
 # (for the progress and the time limits); what it needs (x: a display, p:
-# the private sound server, -: nothing); and the command. {N} is the count
-# given as QUICK/FULL at the end of the line; {PPTB} and {PPTB_DATA} are the
-# programs of the build.
+# the private PulseAudio server, w: a private PipeWire instead, g: a
+# PostgreSQL server of its own, tests/pg/with_postgres.sh of the source
+# tree; -: nothing); and the command. {N} is the count given as QUICK/FULL
+# at the end of the line; {PPTB}, {PPTB_DATA} and {DATA_TOOL} are the
+# programs of the build (bench_data_tool makes bench_push's lab).
 parts_table='
 delay_drift      q   25  25  x   bench_delay_drift --window
 present          q   10  10  x   bench_present
@@ -47,21 +52,33 @@ idle_cpu         q    5   5  x   bench_idle_cpu
 idle_cpu_pulse   f    0   5  xp  bench_idle_cpu
 sound_lead       q   50 150  xp  bench_sound_onset heard {N} onsets 8/30
 sound_48k        f    0 100  xp  env WITH_PULSE_RATE=48000 bench_sound_onset heard 30 onsets
-sound_reads_10ms f    0 100  xp  env LISTENER_READ_MS=10 bench_sound_onset heard 30 onsets
 sound_second     f    0 100  xp  env WITH_PULSE_SECOND_CLIENT=1 bench_sound_onset heard 30 onsets
 sound_held       f    0 100  xp  bench_sound_onset heard 24 held
+sound_alsa       q   50 100  xp  env PPTB_SOUND=alsa:pptb_null bench_sound_onset heard {N} onsets 8/30
+sound_sdl_pulse  f    0 100  xp  env PPTB_SOUND=sdl WITH_PULSE_SDL_AUDIODRIVER=pulseaudio bench_sound_onset heard 30 onsets
+sound_sdl_alsa   f    0 100  xp  env PPTB_SOUND=sdl WITH_PULSE_SDL_AUDIODRIVER=alsa bench_sound_onset heard 30 onsets
+sound_pipewire   f    0 100  xw  bench_sound_onset heard 30 onsets
 sound_rendered   f    0 200  x   bench_sound_onset rendered
 rt_error         f    0 200  x   bench_rt_robot 60
 loopback         q   20  20  -   bench_loopback {SOURCE} {SINK}
 append_visit     b    0  10  -   bench_append_visit
 data_tool        b    0 300  -   bench_data_tool {PPTB_DATA}
+push             b    0 120  g   bench_push {PPTB_DATA} {DATA_TOOL} 1
 program          b    0  60  x   bench_program {PPTB}
 rt_program       b    0 200  x   bench_rt_program {PPTB} 3
 '
 # One line a figure: its part, the text of the output line it is taken
-# from (a fixed string), the word the number follows, the test of the
-# number v (an awk expression; - for none: the figure is shown, without a
-# verdict), and the goal as printed.
+# from (a fixed string; "HEADING >> TEXT": the first such line after the
+# first line with HEADING), the word the number follows (= for the word
+# right after the text, shown as it is), the test of the number v (an awk
+# expression; - for none: the figure is shown, without a verdict), and the
+# goal as printed. The sound paths that time their tones (pptb's own
+# PulseAudio and ALSA streams, PipeWire) have the onset error's goal of
+# docs/timing.md; SDL's drivers do not time them, so their error is shown as
+# it is and less the station state's "late", which is judged on SDL's ALSA
+# driver (within 1 ms in every run) but not on its PulseAudio driver (its
+# median was +0.40 to +1.18 ms in three runs: SDL writes 5.8 ms at a time,
+# and how late the server finds its stream varies by as much).
 figures_table='
 delay_drift   |no screen:                          |drift  |v > -1 && v < 1           |drift within 1 ms over 10000 x delay(1), no screen
 delay_drift   |screen open:                        |drift  |v > -1 && v < 1           |drift within 1 ms over 10000 x delay(1), screen open
@@ -73,17 +90,45 @@ speed_growth  |growth of 64 steps:                 |max    |v >= 633.6 && v <= 6
 speed_vsync   |growth of 64 steps:                 |median |v >= 633.6 && v <= 646.4  |speed square growth on the refresh, median 640 ms +- 1%
 idle_cpu      |passes per ms                       |CPU    |v < 5                      |idle polling loop, under 5% of one core
 idle_cpu_pulse|passes per ms                       |CPU    |v < 5                      |idle polling loop with a sound stream, under 5%
-sound_lead    |onset error:                        |median |v >= -1 && v <= 1          |sound onset error, median within 1 ms
-sound_lead    |onset error:                        |p99    |v >= -2 && v <= 2          |sound onset error, p99 within 2 ms
+sound_lead    |onset error:                        |median |v >= -0.5 && v <= 0.5      |sound onset error, median within 0.5 ms
+sound_lead    |onset error:                        |p99    |v >= -1 && v <= 1          |sound onset error, p99 within 1 ms
 sound_lead    |onset after sound():                |median |-                        |sound output'"'"'s lead, onset after sound(), median
-sound_48k     |onset error:                        |median |v >= -1 && v <= 1          |sound onset error at 48000 Hz, median within 1 ms
-sound_reads_10ms|onset error:                      |median |v >= -1 && v <= 1          |sound onset error, reads of 10 ms, median within 1 ms
-sound_second  |onset error:                        |median |v >= -1 && v <= 1          |sound onset error, a second client, median within 1 ms
+sound_48k     |onset error:                        |median |v >= -0.5 && v <= 0.5      |sound onset error at 48000 Hz, median within 0.5 ms
+sound_48k     |onset error:                        |p99    |v >= -1 && v <= 1          |sound onset error at 48000 Hz, p99 within 1 ms
+sound_second  |onset error:                        |median |v >= -0.5 && v <= 0.5      |sound onset error, a second client, median within 0.5 ms
+sound_second  |onset error:                        |p99    |v >= -1 && v <= 1          |sound onset error, a second client, p99 within 1 ms
 sound_held    |onset error:                        |median |-                        |sound onset error, its stream held, median
+sound_alsa    |onset error:                        |median |v >= -0.5 && v <= 0.5      |pptb'"'"'s ALSA stream: onset error, median within 0.5 ms
+sound_alsa    |onset error:                        |p99    |v >= -1 && v <= 1          |pptb'"'"'s ALSA stream: onset error, p99 within 1 ms
+sound_sdl_pulse|onset error:                       |median |-                        |SDL'"'"'s PulseAudio driver (not timed): onset error, median
+sound_sdl_pulse|onset error + the state'"'"'s late:  |median |-                        |SDL'"'"'s PulseAudio driver: error + late, median (varies)
+sound_sdl_alsa|onset error:                        |median |-                        |SDL'"'"'s ALSA driver (not timed): onset error, median
+sound_sdl_alsa|onset error + the state'"'"'s late:   |median |v >= -1 && v <= 1          |SDL'"'"'s ALSA driver: error + late, median within 1 ms
+sound_pipewire|onset error:                        |median |v >= -6.31 && v <= -5.31  |PipeWire: onset error, median a period (-5.81 ms) +- 0.5, open
+sound_pipewire|onset error:                        |p99    |v >= -6.81 && v <= -4.81  |PipeWire: onset error, p99 a period (-5.81 ms) +- 1, open
 sound_rendered|wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |sound RT error as rendered, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |RT error, left hand, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |p99    |v >= -2 && v <= 2          |RT error, left hand, p99 within 2 ms
+rt_error      |keys timed by:                      |=      |-                        |RT error: the clock that timed the keys
 append_visit  |  append_visit:                      |median |-                        |append_visit on a people.dat of 100,000 records, median ms
+data_tool     |lab: 50000 visits >> report (the lab'"'"'s overview), peak memory |median |- |pptb-data report (overview), 50,000 visits, peak MB
+data_tool     |lab: 100000 visits >> report (the lab'"'"'s overview), peak memory |median |- |pptb-data report (overview), 100,000 visits, peak MB
+data_tool     |lab: 400000 visits >> report (the lab'"'"'s overview), peak memory |median |v < 500 |pptb-data report (overview), 400,000 visits, under 500 MB
+data_tool     |lab: 100000 visits >> merge, peak memory |median |-                 |pptb-data merge, 100,000 visits, peak MB
+data_tool     |lab: 400000 visits >> merge, peak memory |median |v < 500           |pptb-data merge, 400,000 visits, under 500 MB
+data_tool     |lab: 100000 visits >> merge --into, peak memory |median |-          |pptb-data merge --into, 100,000 visits, peak MB
+data_tool     |lab: 400000 visits >> merge --into, peak memory |median |v < 500    |pptb-data merge --into, 400,000 visits, under 500 MB
+data_tool     |lab: 100000 visits >> trials, peak memory |median |-                |pptb-data trials, 100,000 visits, peak MB
+data_tool     |lab: 100000 visits >> check, peak memory |median |-                 |pptb-data check, 100,000 visits, peak MB
+data_tool     |lab: 100000 visits >> report --record N, time |median |v < 2        |pptb-data report --record N, 100,000 visits, under 2 s
+data_tool     |lab: 100000 visits >> report --record N, peak memory |median |-     |pptb-data report --record N, 100,000 visits, peak MB
+push          |first push (exit                    |median |-                        |pptb-data push, 100,000 visits into empty tables, s
+push          |first push, peak memory             |median |-                        |pptb-data push, first, peak MB
+push          |second push, nothing new (exit      |median |-                        |pptb-data push again, nothing new, s
+push          |second push, peak memory            |median |-                        |pptb-data push again, peak MB
+rt_program    |count - robot'"'"'s delay:              |min    |v >= -1                    |real program'"'"'s RT test: count - delay, min -1 ms or more
+rt_program    |count - robot'"'"'s delay:              |median |-                        |real program'"'"'s RT test: count - robot'"'"'s delay, median
+rt_program    |keys timed by:                      |=      |-                        |real program'"'"'s RT test: the clock that timed the keys
 loopback      |heard - played by the server'"'"'s reports: |median |-                  |loopback: heard - played, median (the card'"'"'s own delay)
 '
 
@@ -133,12 +178,16 @@ if [[ -n "$build" ]]; then
     tools=$here/../tools
     with_xvfb=$tools/with_xvfb.sh
     with_pulse=$tools/with_pulse.sh
+    with_pipewire=$tools/with_pipewire.sh
+    with_postgres=$here/../tests/pg/with_postgres.sh
 else
     programs=$here/../libexec/pptb
     pptb=$here/pptb
     pptb_data=$here/pptb-data
     with_xvfb=$programs/with-xvfb
     with_pulse=$programs/with-pulse
+    with_pipewire=$programs/with-pipewire
+    with_postgres=
 fi
 if [[ ! -x "$programs/bench_delay_drift" ]]; then
     echo "pptb-bench: no benchmark programs in $programs" >&2
@@ -177,6 +226,7 @@ part_command() {
     fi
     command=${command//\{PPTB\}/$pptb}
     command=${command//\{PPTB_DATA\}/$pptb_data}
+    command=${command//\{DATA_TOOL\}/$programs/bench_data_tool}
     command=${command//\{SOURCE\}/$loop_source}
     command=${command//\{SINK\}/$loop_sink}
     echo "$command"
@@ -209,6 +259,8 @@ run_part() {
     fi
     local run=(env "${prefix[@]}" ASAN_OPTIONS=detect_leaks=0 timeout --kill-after=5 "$seconds")
     [[ "$need" == *p* ]] && run+=("$with_pulse")
+    [[ "$need" == *w* ]] && run+=("$with_pipewire")
+    [[ "$need" == *g* ]] && run+=("$with_postgres")
     run+=("$programs/$program" "${rest[@]}")
     if [[ "$need" == *x* ]] && { $xvfb || [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; }; then
         if ! command -v Xvfb >/dev/null 2>&1; then
@@ -224,15 +276,24 @@ run_part() {
 # The figures of part $1 in its output $2, a line each: the goal, the
 # figure and the verdict.
 verdicts() {
-    local part=$1 output=$2 p text word test goal line value verdict
+    local part=$1 output=$2 p text word test goal heading line value verdict
     while IFS='|' read -r p text word test goal; do
         p=${p// /}
         [[ "$p" == "$part" ]] || continue
         text=${text%"${text##*[![:space:]]}"}
+        heading=
+        if [[ "$text" == *" >> "* ]]; then
+            heading=${text%% >> *}
+            text=${text#* >> }
+        fi
         word=${word// /}
         test=${test%"${test##*[![:space:]]}"}
-        line=$(grep -F -- "$text" <<<"$output" | head -n 1)
-        value=$(awk -v w="$word" '{ for (i = 1; i < NF; ++i) if ($i == w) { v = $(i + 1); gsub(/[^-+0-9.]/, "", v); print v; exit } }' <<<"$line")
+        line=$(awk -v h="$heading" -v t="$text" 'h == "" || index($0, h) { h = "" } h == "" && index($0, t) { print; exit }' <<<"$output")
+        if [[ "$word" == = ]]; then
+            value=$(awk -v t="$text" '{ s = substr($0, index($0, t) + length(t)); split(s, w, " "); print w[1]; exit }' <<<"$line")
+        else
+            value=$(awk -v w="$word" '{ for (i = 1; i < NF; ++i) if ($i == w) { v = $(i + 1); gsub(/[^-+0-9.]/, "", v); print v; exit } }' <<<"$line")
+        fi
         if [[ -z "$value" ]]; then
             verdict="no figure"
         elif [[ "$test" == - ]]; then

@@ -1,7 +1,7 @@
 // The real program on a virtual X server, watched by the robot: the time
 // from its start to its first frame, and the CPU share of its idle main menu.
 //
-//   bench_program PPTB     (run by bench/run.sh under tools/with_xvfb.sh)
+//   bench_program PPTB     (run by make bench under tools/with_xvfb.sh)
 #include <X11/keysym.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Reaction times of the real program, trial by trial, on a busy station:
 // the robot (at real-time priority with its memory locked, where allowed)
 // answers the whole colour reaction-time test of the real pptb, which runs
-// at normal priority; bench/run.sh runs it beside a load on every core with
+// at normal priority; make bench (--load) runs it beside a load on every core with
 // the X server at real-time priority too, and with PPTB_VSYNC=on. Printed:
 // each press's count in trials.csv minus the robot's own delay from the
 // signal it saw to the press it sent (a negative value is an undercount),

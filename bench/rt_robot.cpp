@@ -6,14 +6,16 @@
 // to the robot's press (the moment before it is sent), per trial; the robot's detection latency (onset to
 // the colour seen on the X screen) is shown on its own.
 //
-//   bench_rt_robot [TRIALS]   (run by bench/run.sh under tools/with_xvfb.sh;
+//   bench_rt_robot [TRIALS]   (run by pptb-bench under tools/with_xvfb.sh;
 //                              TRIALS per routine, at most 60, 60 by default)
 #include <atomic>
 #include <thread>
 
 #include "bench_util.h"
 #include "input/response.h"
+#include "lab/visit_columns.h"
 #include "platform/backend.h"
+#include "platform/machine_state.h"
 #include "robot/robot.h"
 
 namespace {
@@ -119,6 +121,8 @@ int main(int argc, char** argv) {
     print_figures("wait_both_hands, right hand:", right_error, "ms");
     print_figures("wait_choice:", choice_error, "ms");
     print_figures("robot's detection latency:", detection, "ms");
+    // As visits.csv's key_clock names it.
+    std::printf("  keys timed by: %s\n", machine_key_clock().server ? visit_keys_by_server : visit_keys_taken_in);
     close_graph();
     return 0;
 }

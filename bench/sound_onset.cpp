@@ -32,7 +32,7 @@
 // or alsa. SDL's drivers do not time the tones: their onset error is printed
 // also less how late the station state says the tone is heard.
 //
-// Run by bench/run.sh under tools/with_xvfb.sh.
+// Run by pptb-bench (bench/pptb_bench.sh) under tools/with_xvfb.sh.
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -286,6 +286,7 @@ int main(int argc, char** argv) {
     }
     if (robot_failed) {
         robot.join();
+        sdl_audio_close();
         return 1;
     }
     const std::vector<int64_t> gaps = pulse_output_library_gaps_us();
@@ -367,6 +368,9 @@ int main(int argc, char** argv) {
         listener_stop();
         hearing_stop();
     }
+    // The output's own thread (the ALSA stream's) ends before the program
+    // does, as the program's halt ends it.
+    sdl_audio_close();
     close_graph();
     return 0;
 }

@@ -2,7 +2,8 @@
 # package put it on a station:
 #   bin/pptb-bench                       bench/pptb_bench.sh
 #   libexec/pptb/bench_*                     the programs of its parts
-#   libexec/pptb/with-xvfb, with-pulse       tools/with_xvfb.sh, with_pulse.sh:
+#   libexec/pptb/with-xvfb, with-pulse,      tools/with_xvfb.sh, with_pulse.sh,
+#     with-pipewire                          with_pipewire.sh:
 #                                        a virtual X server where the
 #                                        station has no display, and the
 #                                        private sound server of the sound
@@ -39,6 +40,7 @@ endforeach()
 install(PROGRAMS ${station_check_script} DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME pptb-bench)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/with_xvfb.sh DESTINATION ${station_check_dir} RENAME with-xvfb)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/with_pulse.sh DESTINATION ${station_check_dir} RENAME with-pulse)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/with_pipewire.sh DESTINATION ${station_check_dir} RENAME with-pipewire)
 
 configure_file(packaging/pptb-bench.1.in ${install_staging_dir}/pptb-bench.1 @ONLY)
 add_custom_command(OUTPUT ${install_staging_dir}/pptb-bench.1.gz

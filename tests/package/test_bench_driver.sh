@@ -39,7 +39,14 @@ stand_in bench_speed_growth 'echo "  growth of 64 steps:                  min +6
 stand_in bench_idle_cpu 'c=$([[ "$mode" == bad ]] && echo 7.5 || echo 3.3)
 echo "  2.00 s: CPU $c % of one core (the polling thread alone 2.4 %), 0.22 passes per ms"'
 stand_in bench_loopback 'echo "  heard - played by the server'"'"'s reports: min -0.24, median -0.20, p99 -0.16, max -0.16 ms"'
-for name in bench_sound_onset bench_rt_robot bench_append_visit bench_data_tool bench_program bench_rt_program; do
+stand_in bench_rt_robot 'echo "  wait_both_hands, left hand:          min +0.120, median +0.480, p99 +1.210, max +1.300 ms (60)"
+echo "  keys timed by: taken-in"'
+# The same figure in each lab: each row takes the one of its own lab.
+stand_in bench_data_tool 'for lab in 50000:44 100000:78 400000:$([[ "$mode" == bad ]] && echo 612 || echo 286); do
+    echo "  lab: ${lab%:*} visits, 1 trial rows, trials.csv 1 MB"
+    echo "  report (the lab'"'"'s overview), peak memory     min 1.000, median ${lab#*:}.000, p99 1.000, max 1.000 MB (1)"
+done'
+for name in bench_sound_onset bench_append_visit bench_program bench_rt_program; do
     stand_in "$name" 'true'
 done
 
@@ -78,6 +85,16 @@ FAKE_delay_drift=bad FAKE_idle_cpu=bad FAKE_present=none run "${parts[@]}"
 [[ "$(figure "full-screen present, median under 1 ms")" == "no figure" ]] || fail "no figure: $out"
 has "pptb-bench: 2 figure(s) missed their goal" "the summary of misses"
 
+# A word for a figure (the key clock); a figure found after its heading.
+run --part rt_error --part data_tool
+[[ "$(figure "RT error: the clock that timed the keys")" == "taken-in -" ]] || fail "key clock: $out"
+[[ "$(figure "RT error, left hand, p99 within 2 ms")" == "+1.210 ok" ]] || fail "rt error: $out"
+[[ "$(figure "pptb-data report (overview), 100,000 visits, peak MB")" == "78.000 -" ]] || fail "after a heading: $out"
+[[ "$(figure "pptb-data report (overview), 400,000 visits, under 500 MB")" == "286.000 ok" ]] || fail "after a heading: $out"
+[[ "$(figure "pptb-data merge, 400,000 visits, under 500 MB")" == "no figure" ]] || fail "none after its heading: $out"
+FAKE_data_tool=bad run --part data_tool
+[[ "$(figure "pptb-data report (overview), 400,000 visits, under 500 MB")" == "612.000 FAIL" ]] || fail "after a heading, missed: $out"
+
 # The loopback with its devices.
 run --part loopback --loopback alsa_input.x alsa_output.x
 has "bench_loopback alsa_input.x alsa_output.x" "the loopback's devices"
@@ -95,9 +112,10 @@ has "(skipped: the time limit of 12 s is reached)" "the parts after it"
 # Quick and full: the parts each runs; the source tree's own only from a
 # build directory.
 quick=$("$driver" --build "$work/build" --quick --list | tr '\n' ' ')
-[[ "$quick" == "delay_drift present speed_growth idle_cpu sound_lead loopback " ]] || fail "quick parts: $quick"
+[[ "$quick" == "delay_drift present speed_growth idle_cpu sound_lead sound_alsa loopback " ]] || fail "quick parts: $quick"
 full=$("$driver" --build "$work/build" --list | tr '\n' ' ')
-[[ "$full" == *" rt_error "* && "$full" == *" data_tool "* ]] || fail "full parts: $full"
+[[ "$full" == *" rt_error "* && "$full" == *" data_tool "* && "$full" == *" push "* ]] || fail "full parts: $full"
+[[ "$full" == *" sound_sdl_pulse sound_sdl_alsa sound_pipewire "* ]] || fail "full parts: $full"
 
 # Bad arguments.
 for args in "--frobnicate" "--limit soon" "--part nothing" "--loopback only-a-source"; do

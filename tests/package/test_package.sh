@@ -71,7 +71,7 @@ expected_files() {
     local prefix=$1 p
     for p in "${programs[@]}" pptb-bench; do echo "-rwxr-xr-x $prefix/bin/$p"; done
     for p in "${programs[@]}" pptb-bench; do echo "-rw-r--r-- $prefix/share/man/man1/$p.1.gz"; done
-    for p in "${bench_programs[@]}" with-xvfb with-pulse; do echo "-rwxr-xr-x $prefix/libexec/pptb/$p"; done
+    for p in "${bench_programs[@]}" with-xvfb with-pulse with-pipewire; do echo "-rwxr-xr-x $prefix/libexec/pptb/$p"; done
     [[ "$prefix" == ./usr ]] && echo "-rw-r--r-- ./etc/security/limits.d/pptb.conf"
     echo "-rw-r--r-- $prefix/share/applications/pptb.desktop"
     for f in copyright changelog.gz "${station_docs[@]}"; do

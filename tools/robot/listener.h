@@ -29,9 +29,6 @@
 struct listener_setup {
     std::string source = "pptb_out.monitor";
     std::string sink;          // where the clicks go; empty: the default sink
-    // Kept for its callers: the recording comes in fragments of the
-    // program's requests whatever it says (reads no longer time anything).
-    unsigned read_ms = 1;
     int limit_s = 300;         // the reading thread stops after this
     // The clicks' stream stays on the sink after listener_calibrate(),
     // silent, until listener_stop(); false: it leaves the sink, and each
