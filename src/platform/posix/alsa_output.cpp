@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -250,6 +251,11 @@ bool alsa_output_open(const std::string& device) {
     failed = false;
     underruns = 0;
     worker = std::thread(run);
+    // A program that ends through exit() with the stream open (Xlib ends
+    // it so when its X server goes away) stops the thread first: left
+    // joinable, it would end the program in std::terminate.
+    static const bool closed_at_exit = std::atexit(alsa_output_close) == 0;
+    (void)closed_at_exit;
     return true;
 }
 
