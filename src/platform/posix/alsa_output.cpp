@@ -70,6 +70,13 @@ int64_t stamp_to_program_us(const timespec& stamp) {
     return static_cast<int64_t>(backend_now_us()) - (timespec_us(now) - timespec_us(stamp));
 }
 
+// The stream ran empty: what it plays next is heard from a later time.
+void forget_origins() {
+    ++underruns;
+    origins.clear();
+    origin_next = 0;
+}
+
 int64_t median_origin() {
     std::vector<int64_t> sorted = origins;
     std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
@@ -90,6 +97,12 @@ int64_t next_frame_heard_us() {
     // clock in that.
     if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return origins.empty() ? heard : median_origin() + frames_us(static_cast<int64_t>(written_frames));
     const int64_t origin = heard - frames_us(static_cast<int64_t>(written_frames));
+    // A device that hides its underruns (ALSA's PulseAudio plugin, whose
+    // server stream runs empty while the thread is held up) goes on
+    // RUNNING with a later clock: more than the buffer holds later than the
+    // kept origins, it has run empty, and the clock starts afresh rather
+    // than taking half the window to follow.
+    if (!origins.empty() && origin - median_origin() > frames_us(static_cast<int64_t>(buffer_frames))) forget_origins();
     if (origins.size() < origin_window) origins.push_back(origin);
     else origins[origin_next++ % origin_window] = origin;
     return median_origin() + frames_us(static_cast<int64_t>(written_frames));
@@ -104,9 +117,7 @@ void break_stream(const char* what, int error) {
 // the device will not.
 bool recover(int error) {
     if (error == -EPIPE || error == -ESTRPIPE) {
-        ++underruns;
-        origins.clear();
-        origin_next = 0;
+        forget_origins();
         if (snd_pcm_recover(pcm, error, 1) == 0) return true;
     }
     break_stream("the device stopped", error);
