@@ -12,6 +12,7 @@
 #include "platform/posix/alsa_output.h"
 
 #include "platform/backend.h"
+#include "platform/posix/device_clock.h"
 #include "platform/posix/tone_schedule.h"
 
 #include <alsa/asoundlib.h>
@@ -45,16 +46,9 @@ std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 std::atomic<int> underruns{0};
 
-// Owned by the stream's thread: frame n of the stream is heard at
-// origin_us + n / rate. Each status gives the origin anew (the next frame
-// to be written, `written` on, had `delay` frames to go before it at the
-// status's time); the median of the last 16 (about 50 ms) is the stream's,
-// recent enough that the card's clock cannot drift far from the program's.
-// After the stream ran empty it plays on from a later time, and the clock
-// starts afresh.
-constexpr size_t origin_window = 16;
-std::vector<int64_t> origins;
-size_t origin_next = 0;
+// Owned by the stream's thread: the stream's clock (device_clock.h), and
+// how many frames were written.
+device_clock stream_clock;
 uint64_t written_frames = 0;
 std::vector<int16_t> mono;
 std::vector<int16_t> interleaved;
@@ -73,39 +67,28 @@ int64_t stamp_to_program_us(const timespec& stamp) {
 // The stream ran empty: what it plays next is heard from a later time.
 void forget_origins() {
     ++underruns;
-    origins.clear();
-    origin_next = 0;
+    device_clock_forget(stream_clock);
 }
 
-int64_t median_origin() {
-    std::vector<int64_t> sorted = origins;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    return sorted[sorted.size() / 2];
-}
+// The frame `written_frames` on the clock.
+int64_t next_on_clock_us() { return device_clock_origin_us(stream_clock) + frames_us(static_cast<int64_t>(written_frames)); }
 
 // When the next frame to be written is heard, on the program's clock.
 int64_t next_frame_heard_us() {
     snd_pcm_status_t* status = nullptr;
     snd_pcm_status_alloca(&status);
     const int64_t now = static_cast<int64_t>(backend_now_us());
-    if (snd_pcm_status(pcm, status) < 0) return origins.empty() ? now : median_origin() + frames_us(static_cast<int64_t>(written_frames));
+    if (snd_pcm_status(pcm, status) < 0) return device_clock_known(stream_clock) ? next_on_clock_us() : now;
     snd_htimestamp_t stamp{};
     snd_pcm_status_get_htstamp(status, &stamp);
     const int64_t at = stamp.tv_sec == 0 && stamp.tv_nsec == 0 ? now : stamp_to_program_us(stamp);
     const int64_t heard = at + frames_us(std::max<snd_pcm_sframes_t>(snd_pcm_status_get_delay(status), 0));
     // Before the device starts, what is written waits for the start: no
     // clock in that.
-    if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return origins.empty() ? heard : median_origin() + frames_us(static_cast<int64_t>(written_frames));
+    if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return device_clock_known(stream_clock) ? next_on_clock_us() : heard;
     const int64_t origin = heard - frames_us(static_cast<int64_t>(written_frames));
-    // A device that hides its underruns (ALSA's PulseAudio plugin, whose
-    // server stream runs empty while the thread is held up) goes on
-    // RUNNING with a later clock: more than the buffer holds later than the
-    // kept origins, it has run empty, and the clock starts afresh rather
-    // than taking half the window to follow.
-    if (!origins.empty() && origin - median_origin() > frames_us(static_cast<int64_t>(buffer_frames))) forget_origins();
-    if (origins.size() < origin_window) origins.push_back(origin);
-    else origins[origin_next++ % origin_window] = origin;
-    return median_origin() + frames_us(static_cast<int64_t>(written_frames));
+    if (!device_clock_add(stream_clock, origin, frames_us(static_cast<int64_t>(buffer_frames)))) ++underruns;
+    return next_on_clock_us();
 }
 
 void break_stream(const char* what, int error) {
@@ -255,8 +238,7 @@ bool alsa_output_open(const std::string& device) {
         return fail_open("cannot be opened", e);
     }
     if (!set_hardware() || !set_software()) return false;
-    origins.clear();
-    origin_next = 0;
+    device_clock_forget(stream_clock);
     written_frames = 0;
     stopping = false;
     failed = false;
