@@ -109,6 +109,8 @@ sound_pipewire|onset error:                        |p99    |v >= -6.81 && v <= -
 sound_rendered|wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |sound RT error as rendered, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |RT error, left hand, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |p99    |v >= -2 && v <= 2          |RT error, left hand, p99 within 2 ms
+rt_error      |program'"'"'s time, left hand:         |median |v >= -0.5 && v <= 0.5      |RT error: program'"'"'s own time, left hand, median within 0.5 ms
+rt_error      |program'"'"'s time, left hand:         |min    |v >= -1                    |RT error: program'"'"'s own time, left hand, min -1 ms or more
 rt_error      |keys timed by:                      |=      |-                        |RT error: the clock that timed the keys
 append_visit  |  append_visit:                      |median |-                        |append_visit on a people.dat of 100,000 records, median ms
 data_tool     |lab: 50000 visits >> report (the lab'"'"'s overview), peak memory |median |- |pptb-data report (overview), 50,000 visits, peak MB
@@ -128,6 +130,8 @@ push          |second push, nothing new (exit      |median |-                   
 push          |second push, peak memory            |median |-                        |pptb-data push again, peak MB
 rt_program    |count - robot'"'"'s delay:              |min    |v >= -1                    |real program'"'"'s RT test: count - delay, min -1 ms or more
 rt_program    |count - robot'"'"'s delay:              |median |-                        |real program'"'"'s RT test: count - robot'"'"'s delay, median
+rt_program    |program'"'"'s time - robot'"'"'s delay:     |median |v >= -0.5 && v <= 0.5      |real program'"'"'s RT test: its own time - delay, median within 0.5 ms
+rt_program    |program'"'"'s time - robot'"'"'s delay:     |min    |v >= -1                    |real program'"'"'s RT test: its own time - delay, min -1 ms or more
 rt_program    |keys timed by:                      |=      |-                        |real program'"'"'s RT test: the clock that timed the keys
 loopback      |heard - played by the server'"'"'s reports: |median |-                  |loopback: heard - played, median (the card'"'"'s own delay)
 '

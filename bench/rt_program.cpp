@@ -4,8 +4,11 @@
 // at normal priority; make bench (--load) runs it beside a load on every core with
 // the X server at real-time priority too, and with PPTB_VSYNC=on. Printed:
 // each press's count in trials.csv minus the robot's own delay from the
-// signal it saw to the press it sent (a negative value is an undercount),
-// and the clock that timed the keys (visits.csv's key_clock).
+// signal it saw to the press it sent (a negative value is an undercount;
+// the robot presses at every part of a millisecond, so the count's rounding
+// up adds 0 to 1 ms), the same for the program's own unrounded time of the
+// press (trials.csv's onset_to_seen_us), and the clock that timed the keys
+// (visits.csv's key_clock).
 //
 //   bench_rt_program PPTB [SETTINGS]   (under tools/with_xvfb.sh; 3 by default)
 #include <X11/keysym.h>
@@ -45,7 +48,8 @@ int main(int argc, char** argv) {
     if (!robot_connect()) return 0;
     const bool realtime = robot_take_realtime(22);
     const char* vsync = std::getenv("PPTB_VSYNC");
-    std::printf("real program's colour RT test, count - robot's delay per press (goal: never below -1 ms)\n");
+    std::printf("real program's colour RT test, count - robot's delay per press (goal: never below -1 ms),\n"
+                "and the program's own time - robot's delay (goals: median within 0.5 ms, never below -1 ms)\n");
     std::printf("  (robot at %s, pptb at normal priority, PPTB_VSYNC=%s)\n",
                 realtime ? "real-time priority" : "normal priority: real-time refused", vsync ? vsync : "off");
     const std::string lab = make_lab(pptb);
@@ -73,10 +77,15 @@ int main(int argc, char** argv) {
         robot_sleep_ms(500);
         robot_tap_sym(s + 1 < settings ? XK_Return : XK_Escape);
     }
-    const std::vector<double> errors = robot_count_errors(trials, robot_logged_colour_rt_counts(lab + "/trials.csv"));
+    const std::vector<int> counts = robot_logged_colour_rt_counts(lab + "/trials.csv");
+    const std::vector<double> errors = robot_count_errors(trials, std::vector<double>(counts.begin(), counts.end()));
     int short_counts = 0;
     for (double e : errors) short_counts += e < -1.0;
     std::printf("  count - robot's delay:              %s\n", robot_figures(errors).c_str());
+    // The program's own time of each press (onset_to_seen_us), unrounded:
+    // what the count rounds up to whole milliseconds.
+    const std::vector<double> times = robot_count_errors(trials, robot_logged_colour_rt_times_ms(lab + "/trials.csv"));
+    std::printf("  program's time - robot's delay:     %s\n", robot_figures(times, 3).c_str());
     std::printf("  %d of %zu presses counted short by more than 1 ms\n", short_counts, errors.size());
     // The begun row of visits.csv ends with the clock that timed the keys.
     std::ifstream visits(lab + "/visits.csv");

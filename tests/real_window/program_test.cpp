@@ -637,7 +637,8 @@ void killed_visit() {
 // and the program at normal priority: no count may be below the robot's
 // delay by more than the robot's own look at the screen (1 ms), with frames
 // at once ("rt_busy") and on the refresh ("rt_busy_vsync", PPTB_VSYNC=on);
-// the figures of count - delay are printed, not checked. "rt_vsync":
+// the figures of count - delay, and of the program's own unrounded time
+// (onset_to_seen_us) - delay, are printed, not checked. "rt_vsync":
 // the program with PPTB_VSYNC=on; each signal is seen at a refresh (-3 to
 // +4 ms: the server's simulated refresh and the robot's look on a shared,
 // loaded machine), and the stored means are the robot's within -1 to +3 ms.
@@ -682,9 +683,13 @@ void colour_rt_timing(bool busy) {
     const std::vector<int> counts = robot_logged_colour_rt_counts(lab + "/trials.csv");
     robot_check(counts.size() == 2 * trials.size(), "trials.csv holds " + std::to_string(counts.size()) +
                                                          " counts for " + std::to_string(2 * trials.size()) + " presses");
-    const std::vector<double> errors = robot_count_errors(trials, counts);
+    const std::vector<double> errors = robot_count_errors(trials, std::vector<double>(counts.begin(), counts.end()));
     std::printf("count - robot's delay, %s: %s\n", realtime ? "robot at real-time priority" : "robot at normal priority",
                 robot_figures(errors).c_str());
+    // The program's own time of each press, unrounded: what the count
+    // rounds up to whole milliseconds.
+    std::printf("program's time - robot's delay: %s\n",
+                robot_figures(robot_count_errors(trials, robot_logged_colour_rt_times_ms(lab + "/trials.csv")), 3).c_str());
     int short_counts = 0;
     for (double e : errors) short_counts += e < -1.0;
     robot_check(short_counts == 0, std::to_string(short_counts) + " presses counted short by more than 1 ms");

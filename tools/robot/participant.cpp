@@ -15,6 +15,8 @@
 #include "lab/trial_columns.h"
 #include "robot.h"
 
+uint64_t robot_press_phase_us(int k) { return static_cast<uint64_t>(k % 10) * 100u + 37u; }
+
 std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t rgb, uint64_t refresh_interval_us) {
     std::vector<robot_rt_trial> trials;
     for (int trial = 0; trial < 12; ++trial) {
@@ -35,12 +37,13 @@ std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t
             if (after > static_cast<int64_t>(refresh_interval_us) - 3000) after -= static_cast<int64_t>(refresh_interval_us);
             r.seen_after_refresh_us = after;
         }
-        const int left_ms = 200 + 10 * trial + 80 * setting;
-        const int right_ms = 450 + 5 * trial + 80 * setting;
-        robot_sleep_until_us(r.seen_us + static_cast<uint64_t>(left_ms) * 1000u);
+        const uint64_t left_us = static_cast<uint64_t>(200 + 10 * trial + 80 * setting) * 1000u + robot_press_phase_us(trial);
+        const uint64_t right_us =
+            static_cast<uint64_t>(450 + 5 * trial + 80 * setting) * 1000u + robot_press_phase_us(trial + 5);
+        robot_sleep_until_us(r.seen_us + left_us);
         r.left_sent_us = robot_now_us();
         robot_key(robot_left_shift(), true);
-        robot_sleep_until_us(r.seen_us + static_cast<uint64_t>(right_ms) * 1000u);
+        robot_sleep_until_us(r.seen_us + right_us);
         r.right_sent_us = robot_now_us();
         robot_key(robot_right_shift(), true);
         robot_sleep_ms(80);
@@ -52,22 +55,38 @@ std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t
     return trials;
 }
 
-std::vector<int> robot_logged_colour_rt_counts(const std::string& trials_csv) {
+namespace {
+// One column of the rt_colour rows of trials.csv, in their order.
+std::vector<std::string> colour_rt_cells(const std::string& trials_csv, trial_column column) {
     std::ifstream in(trials_csv, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     csv_rows rows;
     bool ended = false;
     std::string problem;
-    std::vector<int> counts;
-    if (!read_csv(text, rows, ended, problem)) return counts;
+    std::vector<std::string> cells;
+    if (!read_csv(text, rows, ended, problem)) return cells;
     for (const auto& row : rows) {
         if (row.size() != size_t(trial_column_count) || row[column_test] != facts_of(test_id::colour_reaction).log_name) continue;
-        counts.push_back(std::atoi(row[column_count].c_str()));
+        cells.push_back(row[column]);
     }
+    return cells;
+}
+}  // namespace
+
+std::vector<int> robot_logged_colour_rt_counts(const std::string& trials_csv) {
+    std::vector<int> counts;
+    for (const std::string& cell : colour_rt_cells(trials_csv, column_count)) counts.push_back(std::atoi(cell.c_str()));
     return counts;
 }
 
-std::vector<double> robot_count_errors(const std::vector<robot_rt_trial>& trials, const std::vector<int>& counts) {
+std::vector<double> robot_logged_colour_rt_times_ms(const std::string& trials_csv) {
+    std::vector<double> times;
+    for (const std::string& cell : colour_rt_cells(trials_csv, column_onset_to_seen_us))
+        times.push_back(std::atof(cell.c_str()) / 1000.0);
+    return times;
+}
+
+std::vector<double> robot_count_errors(const std::vector<robot_rt_trial>& trials, const std::vector<double>& counts) {
     std::vector<double> errors;
     for (size_t t = 0; t < trials.size() && 2 * t + 1 < counts.size(); ++t) {
         const robot_rt_trial& r = trials[t];
@@ -77,12 +96,13 @@ std::vector<double> robot_count_errors(const std::vector<robot_rt_trial>& trials
     return errors;
 }
 
-std::string robot_figures(std::vector<double> values) {
+std::string robot_figures(std::vector<double> values, int decimals) {
     if (values.empty()) return "none";
     std::sort(values.begin(), values.end());
     char line[160];
-    std::snprintf(line, sizeof line, "min %+.2f, median %+.2f, p99 %+.2f, max %+.2f ms (%zu)", values.front(),
-                  quantile(values, 0.5), quantile(values, 0.99), values.back(), values.size());
+    std::snprintf(line, sizeof line, "min %+.*f, median %+.*f, p99 %+.*f, max %+.*f ms (%zu)", decimals, values.front(),
+                  decimals, quantile(values, 0.5), decimals, quantile(values, 0.99), decimals, values.back(),
+                  values.size());
     return line;
 }
 

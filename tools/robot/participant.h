@@ -20,9 +20,15 @@ struct robot_rt_trial {
     int64_t seen_after_refresh_us = 0;
 };
 
+// The part of a millisecond that the robot's press k adds to its whole
+// milliseconds (µs): k mod 10 tenths and 37 µs, so that presses fall at every
+// phase of the program's rounding up to whole milliseconds, not at one.
+uint64_t robot_press_phase_us(int k);
+
 // Answers the twelve signals of setting 0..2 (colour `rgb` at the centre of
 // the screen), the left hand 200 + 10 t + 80 s ms and the right 450 + 5 t +
-// 80 s ms after each signal was seen. With `refresh_interval_us`, it also
+// 80 s ms after each signal was seen, each and its part of a millisecond
+// (the left hand's press t, the right's t + 5). With `refresh_interval_us`, it also
 // takes a refresh's time just after each signal (robot_refresh_grid) and
 // notes how long after a refresh the signal was seen.
 std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t rgb, uint64_t refresh_interval_us = 0);
@@ -30,13 +36,17 @@ std::vector<robot_rt_trial> robot_answer_colour_rt_setting(int setting, uint32_t
 // The counts (left, right in turn) of the rt_colour rows of trials.csv, in
 // their order; empty when it cannot be read.
 std::vector<int> robot_logged_colour_rt_counts(const std::string& trials_csv);
+// The same rows' onset_to_seen_us, in ms: the program's own time of each
+// press from the trial's onset, unrounded.
+std::vector<double> robot_logged_colour_rt_times_ms(const std::string& trials_csv);
 
-// Each press's count minus the robot's own delay (ms), left then right for
-// every trial; a negative value is an undercount.
-std::vector<double> robot_count_errors(const std::vector<robot_rt_trial>& trials, const std::vector<int>& counts);
+// Each press's count (or time, ms) minus the robot's own delay (ms), left
+// then right for every trial; a negative value is an undercount.
+std::vector<double> robot_count_errors(const std::vector<robot_rt_trial>& trials, const std::vector<double>& counts);
 
-// min, median, p99 and max of the values in one line.
-std::string robot_figures(std::vector<double> values);
+// min, median, p99 and max of the values in one line, in ms with
+// `decimals` places.
+std::string robot_figures(std::vector<double> values, int decimals = 2);
 
 // The display's refresh grid as the X server's Present extension gives it
 // (on the root window), over `refreshes` refreshes: the last one's time
