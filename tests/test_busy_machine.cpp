@@ -100,7 +100,7 @@ TEST_F(busy_machine_test, a_freeze_inside_the_growth_of_the_square_does_not_stre
 // freeze falls before that (the frame is shown late) or on it (the hand-off
 // returns late). The onset is the display's report of the frame shown, or
 // without one the time just before the hand-off; never later than the frame
-// could be seen. The trial log keeps the hand-off's return.
+// could be seen.
 TEST_F(busy_machine_test, a_count_never_starts_after_its_frame_was_shown) {
     struct case_t { uint64_t present_ms; bool reported; uint64_t freeze_at; int32_t count; uint64_t handed_over; };
     const case_t cases[] = {

@@ -485,6 +485,35 @@ TEST_F(trial_log_test, a_test_cut_short_keeps_every_finished_trial) {
     }
 }
 
+// A picture's logged onset is its count's start: the display's report of
+// the frame shown, or without one the time just before the hand-off. So
+// onset_to_seen_us is what the count rounds up to whole milliseconds, also
+// where the hand-off takes long or the frame waits for a refresh.
+TEST_F(trial_log_test, a_pictures_onset_to_seen_is_its_count_before_the_rounding) {
+    struct case_t { uint64_t present_us; bool reported, on_refresh; };
+    const case_t cases[] = {{2300, false, false}, {2300, true, false}, {0, true, true}};
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present_us << " " << c.reported << " " << c.on_refresh);
+        sim_options o;
+        o.present_us = c.present_us;
+        o.reports_shown = c.reported;
+        o.on_refresh = c.on_refresh;
+        restart(o);
+        std::filesystem::remove(trial_log_file);
+        shade_settings[1] = {{10, 20, 30, 40}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        for (int t = 0; t < 5; ++t) sim_after_trigger(sim_shift_press(left_shift_flag, 300 + 7 * uint64_t(t), 60));
+        sim_type(0, "\r", 0);
+        EXPECT_THROW(shade_test(), sim_stall);
+        const csv rows = read_back(file_text(trial_log_file));
+        ASSERT_EQ(rows.size(), 1u + 5);
+        for (size_t r = 1; r < rows.size(); ++r) {
+            const long count = std::stol(rows[r][column_count]);
+            const long seen_us = std::stol(rows[r][column_onset_to_seen_us]);
+            EXPECT_EQ(count, std::max(1L, (seen_us + 999) / 1000)) << "row " << r;
+        }
+    }
+}
+
 // Each file operation of the log failing in turn, and Table: the log holds
 // whole rows after the old ones, and every row that it could not take is
 // written later or saved in a file of its own with the log's header, so

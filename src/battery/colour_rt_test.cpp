@@ -39,7 +39,7 @@ void colour_rt_test() {
             clear_device();
             const rt_colour_setting& c = rt_colour_settings[battery.current_setting];
             log_hands_trial({test_id::colour_reaction, battery.current_setting, t, 0, colour_levels(c.red, c.green, c.blue),
-                             fore_period, a.handed_over_us},
+                             fore_period, a.onset_us},
                             a.left_count, a.left_seen_us, a.right_count, a.right_seen_us);
             left_total += a.left_count;
             right_total += a.right_count;

@@ -44,7 +44,7 @@ static void draw_demonstration() {
 static void log_shade_trial(int t, int s, unsigned fore_period, const choice_answer& a) {
     const shade_setting& shades = shade_settings[battery.current_setting];
     const std::string levels = colour_levels(shades.red[s - 1], shades.green[s - 1], shades.blue[s - 1]);
-    log_choice_trial({test_id::shades, battery.current_setting, t, s, levels, fore_period, a.handed_over_us}, a.choice,
+    log_choice_trial({test_id::shades, battery.current_setting, t, s, levels, fore_period, a.onset_us}, a.choice,
                      answer_is_right(s, a.choice), a.count, a.seen_us);
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // What a wait for the SHIFT keys saw, in monotonic microseconds where it
-// is a time. The onset is when the count started; handed_over_us is when the
-// stimulus frame's hand-off to the display returned (the tone's onset for a
-// tone), the onset that the trial log keeps of a picture.
+// is a time. The onset is when the count started, the onset that the trial
+// log keeps; handed_over_us is when the stimulus frame's hand-off to the
+// display returned (the tone's onset for a tone).
 struct choice_answer {
     int32_t count = 0;            // 1 ms steps until a key was down, at least 1
     uint8_t choice = 0;           // 0 right SHIFT (also when both are down), 1 left
