@@ -108,9 +108,9 @@ sound_sdl_pulse|onset error:                       |median |-                   
 sound_sdl_pulse|onset error + the state'"'"'s late:  |median |-                        |SDL'"'"'s PulseAudio driver: error + late, median (varies)
 sound_sdl_alsa|onset error:                        |median |-                        |SDL'"'"'s ALSA driver (not timed): onset error, median
 sound_sdl_alsa|onset error + the state'"'"'s late:   |median |v >= -1 && v <= 1          |SDL'"'"'s ALSA driver: error + late, median within 1 ms
-sound_pipewire|onset error:                        |median |-                        |PipeWire'"'"'s null sink: onset error, median (its period left out)
-sound_pipewire|onset error + the clicks'"'"' late:     |median |v >= -0.5 && v <= 0.5      |PipeWire: onset error, the null sink'"'"'s period off, median within 0.5 ms
-sound_pipewire|onset error + the clicks'"'"' late:     |p99    |v >= -1 && v <= 1          |PipeWire: onset error, the null sink'"'"'s period off, p99 within 1 ms
+sound_pipewire|onset error:                        |median |-                        |PipeWire'"'"'s null sink: onset error, median (period left out)
+sound_pipewire|onset error + the clicks'"'"' late:     |median |v >= -0.5 && v <= 0.5      |PipeWire: onset error + clicks'"'"' late, median within 0.5 ms
+sound_pipewire|onset error + the clicks'"'"' late:     |p99    |v >= -1 && v <= 1          |PipeWire: onset error + clicks'"'"' late, p99 within 1 ms
 sound_rendered|wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |sound RT error as rendered, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |RT error, left hand, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |p99    |v >= -2 && v <= 2          |RT error, left hand, p99 within 2 ms
