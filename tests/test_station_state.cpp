@@ -126,6 +126,8 @@ const std::vector<check_case>& check_cases() {
              o.key_stamps = true;
              o.server_clock_off_us = 2500;
          }), 0, {"keys: timed when the program takes them in, the display server's clock is 2.0 ms ahead of the program's - warning"}},
+        {"a sound server named", [] {}, with([](sim_options& o) { o.sound_server = "PipeWire 0.3.65"; }), 0,
+         {"sound: sim, speaker, server PipeWire 0.3.65, buffer 256 samples at 44100 Hz (5.8 ms)"}},
         {"no sound device", [] {}, with([](sim_options& o) { o.sound = false; }), 0,
          {"sound: none, tones are silent - warning", "result: the station can run a visit"}},
         {"the sound output asked for cannot be opened", [] {}, with([](sim_options& o) {
@@ -358,6 +360,10 @@ const std::vector<info_case>& info_cases() {
          "real-time off - adduser USER pptb"},
         {"... and nothing measured how late", [] {}, with([](sim_options& o) { o.sound_timed = false; }),
          version + " - sound untimed - trigger: parport0", "real-time off - adduser USER pptb"},
+        {"a sound server named", [] {}, with([](sim_options& o) { o.sound_server = "PipeWire 0.3.65"; }),
+         version + " - PipeWire ok - trigger: parport0", "real-time off - adduser USER pptb"},
+        {"... PulseAudio", [] {}, with([](sim_options& o) { o.sound_server = "PulseAudio 16.1"; }),
+         version + " - PulseAudio ok - trigger: parport0", "real-time off - adduser USER pptb"},
         {"real-time on", [] {}, with([](sim_options& o) { o.realtime_allowed = o.realtime_on = true; }),
          version + " - sound ok - trigger: parport0", "settings 5 of 5 - register ok - real-time on"},
         {"real-time on, memory not locked", [] {}, with([](sim_options& o) {

@@ -26,6 +26,7 @@ struct sound_state {
     bool present = false;      // tones are heard
     std::string driver;        // "pulseaudio", "alsa", ... ; empty when none
     std::string device;        // the device's name as the system gives it
+    std::string server;        // the sound server it plays through ("PipeWire 0.3.65"); "" for none known
     int rate_hz = 0;
     int buffer_samples = 0;
     uint64_t lead_us = 0;      // a change of tone is heard this long after it is asked for

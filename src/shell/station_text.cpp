@@ -175,7 +175,8 @@ std::string sound_report() {
                (s.problem.empty() ? "" : ": " + s.problem) + ", tones are silent - warning";
     }
     const int tenths_ms = s.rate_hz > 0 ? s.buffer_samples * 10000 / s.rate_hz : 0;
-    const std::string line = "sound: " + s.driver + ", " + s.device + ", buffer " + std::to_string(s.buffer_samples) +
+    const std::string line = "sound: " + s.driver + ", " + s.device + (s.server.empty() ? "" : ", server " + s.server) +
+                             ", buffer " + std::to_string(s.buffer_samples) +
                              " samples at " + std::to_string(s.rate_hz) + " Hz (" + std::to_string(tenths_ms / 10) +
                              "." + std::to_string(tenths_ms % 10) + " ms)";
     if (s.timed) return line;
@@ -239,6 +240,13 @@ std::string register_report() {
     return head;
 }
 
+// Sound that plays, named by its server where one is known ("PipeWire ok"):
+// the line has no room for its version.
+std::string sound_ok_text() {
+    const std::string& server = station.sound.server;
+    return server.empty() ? "sound ok" : server.substr(0, server.find(' ')) + " ok";
+}
+
 }  // namespace
 
 std::string station_info_line_1(int max_width) {
@@ -252,7 +260,8 @@ std::string station_info_line_1(int max_width) {
     if (station.sound.present && !station.sound.timed)
         parts.push_back({station.sound.late_us < 0 ? "sound untimed" : "sound untimed (+" + sound_late_text(station.sound) + ")",
                          "sound untimed", warning});
-    else if (station.sound.present) parts.push_back({"sound ok", "", all_well});
+    else if (station.sound.present)
+        parts.push_back({sound_ok_text(), "sound ok", all_well});
     else parts.push_back({"sound: none, tones are silent", "no sound", problem});
     if (station.trigger.access == port_access::ok) parts.push_back({trigger_text(), "", all_well});
     else parts.push_back({trigger_text(), "no trigger", problem});

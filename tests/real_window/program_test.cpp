@@ -13,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -843,7 +844,14 @@ double median_of(const std::vector<double>& v) { return quantile_of(v, 0.5); }
 // key a fixed delay after it hears a tone. The program's counts must agree
 // with those delays: each trial's onset_to_seen_us in trials.csv (the key's
 // way through the X server on top), and the stored means.
-void sound_rt() {
+//
+// On PipeWire's null sink (`null_sink_period`) every playback stream's
+// reports leave out the graph's cycle that the sink takes its frames in (a
+// sound card's sink counts it: docs/timing.md, "PipeWire"), so the clicks,
+// a stream of the program's kind, are heard one graph period (a power of two
+// of frames) after their reports put them, and so is every tone: there the
+// period, as the clicks measure it, is what each count is too long by.
+void sound_rt(bool null_sink_period) {
     listener_setup setup;
     setup.limit_s = 150;
     if (!listener_start(setup)) robot_give_up("cannot listen to the PulseAudio sink");
@@ -862,8 +870,13 @@ void sound_rt() {
     // program's (how near it is, real_listener_clicks checks). A clicks
     // stream that starts beside another can be put off by a few ms as a
     // whole (see docs/timing.md), so a new one is tried, up to three.
-    auto judges = [](const listener_calibration& c) {
-        return c.heard >= c.played - 2 && c.median_ms > -0.5 && c.median_ms < 0.5;
+    auto judges = [null_sink_period](const listener_calibration& c) {
+        double period_ms = 0;
+        for (unsigned frames = 32; null_sink_period && frames <= 8192; frames *= 2) {
+            const double p = frames * 1000.0 / listener_rate_hz();
+            if (std::abs(p - c.median_ms) < std::abs(period_ms - c.median_ms)) period_ms = p;
+        }
+        return c.heard >= c.played - 2 && c.median_ms > period_ms - 0.5 && c.median_ms < period_ms + 0.5;
     };
     listener_calibration ears;
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -940,7 +953,8 @@ void sound_rt() {
     robot_check(driver == want_driver, "visits.csv: the sound output " + driver + ", not " + want_driver);
     robot_check(begun[visit_column_sound_timed] == (sdl ? "no" : "yes"), "visits.csv: sound_timed");
     robot_check(sdl == !begun[visit_column_sound_late_ms].empty(), "visits.csv: sound_late_ms measured where not timed");
-    const double late_ms = sdl ? std::atof(begun[visit_column_sound_late_ms].c_str()) : 0;
+    const double late_ms = sdl ? std::atof(begun[visit_column_sound_late_ms].c_str()) : null_sink_period ? ears.median_ms : 0;
+    if (null_sink_period) std::printf("PipeWire's null sink: each count is judged %.2f ms long, as the clicks were heard\n", late_ms);
 
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
     if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
@@ -971,6 +985,8 @@ void sound_rt() {
         // trial's time from the onset to the key seen is the listener's
         // delay, the key's way and the wait for the next step's look (half a
         // step on average): within 1 ms at the median.
+        // On PipeWire's null sink every count is too long by the period the
+        // clicks were heard late by.
         // Where the output does not time the tones, every count is too long
         // by what visits.csv says: to within 2 ms, as SDL writes its stream
         // a buffer (5.8 ms) at a time and the server's reports of it are
@@ -1025,7 +1041,7 @@ int main(int argc, char** argv) {
     else if (scenario == "editor") editor();
     else if (scenario == "fast_click") fast_click();
     else if (scenario == "scaled" || scenario == "scaled_fit") scaled();
-    else if (scenario.rfind("sound_rt", 0) == 0) sound_rt();
+    else if (scenario.rfind("sound_rt", 0) == 0) sound_rt(scenario.rfind("sound_rt_pipewire", 0) == 0);
     else if (scenario == "rt_busy" || scenario == "rt_busy_vsync") colour_rt_timing(true);
     else if (scenario == "rt_vsync") colour_rt_timing(false);
     else if (scenario == "installed") installed();

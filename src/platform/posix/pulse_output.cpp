@@ -8,6 +8,7 @@
 // samples from its own thread, and each write renders what is asked for.
 #include "platform/backend.h"
 #include "platform/posix/pulse_output.h"
+#include "platform/posix/sound_server.h"
 #include "platform/posix/tone_schedule.h"
 
 #include <pulse/pulseaudio.h>
@@ -35,6 +36,7 @@ pa_context* context = nullptr;
 pa_stream* stream = nullptr;
 std::string sink_name;
 std::string server_name;
+std::string server_label;  // "PulseAudio 16.1", "PipeWire 0.3.65"
 std::vector<int16_t> scratch;
 uint64_t written_frames = 0;
 uint64_t latency_us = 0;  // written ahead of what is played, at the last write
@@ -212,7 +214,12 @@ void on_stream_state(pa_stream* s, void*) {
 }
 
 void on_server_info(pa_context*, const pa_server_info* info, void*) {
-    if (info) server_name = std::string(info->server_name ? info->server_name : "") + " " + (info->server_version ? info->server_version : "");
+    if (info) {
+        const std::string name = info->server_name ? info->server_name : "";
+        const std::string version = info->server_version ? info->server_version : "";
+        server_name = name + " " + version;
+        server_label = sound_server_label(name, version);
+    }
     pa_threaded_mainloop_signal(loop, 0);
 }
 
@@ -329,6 +336,7 @@ void pulse_output_close() {
     failed = false;
     sink_name.clear();
     server_name.clear();
+    server_label.clear();
 }
 
 bool pulse_output_is_open() { return loop != nullptr; }
@@ -394,6 +402,8 @@ void pulse_output_hold_us(uint64_t us) {
     pa_threaded_mainloop_unlock(loop);
 }
 #endif
+
+std::string pulse_output_server() { return loop ? server_label : ""; }
 
 std::string pulse_output_description() {
     if (!loop) return "";

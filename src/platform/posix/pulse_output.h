@@ -18,6 +18,8 @@ uint64_t pulse_output_latency_us();
 // How often the stream has run empty since it was opened.
 int pulse_output_underruns();
 std::string pulse_output_description();
+// The server as the station state names it: "PulseAudio 16.1", "PipeWire 0.3.65".
+std::string pulse_output_server();
 // When the stream's frame `frame` (a tone's onset) is heard, from the
 // server's first report after the sink took it: watch it, then ask until
 // it is known.

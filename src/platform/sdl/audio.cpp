@@ -250,6 +250,7 @@ sound_state backend_sound_state() {
     if (pulse_output_is_open()) {
         s.driver = "pulseaudio (pptb's own stream, timed by the server)";
         s.device = pulse_output_sink();
+        s.server = pulse_output_server();
         s.present = true;
         return s;
     }

@@ -381,6 +381,7 @@ sound_state backend_sound_state() {
     s.late_us = sim.options.sound_timed ? -1 : sim.options.sound_late_us;
     s.driver = "sim";
     s.device = "speaker";
+    s.server = sim.options.sound_server;
     s.rate_hz = 44100;
     s.buffer_samples = 256;
     s.lead_us = sim.options.tone_latency_us;

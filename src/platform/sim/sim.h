@@ -58,6 +58,7 @@ struct sim_options {
     bool sound_timed = true;                  // the output says when a tone is heard (not SDL's drivers)
     int64_t sound_late_us = -1;               // without: how late, as measured; -1 unmeasured
     std::string sound_problem;                // why an output asked for gives no sound (sound false)
+    std::string sound_server;                 // the sound server it plays through, "" for none
     std::vector<std::string> data_dirs;       // the program's installed data (none)
     // As an X server: every SHIFT press is stamped with the display server's
     // 32-bit millisecond clock when it is scripted (reaches the server), and
