@@ -135,8 +135,8 @@ push          |second push, nothing new (exit      |median |-                   
 push          |second push, peak memory            |median |-                        |pptb-data push again, peak MB
 rt_program    |count - robot'"'"'s delay:              |min    |v >= -1                    |real program'"'"'s RT test: count - delay, min -1 ms or more
 rt_program    |count - robot'"'"'s delay:              |median |-                        |real program'"'"'s RT test: count - robot'"'"'s delay, median
-rt_program    |program'"'"'s time - robot'"'"'s delay:     |median |v >= -0.5 && v <= 0.5      |real program'"'"'s RT test: its own time - delay, median within 0.5 ms
-rt_program    |program'"'"'s time - robot'"'"'s delay:     |min    |v >= -1                    |real program'"'"'s RT test: its own time - delay, min -1 ms or more
+rt_program    |program'"'"'s time - robot'"'"'s delay:     |median |v >= -0.5 && v <= 0.5      |real program'"'"'s RT test: own time - delay, median within 0.5 ms
+rt_program    |program'"'"'s time - robot'"'"'s delay:     |min    |v >= -1                    |real program'"'"'s RT test: own time - delay, min -1 ms or more
 rt_program    |keys timed by:                      |=      |-                        |real program'"'"'s RT test: the clock that timed the keys
 loopback      |heard - played by the server'"'"'s reports: |median |-                  |loopback: heard - played, median (the card'"'"'s own delay)
 '
