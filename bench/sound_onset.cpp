@@ -47,6 +47,7 @@
 #include "input/response.h"
 #include "platform/backend.h"
 #include "platform/machine_state.h"
+#include "platform/posix/alsa_output.h"
 #include "platform/posix/pulse_output.h"
 #include "platform/sdl/sdl_machine.h"
 #include "robot/hearing.h"
@@ -354,7 +355,7 @@ int main(int argc, char** argv) {
     report("wait_choice:", choice_error);
     report("onset after sound():", onset_after_call);
     report("onset later than planned:", lateness_ms);
-    if (pulse_output_is_open()) report("onset moved by its second timing:", retiming_ms);
+    if (pulse_output_is_open() || alsa_output_is_open()) report("onset moved by its second timing:", retiming_ms);
     std::vector<double> lengths, silences;
     for (int k = 0; k < demo_tones; ++k) {
         if (!demo_onsets[k] || !demo_ends[k]) continue;
@@ -364,6 +365,9 @@ int main(int argc, char** argv) {
     report("pitch demonstration, tones:", lengths);
     report("pitch demonstration, silences:", silences);
     if (pulse_output_is_open()) std::printf("  the stream ran empty %d times\n", pulse_output_underruns());
+    if (alsa_output_is_open())
+        std::printf("  the stream ran empty %d times; %d tones placed again more than 0.5 ms away, or not at all\n",
+                    alsa_output_underruns(), alsa_output_moved_tones());
     if (listening) {
         listener_stop();
         hearing_stop();
