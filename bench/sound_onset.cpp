@@ -20,7 +20,9 @@
 //                               stream thread is held for 40 ms from 0 to
 //                               70 ms after sound() (the tone is heard
 //                               about 50 ms after it), so the stream runs
-//                               empty before, at or after the onset
+//                               empty before, at or after the onset (on
+//                               the ALSA stream: at its next write, after
+//                               its status)
 //   bench_sound_onset rendered  no sound leaves the machine (SDL's dummy
 //                               driver): a sample is heard when the audio
 //                               callback renders it, as the output reports
@@ -260,7 +262,8 @@ int main(int argc, char** argv) {
                 const uint64_t from_us = sound_called[mode][i] + static_cast<uint64_t>(i % 8) * 10000;
                 holder = std::thread([from_us] {
                     robot_sleep_until_us(from_us);
-                    pulse_output_hold_us(40000);
+                    if (alsa_output_is_open()) alsa_output_hold_us(40000);
+                    else pulse_output_hold_us(40000);
                 });
             }
             sound(1000);

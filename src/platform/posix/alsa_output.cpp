@@ -122,11 +122,25 @@ bool recover(int error) {
     return false;
 }
 
+#ifdef PPTB_BENCH_HOOKS
+std::atomic<uint64_t> hold_next_write_us{0};
+
+void hold_if_asked() {
+    const uint64_t us = hold_next_write_us.exchange(0);
+    if (us == 0) return;
+    timespec pause{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000 * 1000)};
+    nanosleep(&pause, nullptr);
+}
+#else
+void hold_if_asked() {}
+#endif
+
 void write_frames(snd_pcm_uframes_t frames) {
     if (mono.size() < frames) mono.resize(frames);
     const int64_t first_heard = next_frame_heard_us();
     tone_schedule_render(mono.data(), static_cast<int>(frames), static_cast<int>(rate_hz),
                          static_cast<uint64_t>(std::max<int64_t>(first_heard, 0)), written_frames);
+    hold_if_asked();
     const int16_t* data = mono.data();
     if (channels > 1) {
         interleaved.resize(frames * channels);
@@ -308,6 +322,11 @@ bool alsa_output_place_again(uint64_t frame, uint64_t first_heard_us, uint64_t& 
 }
 
 void alsa_output_not_placed() { ++moved_tones; }
+
+#ifdef PPTB_BENCH_HOOKS
+void alsa_output_hold_us(uint64_t us) { hold_next_write_us = us; }
+#endif
+
 std::string alsa_output_device() { return device_name; }
 
 std::string alsa_output_description() {

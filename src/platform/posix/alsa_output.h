@@ -35,3 +35,11 @@ std::string alsa_output_description();
 // alsa-lib writes its errors to the terminal; the program has its own
 // messages, and no console while graphics is open.
 void alsa_output_quiet_errors();
+
+#ifdef PPTB_BENCH_HOOKS
+// Only in the benchmarks' build of the stream (pptb_posix_bench_hooks): the
+// stream's thread is held for `us` at its next write, between the status
+// and the write (a busy machine that leaves it off its core there), so the
+// stream runs empty before the frames rendered then reach the device.
+void alsa_output_hold_us(uint64_t us);
+#endif
