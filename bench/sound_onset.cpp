@@ -23,7 +23,9 @@
 //                               stream thread is held for 40 ms from 0 to
 //                               70 ms after sound() (the tone is heard
 //                               about 50 ms after it), so the stream runs
-//                               empty before, at or after the onset
+//                               empty before, at or after the onset (on
+//                               the ALSA stream: at its next write, after
+//                               its status)
 //   bench_sound_onset rendered  no sound leaves the machine (SDL's dummy
 //                               driver): a sample is heard when the audio
 //                               callback renders it, as the output reports
@@ -50,6 +52,7 @@
 #include "input/response.h"
 #include "platform/backend.h"
 #include "platform/machine_state.h"
+#include "platform/posix/alsa_output.h"
 #include "platform/posix/pulse_output.h"
 #include "platform/sdl/sdl_machine.h"
 #include "robot/hearing.h"
@@ -262,7 +265,8 @@ int main(int argc, char** argv) {
                 const uint64_t from_us = sound_called[mode][i] + static_cast<uint64_t>(i % 8) * 10000;
                 holder = std::thread([from_us] {
                     robot_sleep_until_us(from_us);
-                    pulse_output_hold_us(40000);
+                    if (alsa_output_is_open()) alsa_output_hold_us(40000);
+                    else pulse_output_hold_us(40000);
                 });
             }
             sound(1000);
@@ -367,7 +371,7 @@ int main(int argc, char** argv) {
     report("wait_choice:", choice_error);
     report("onset after sound():", onset_after_call);
     report("onset later than planned:", lateness_ms);
-    if (pulse_output_is_open()) report("onset moved by its second timing:", retiming_ms);
+    if (pulse_output_is_open() || alsa_output_is_open()) report("onset moved by its second timing:", retiming_ms);
     std::vector<double> lengths, silences;
     for (int k = 0; k < demo_tones; ++k) {
         if (!demo_onsets[k] || !demo_ends[k]) continue;
@@ -377,6 +381,9 @@ int main(int argc, char** argv) {
     report("pitch demonstration, tones:", lengths);
     report("pitch demonstration, silences:", silences);
     if (pulse_output_is_open()) std::printf("  the stream ran empty %d times\n", pulse_output_underruns());
+    if (alsa_output_is_open())
+        std::printf("  the stream ran empty %d times; %d tones placed again more than 0.5 ms away, or not at all\n",
+                    alsa_output_underruns(), alsa_output_moved_tones());
     if (listening) {
         listener_stop();
         hearing_stop();

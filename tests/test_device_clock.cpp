@@ -1,7 +1,9 @@
 // The clock of a stream timed by its device's status: the statuses'
 // origins jitter by a few ms (a loaded machine), and a device that hides
 // its underruns (ALSA's PulseAudio plugin) goes on running with a later
-// clock after its stream ran empty.
+// clock after its stream ran empty. A tone's first frame placed again from
+// the statuses after it was heard: moved by the gap when the stream ran
+// empty before the frame played, left where it was when it did not.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -48,6 +50,113 @@ TEST(device_clock, forgotten_clock_is_unknown_until_the_next_status) {
     EXPECT_FALSE(device_clock_known(clock));
     EXPECT_TRUE(device_clock_add(clock, start_us + 500000, buffer_us));  // nothing kept to be later than
     EXPECT_EQ(device_clock_origin_us(clock), start_us + 500000);
+}
+
+// A stream of a frame a millisecond, for readable times, written 10 frames
+// at a time after each status.
+constexpr int64_t rate_hz = 1000;
+constexpr int64_t stream_buffer_us = 40000;
+
+struct status_step {
+    int64_t at_ms;
+    int64_t written;
+    int64_t delay;
+    int64_t wrote_at_ms;  // when the 10 frames written after the status reached the device
+};
+
+// Statuses every 10 ms from from_ms to to_ms of a stream that plays on, its
+// frame n heard at origin_ms + n, with `written` frames written at the
+// first; each status's frames written at once.
+void play_on(std::vector<status_step>& steps, int64_t from_ms, int64_t to_ms, int64_t origin_ms, int64_t written) {
+    for (int64_t t = from_ms; t <= to_ms; t += 10, written += 10) steps.push_back({t, written, written - (t - origin_ms), t});
+}
+
+struct placing_case {
+    const char* name;
+    std::vector<status_step> steps;
+    int64_t frame;
+    int64_t heard_ms;  // -1: not placed yet
+};
+
+std::vector<placing_case> placing_cases() {
+    std::vector<placing_case> cases;
+    // Frame 100 is written just after the status at 1070 ms (on the clock
+    // of origin 1000, heard at 1100 ms, as it was rendered).
+    {
+        placing_case c{"an honest device: frame 100 where it was rendered", {}, 100, 1100};
+        play_on(c.steps, 1000, 1200, 1000, 30);
+        cases.push_back(c);
+    }
+    {
+        // The thread held up for 330 ms between the status and the write:
+        // the 30 frames waiting were heard by 1100 ms, and the stream starts
+        // again with frame 100 at 1420 ms (origin 1320).
+        placing_case c{"written after the stream ran empty: moved by the gap of 320 ms", {}, 100, 1420};
+        play_on(c.steps, 1000, 1070, 1000, 30);
+        c.steps.back().wrote_at_ms = 1400;
+        play_on(c.steps, 1410, 1500, 1320, 110);
+        cases.push_back(c);
+        c.name = "a frame heard before the stream ran empty stays on the clock before";
+        c.frame = 90;
+        c.heard_ms = 1090;
+        cases.push_back(c);
+        c.name = "not heard yet";
+        c.frame = 130;
+        c.heard_ms = -1;
+        c.steps.resize(c.steps.size() - 9);  // up to 1410 ms
+        cases.push_back(c);
+    }
+    {
+        // The same seen by a status while the stream stood empty (its delay
+        // reads 0): what is written then is rendered as heard from that
+        // status's time, 1400 ms.
+        placing_case c{"written while the stream stood empty: moved to where it played", {}, 100, 1420};
+        play_on(c.steps, 1000, 1060, 1000, 30);
+        c.steps.push_back({1400, 100, 0, 1400});
+        play_on(c.steps, 1410, 1500, 1320, 110);
+        cases.push_back(c);
+    }
+    {
+        // The frames after the status at 1070 ms written in time, and the
+        // thread held up after them: the stream ran empty at 1110 ms.
+        placing_case c{"written in time before the stream ran empty: left where it was", {}, 105, 1105};
+        play_on(c.steps, 1000, 1070, 1000, 30);
+        c.steps.push_back({1400, 110, 0, 1400});
+        play_on(c.steps, 1410, 1500, 1310, 120);
+        cases.push_back(c);
+        c.name = "the first frame written after that: heard when the stream started again";
+        c.frame = 110;
+        c.heard_ms = 1420;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST(device_clock, places_a_frame_again_from_the_statuses_after_it_was_heard) {
+    for (const placing_case& c : placing_cases()) {
+        device_clock clock;
+        for (const status_step& s : c.steps) {
+            device_clock_status(clock, s.at_ms * 1000, s.written, s.delay, rate_hz, stream_buffer_us);
+            device_clock_mark_written(clock, s.wrote_at_ms * 1000);
+        }
+        int64_t heard_us = 0;
+        const bool placed = device_clock_place(clock, c.frame, rate_hz, heard_us);
+        EXPECT_EQ(placed, c.heard_ms >= 0) << c.name;
+        if (placed) {
+            EXPECT_EQ(heard_us, c.heard_ms * 1000) << c.name;
+        }
+    }
+}
+
+TEST(device_clock, a_status_with_nothing_left_to_play_is_a_stream_that_ran_empty) {
+    device_clock clock;
+    EXPECT_TRUE(device_clock_status(clock, 1000000, 30, 0, rate_hz, stream_buffer_us));  // not started yet: no clock to lose
+    EXPECT_TRUE(device_clock_status(clock, 1010000, 40, 30, rate_hz, stream_buffer_us));
+    EXPECT_EQ(device_clock_origin_us(clock), 1000000);
+    EXPECT_FALSE(device_clock_status(clock, 1050000, 50, 0, rate_hz, stream_buffer_us));
+    EXPECT_FALSE(device_clock_known(clock));
+    EXPECT_TRUE(device_clock_status(clock, 1060000, 60, 20, rate_hz, stream_buffer_us));
+    EXPECT_EQ(device_clock_origin_us(clock), 1020000);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,9 @@ namespace {
 constexpr unsigned wanted_rate_hz = 44100;
 constexpr snd_pcm_uframes_t wanted_period_frames = 128;
 constexpr unsigned wanted_periods = 4;
+// A tone placed again further than this from where it was rendered (the
+// onset error that the timing goal allows at the median) is counted.
+constexpr int64_t moved_limit_us = 500;
 
 snd_pcm_t* pcm = nullptr;
 std::string device_name;
@@ -45,10 +49,13 @@ std::thread worker;
 std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 std::atomic<int> underruns{0};
+std::atomic<int> moved_tones{0};
 
-// Owned by the stream's thread: the stream's clock (device_clock.h), and
-// how many frames were written.
+// The stream's clock (device_clock.h) with the statuses kept, written by the
+// stream's thread and read by the program's when it places a tone again.
+std::mutex clock_lock;
 device_clock stream_clock;
+// Owned by the stream's thread: how many frames were written.
 uint64_t written_frames = 0;
 std::vector<int16_t> mono;
 std::vector<int16_t> interleaved;
@@ -67,10 +74,11 @@ int64_t stamp_to_program_us(const timespec& stamp) {
 // The stream ran empty: what it plays next is heard from a later time.
 void forget_origins() {
     ++underruns;
+    const std::lock_guard<std::mutex> hold(clock_lock);
     device_clock_forget(stream_clock);
 }
 
-// The frame `written_frames` on the clock.
+// The frame `written_frames` on the clock (with clock_lock held).
 int64_t next_on_clock_us() { return device_clock_origin_us(stream_clock) + frames_us(static_cast<int64_t>(written_frames)); }
 
 // When the next frame to be written is heard, on the program's clock.
@@ -78,16 +86,23 @@ int64_t next_frame_heard_us() {
     snd_pcm_status_t* status = nullptr;
     snd_pcm_status_alloca(&status);
     const int64_t now = static_cast<int64_t>(backend_now_us());
-    if (snd_pcm_status(pcm, status) < 0) return device_clock_known(stream_clock) ? next_on_clock_us() : now;
+    const bool got = snd_pcm_status(pcm, status) >= 0;
+    const std::lock_guard<std::mutex> hold(clock_lock);
+    if (!got) return device_clock_known(stream_clock) ? next_on_clock_us() : now;
     snd_htimestamp_t stamp{};
     snd_pcm_status_get_htstamp(status, &stamp);
     const int64_t at = stamp.tv_sec == 0 && stamp.tv_nsec == 0 ? now : stamp_to_program_us(stamp);
-    const int64_t heard = at + frames_us(std::max<snd_pcm_sframes_t>(snd_pcm_status_get_delay(status), 0));
+    const snd_pcm_sframes_t delay = snd_pcm_status_get_delay(status);
+    const int64_t heard = at + frames_us(std::max<snd_pcm_sframes_t>(delay, 0));
     // Before the device starts, what is written waits for the start: no
     // clock in that.
     if (snd_pcm_status_get_state(status) != SND_PCM_STATE_RUNNING) return device_clock_known(stream_clock) ? next_on_clock_us() : heard;
-    const int64_t origin = heard - frames_us(static_cast<int64_t>(written_frames));
-    if (!device_clock_add(stream_clock, origin, frames_us(static_cast<int64_t>(buffer_frames)))) ++underruns;
+    if (!device_clock_status(stream_clock, at, static_cast<int64_t>(written_frames), delay, static_cast<int64_t>(rate_hz),
+                             frames_us(static_cast<int64_t>(buffer_frames))))
+        ++underruns;
+    // With nothing left to play, what is written now is heard no sooner
+    // than now.
+    if (!device_clock_known(stream_clock)) return heard;
     return next_on_clock_us();
 }
 
@@ -107,11 +122,25 @@ bool recover(int error) {
     return false;
 }
 
+#ifdef PPTB_BENCH_HOOKS
+std::atomic<uint64_t> hold_next_write_us{0};
+
+void hold_if_asked() {
+    const uint64_t us = hold_next_write_us.exchange(0);
+    if (us == 0) return;
+    timespec pause{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000 * 1000)};
+    nanosleep(&pause, nullptr);
+}
+#else
+void hold_if_asked() {}
+#endif
+
 void write_frames(snd_pcm_uframes_t frames) {
     if (mono.size() < frames) mono.resize(frames);
     const int64_t first_heard = next_frame_heard_us();
     tone_schedule_render(mono.data(), static_cast<int>(frames), static_cast<int>(rate_hz),
                          static_cast<uint64_t>(std::max<int64_t>(first_heard, 0)), written_frames);
+    hold_if_asked();
     const int16_t* data = mono.data();
     if (channels > 1) {
         interleaved.resize(frames * channels);
@@ -131,6 +160,8 @@ void write_frames(snd_pcm_uframes_t frames) {
         done += static_cast<snd_pcm_uframes_t>(n);
     }
     written_frames += frames;
+    const std::lock_guard<std::mutex> hold(clock_lock);
+    device_clock_mark_written(stream_clock, static_cast<int64_t>(backend_now_us()));
 }
 
 // A device that takes every frame at once (ALSA's "null", a file) would have
@@ -238,11 +269,12 @@ bool alsa_output_open(const std::string& device) {
         return fail_open("cannot be opened", e);
     }
     if (!set_hardware() || !set_software()) return false;
-    device_clock_forget(stream_clock);
+    stream_clock = {};
     written_frames = 0;
     stopping = false;
     failed = false;
     underruns = 0;
+    moved_tones = 0;
     worker = std::thread(run);
     // A program that ends through exit() with the stream open (Xlib ends
     // it so when its X server goes away) stops the thread first: left
@@ -274,6 +306,27 @@ int alsa_output_rate_hz() { return static_cast<int>(rate_hz); }
 int alsa_output_buffer_frames() { return static_cast<int>(buffer_frames); }
 int alsa_output_period_frames() { return static_cast<int>(period_frames); }
 int alsa_output_underruns() { return underruns; }
+int alsa_output_moved_tones() { return moved_tones; }
+
+bool alsa_output_place_again(uint64_t frame, uint64_t first_heard_us, uint64_t& heard_us) {
+    if (!pcm) return false;
+    int64_t placed = 0;
+    {
+        const std::lock_guard<std::mutex> hold(clock_lock);
+        if (!device_clock_place(stream_clock, static_cast<int64_t>(frame), static_cast<int64_t>(rate_hz), placed)) return false;
+    }
+    heard_us = static_cast<uint64_t>(std::max<int64_t>(placed, 0));
+    const int64_t moved = placed - static_cast<int64_t>(first_heard_us);
+    if (moved > moved_limit_us || moved < -moved_limit_us) ++moved_tones;
+    return true;
+}
+
+void alsa_output_not_placed() { ++moved_tones; }
+
+#ifdef PPTB_BENCH_HOOKS
+void alsa_output_hold_us(uint64_t us) { hold_next_write_us = us; }
+#endif
+
 std::string alsa_output_device() { return device_name; }
 
 std::string alsa_output_description() {

@@ -3,15 +3,37 @@
 // origin + n / rate. Each status gives the origin anew; the median of the
 // last 16 (about 50 ms) is the stream's, recent enough that the card's
 // clock cannot drift far from the program's.
+//
+// A tone's first frame is placed twice: when it is rendered, from the clock
+// as it stands then, and again once a status shows it played, from the
+// statuses kept since (device_clock_place). A stream that ran empty in
+// between without the device saying so plays the frame later than the
+// first placement.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+// What one status showed, kept so that a frame can be placed again once it
+// has been played.
+struct device_status_mark {
+    int64_t played_frames = 0;   // written less the delay: the frame heard at the status
+    int64_t written_frames = 0;  // written before the status
+    int64_t clock_us = 0;        // the clock's origin after the status (0: none)
+    bool playing = false;        // frames were waiting to be heard (a delay above 0)
+    bool emptied_before = false; // the stream ran empty since the status before
+    // When the frames written after the status were handed to the device
+    // (0: not yet).
+    int64_t next_written_us = 0;
+};
+
 struct device_clock {
     std::vector<int64_t> origins;
     size_t next = 0;
+    std::vector<device_status_mark> marks = std::vector<device_status_mark>(512);  // about 1.5 s of statuses
+    size_t marks_count = 0;  // ever made; the last min(count, size) are kept
+    bool emptied_since_mark = false;
 };
 
 // Takes a status's origin. False when it is later than the kept ones by
@@ -23,3 +45,22 @@ bool device_clock_known(const device_clock& clock);
 int64_t device_clock_origin_us(const device_clock& clock);
 // After the stream ran empty it plays on from a later time.
 void device_clock_forget(device_clock& clock);
+
+// Takes a status of the running stream, taken at at_us with
+// written_frames written and delay_frames of them still to be heard, and
+// keeps what it showed. False when it shows that the stream ran empty
+// without the device saying so: running with nothing left to play (the
+// clock is then unknown until a status with frames to play), or a clock
+// later by more than the buffer holds (device_clock_add).
+bool device_clock_status(device_clock& clock, int64_t at_us, int64_t written_frames, int64_t delay_frames, int64_t rate_hz,
+                         int64_t buffer_us);
+// Keeps what a status showed, after its origin was taken.
+void device_clock_mark(device_clock& clock, int64_t written_frames, int64_t delay_frames);
+// The frames written after the last status reached the device at at_us.
+void device_clock_mark_written(device_clock& clock, int64_t at_us);
+// When `frame` was heard, from the kept statuses: on the clock of the first
+// status that shows it played (or the first after it that knows a clock),
+// unless the stream ran empty before that with the frame written in time
+// to be heard before it did (then on the clock from before). False while no
+// kept status shows it played, or no clock is known for it.
+bool device_clock_place(const device_clock& clock, int64_t frame, int64_t rate_hz, int64_t& heard_us);

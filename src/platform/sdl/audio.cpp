@@ -48,6 +48,11 @@ constexpr int64_t probe_agree_us = 500;
 // After a change's time, how long a count waits to learn when it was heard
 // before it takes the planned time (a device that has stopped).
 constexpr uint64_t heard_wait_us = 200000;
+// On an ALSA device the stream's thread renders a change only when the
+// device takes more, and a device held up (the busy sound server behind
+// ALSA's PulseAudio plugin) can keep it waiting for seconds; the tone is
+// heard no sooner, so the count waits that long for it.
+constexpr uint64_t alsa_render_wait_us = 3000000;
 
 bool tried = false;
 int64_t last_retimed_us = 0;
@@ -186,16 +191,47 @@ uint64_t backend_tone(unsigned hz, uint64_t asked_us) {
     return last_change ? at : 0;
 }
 
+namespace {
+
+// On an ALSA device, the time the change was rendered for is made sure of by
+// the first status that shows its frame played: the stream may have run
+// empty in between without the device saying so.
+uint64_t alsa_placed_again_us(uint64_t heard) {
+    uint64_t frame = 0;
+    last_retimed_us = 0;
+    if (!tone_schedule_heard_frame(last_change, frame)) return heard;
+    for (;;) {
+        uint64_t placed = 0;
+        if (!alsa_output_failed() && alsa_output_place_again(frame, heard, placed)) {
+            last_retimed_us = static_cast<int64_t>(placed) - static_cast<int64_t>(heard);
+            return placed;
+        }
+        const uint64_t now = backend_now_us();
+        if (alsa_output_failed() || now > heard + heard_wait_us) {
+            alsa_output_not_placed();
+            return heard;
+        }
+        backend_wait_until(now + 200);
+    }
+}
+
+}  // namespace
+
 uint64_t backend_tone_heard_us(uint64_t planned_us) {
     uint64_t heard = 0;
+    const uint64_t render_wait_us = alsa_output_is_open() ? alsa_render_wait_us : heard_wait_us;
     for (;;) {
         // A change made into a stream that failed is never heard.
         if (output_failed()) return planned_us;
         if (tone_schedule_heard(last_change, heard)) break;
         const uint64_t now = backend_now_us();
-        if (now > planned_us + heard_wait_us) return planned_us;
+        if (now > planned_us + render_wait_us) {
+            if (alsa_output_is_open()) alsa_output_not_placed();
+            return planned_us;
+        }
         backend_wait_until(now + 200);
     }
+    if (alsa_output_is_open()) return alsa_placed_again_us(heard);
     if (!pulse_output_is_open()) return heard;
     // On the server, the time the change was rendered for is made sure of by
     // the server's report after the sink took its frame (shortly before it
