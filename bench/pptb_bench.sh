@@ -78,11 +78,7 @@ rt_program       b    0 200  x   bench_rt_program {PPTB} 3
 # it is and less the station state's "late", which is judged on SDL's ALSA
 # driver (within 1 ms in every run) but not on its PulseAudio driver (its
 # median was +0.40 to +1.18 ms in three runs: SDL writes 5.8 ms at a time,
-# and how late the server finds its stream varies by as much). PipeWire's
-# null sink leaves the graph's cycle out of every playback stream's reports
-# (a sound card's sink counts it, docs/timing.md "PipeWire"): there the
-# onset error is judged with that period, as the reference clicks are heard
-# late by it, taken off.
+# and how late the server finds its stream varies by as much).
 figures_table='
 delay_drift   |no screen:                          |drift  |v > -1 && v < 1           |drift within 1 ms over 10000 x delay(1), no screen
 delay_drift   |screen open:                        |drift  |v > -1 && v < 1           |drift within 1 ms over 10000 x delay(1), screen open
@@ -108,9 +104,8 @@ sound_sdl_pulse|onset error:                       |median |-                   
 sound_sdl_pulse|onset error + the state'"'"'s late:  |median |-                        |SDL'"'"'s PulseAudio driver: error + late, median (varies)
 sound_sdl_alsa|onset error:                        |median |-                        |SDL'"'"'s ALSA driver (not timed): onset error, median
 sound_sdl_alsa|onset error + the state'"'"'s late:   |median |v >= -1 && v <= 1          |SDL'"'"'s ALSA driver: error + late, median within 1 ms
-sound_pipewire|onset error:                        |median |-                        |PipeWire'"'"'s null sink: onset error, median (period left out)
-sound_pipewire|onset error + the clicks'"'"' late:     |median |v >= -0.5 && v <= 0.5      |PipeWire: onset error + clicks'"'"' late, median within 0.5 ms
-sound_pipewire|onset error + the clicks'"'"' late:     |p99    |v >= -1 && v <= 1          |PipeWire: onset error + clicks'"'"' late, p99 within 1 ms
+sound_pipewire|onset error:                        |median |v >= -0.5 && v <= 0.5      |PipeWire: onset error, median within 0.5 ms
+sound_pipewire|onset error:                        |p99    |v >= -1 && v <= 1          |PipeWire: onset error, p99 within 1 ms
 sound_rendered|wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |sound RT error as rendered, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |median |v >= -1 && v <= 1          |RT error, left hand, median within 1 ms
 rt_error      |wait_both_hands, left hand:         |p99    |v >= -2 && v <= 2          |RT error, left hand, p99 within 2 ms

@@ -14,9 +14,8 @@
 //                               clock, under tools/with_pulse.sh (or
 //                               tools/with_pipewire.sh), checked by its
 //                               reference clicks before and after the trials
-//                               (on PipeWire's null sink the onset error is
-//                               printed also with the period the clicks are
-//                               heard late by taken off).
+//                               (on PipeWire they are heard a graph period
+//                               late: their reports leave the cycle out).
 //                               "onsets": the reaction times only, not the
 //                               pitch test's demonstration; "held": the
 //                               same, and in each trial the program's
@@ -330,16 +329,6 @@ int main(int argc, char** argv) {
             std::vector<double> corrected;
             for (const double e : onset_error) corrected.push_back(e + static_cast<double>(output.late_us) / 1000.0);
             report("onset error + the state's late:", corrected);
-        }
-        // PipeWire's null sink leaves the graph's cycle out of every playback
-        // stream's reports (a sound card's sink counts it: docs/timing.md,
-        // "PipeWire"), so its tones and the reference clicks alike are heard
-        // a period after their reports put them: that period, as the clicks
-        // before the trials measured it, taken off.
-        if (output.server.rfind("PipeWire", 0) == 0) {
-            std::vector<double> corrected;
-            for (const double e : onset_error) corrected.push_back(e + calibration.median_ms);
-            report("onset error + the clicks' late:", corrected);
         }
         if (held) {
             // By when the stream's thread was held, after sound().

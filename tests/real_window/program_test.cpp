@@ -845,13 +845,13 @@ double median_of(const std::vector<double>& v) { return quantile_of(v, 0.5); }
 // with those delays: each trial's onset_to_seen_us in trials.csv (the key's
 // way through the X server on top), and the stored means.
 //
-// On PipeWire's null sink (`null_sink_period`) every playback stream's
-// reports leave out the graph's cycle that the sink takes its frames in (a
-// sound card's sink counts it: docs/timing.md, "PipeWire"), so the clicks,
-// a stream of the program's kind, are heard one graph period (a power of two
-// of frames) after their reports put them, and so is every tone: there the
-// period, as the clicks measure it, is what each count is too long by.
-void sound_rt(bool null_sink_period) {
+// On PipeWire (`pipewire`) the PulseAudio service's reports of a playback
+// stream leave out the graph's cycle (docs/timing.md, "PipeWire"): the
+// clicks, timed by those reports as they are, are heard one graph period (a
+// power of two of frames) after the reports put them, while the program
+// adds the cycle and its counts must agree with the listener as on
+// PulseAudio.
+void sound_rt(bool pipewire) {
     listener_setup setup;
     setup.limit_s = 150;
     if (!listener_start(setup)) robot_give_up("cannot listen to the PulseAudio sink");
@@ -870,9 +870,9 @@ void sound_rt(bool null_sink_period) {
     // program's (how near it is, real_listener_clicks checks). A clicks
     // stream that starts beside another can be put off by a few ms as a
     // whole (see docs/timing.md), so a new one is tried, up to three.
-    auto judges = [null_sink_period](const listener_calibration& c) {
+    auto judges = [pipewire](const listener_calibration& c) {
         double period_ms = 0;
-        for (unsigned frames = 32; null_sink_period && frames <= 8192; frames *= 2) {
+        for (unsigned frames = 32; pipewire && frames <= 8192; frames *= 2) {
             const double p = frames * 1000.0 / listener_rate_hz();
             if (std::abs(p - c.median_ms) < std::abs(period_ms - c.median_ms)) period_ms = p;
         }
@@ -953,8 +953,7 @@ void sound_rt(bool null_sink_period) {
     robot_check(driver == want_driver, "visits.csv: the sound output " + driver + ", not " + want_driver);
     robot_check(begun[visit_column_sound_timed] == (sdl ? "no" : "yes"), "visits.csv: sound_timed");
     robot_check(sdl == !begun[visit_column_sound_late_ms].empty(), "visits.csv: sound_late_ms measured where not timed");
-    const double late_ms = sdl ? std::atof(begun[visit_column_sound_late_ms].c_str()) : null_sink_period ? ears.median_ms : 0;
-    if (null_sink_period) std::printf("PipeWire's null sink: each count is judged %.2f ms long, as the clicks were heard\n", late_ms);
+    const double late_ms = sdl ? std::atof(begun[visit_column_sound_late_ms].c_str()) : 0;
 
     const std::vector<uint8_t> people = robot_read_file(lab + "/people.dat");
     if (people.size() != sizeof(person_record)) robot_give_up("people.dat has " + std::to_string(people.size()) + " bytes");
@@ -985,8 +984,6 @@ void sound_rt(bool null_sink_period) {
         // trial's time from the onset to the key seen is the listener's
         // delay, the key's way and the wait for the next step's look (half a
         // step on average): within 1 ms at the median.
-        // On PipeWire's null sink every count is too long by the period the
-        // clicks were heard late by.
         // Where the output does not time the tones, every count is too long
         // by what visits.csv says: to within 2 ms, as SDL writes its stream
         // a buffer (5.8 ms) at a time and the server's reports of it are

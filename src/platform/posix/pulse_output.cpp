@@ -7,6 +7,7 @@
 // A stream of 44100 Hz mono with a short buffer; the server asks for
 // samples from its own thread, and each write renders what is asked for.
 #include "platform/backend.h"
+#include "platform/posix/pipewire_cycle.h"
 #include "platform/posix/pulse_output.h"
 #include "platform/posix/sound_server.h"
 #include "platform/posix/tone_schedule.h"
@@ -37,6 +38,18 @@ pa_stream* stream = nullptr;
 std::string sink_name;
 std::string server_name;
 std::string server_label;  // "PulseAudio 16.1", "PipeWire 0.3.65"
+// PipeWire's PulseAudio service counts the quantum it has just handed its
+// graph as read, but not in the delay it reports (pipewire_cycle.h): there
+// every report's origin is one cycle early, and the cycle is added.
+bool on_pipewire = false;
+cycle_steps cycle;
+// The service asks for samples when a request's worth (256 frames) is
+// missing: on a 48000 Hz graph that is every other cycle (235 of the
+// stream's frames a cycle), and reports asked only after writes would never
+// see a single cycle's step. So on PipeWire a report is also asked for
+// every 2 ms.
+constexpr pa_usec_t pipewire_report_us = 2000;
+pa_time_event* report_timer = nullptr;
 std::vector<int16_t> scratch;
 uint64_t written_frames = 0;
 uint64_t latency_us = 0;  // written ahead of what is played, at the last write
@@ -57,7 +70,9 @@ std::atomic<bool> failed{false};
 // the last 15 reports (about 90 ms) is the stream's. Nothing of it is
 // estimated on the client: no transport time, no interpolation between
 // reports. After the stream ran empty it plays on from a later time, and
-// the clock starts afresh.
+// the clock starts afresh. (PipeWire's PulseAudio service stamps a report
+// when it answers, after the cycle its positions are of: late, never early,
+// once its cycle is counted.)
 constexpr size_t origin_window = 15;
 std::vector<int64_t> origins;
 size_t origin_next = 0;
@@ -151,7 +166,11 @@ void on_timing(pa_stream* s, int success, void*) {
     // its read index stands still: no clock in that.
     if (info->playing) {
         const int64_t at_us = static_cast<int64_t>(info->timestamp.tv_sec) * 1000000 + info->timestamp.tv_usec + wall_to_program_us();
-        add_origin(at_us + static_cast<int64_t>(info->sink_usec) - frames_us(read_frames));
+        if (on_pipewire) cycle_steps_add(cycle, read_frames);
+        const int64_t handed = on_pipewire ? cycle_steps_frames(cycle) : 0;
+        // On PipeWire a report is a clock only once the cycle is known.
+        if (!on_pipewire || handed > 0)
+            add_origin(at_us + static_cast<int64_t>(info->sink_usec) + frames_us(handed) - frames_us(read_frames));
     }
     marks[marks_count % marks.size()] = {read_frames, info->playing && origin_known ? origin_us : 0, info->playing != 0,
                                          emptied_since_report};
@@ -165,6 +184,21 @@ int64_t stream_latency_us() {
     int negative = 0;
     if (pa_stream_get_latency(stream, &usec, &negative) < 0) return 0;
     return negative ? -static_cast<int64_t>(usec) : static_cast<int64_t>(usec);
+}
+
+void ask_timing(pa_stream* s) {
+    if (timing_asked) return;
+    if (pa_operation* op = pa_stream_update_timing_info(s, on_timing, nullptr)) {
+        timing_asked = true;
+        pa_operation_unref(op);
+    }
+}
+
+void on_report_timer(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void*) {
+    if (stream && !failed) ask_timing(stream);
+    struct timeval next{};
+    pa_timeval_add(pa_gettimeofday(&next), pipewire_report_us);
+    api->time_restart(e, &next);
 }
 
 void on_write(pa_stream* s, size_t bytes, void*) {
@@ -189,12 +223,7 @@ void on_write(pa_stream* s, size_t bytes, void*) {
         return;
     }
     written_frames += frames;
-    if (!timing_asked) {
-        if (pa_operation* op = pa_stream_update_timing_info(s, on_timing, nullptr)) {
-            timing_asked = true;
-            pa_operation_unref(op);
-        }
-    }
+    ask_timing(s);
 }
 
 // After running empty the stream plays on from a later time: its sample
@@ -219,6 +248,7 @@ void on_server_info(pa_context*, const pa_server_info* info, void*) {
         const std::string version = info->server_version ? info->server_version : "";
         server_name = name + " " + version;
         server_label = sound_server_label(name, version);
+        on_pipewire = sound_server_is_pipewire(name);
     }
     pa_threaded_mainloop_signal(loop, 0);
 }
@@ -275,6 +305,12 @@ bool connect_and_start() {
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0 || !stream_ready()) return false;
     if (const char* name = pa_stream_get_device_name(stream)) sink_name = name;
+    if (on_pipewire) {
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        struct timeval first{};
+        pa_timeval_add(pa_gettimeofday(&first), pipewire_report_us);
+        report_timer = api->time_new(api, &first, on_report_timer, nullptr);
+    }
     return true;
 }
 
@@ -311,6 +347,11 @@ bool pulse_output_open() {
 void pulse_output_close() {
     if (!loop) return;
     pa_threaded_mainloop_stop(loop);
+    if (report_timer) {
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        api->time_free(report_timer);
+        report_timer = nullptr;
+    }
     if (stream) {
         pa_stream_disconnect(stream);
         pa_stream_unref(stream);
@@ -337,6 +378,8 @@ void pulse_output_close() {
     sink_name.clear();
     server_name.clear();
     server_label.clear();
+    on_pipewire = false;
+    cycle = {};
 }
 
 bool pulse_output_is_open() { return loop != nullptr; }

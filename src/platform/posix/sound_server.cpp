@@ -10,3 +10,5 @@ std::string sound_server_label(const std::string& name, const std::string& versi
     if (own.empty() || version.empty()) return own;
     return own + " " + version;
 }
+
+bool sound_server_is_pipewire(const std::string& name) { return name.find("(on PipeWire ") != std::string::npos; }

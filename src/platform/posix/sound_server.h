@@ -10,3 +10,5 @@
 // 0.3.65)" and gives the PulseAudio version it answers for ("PipeWire
 // 0.3.65"). Another server keeps its own words; none (empty) is "".
 std::string sound_server_label(const std::string& name, const std::string& version);
+// Whether it is PipeWire's PulseAudio service, from its server_name.
+bool sound_server_is_pipewire(const std::string& name);
