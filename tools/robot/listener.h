@@ -7,10 +7,12 @@
 //   buffers of the streams that play on it (the program's, as on a
 //   station). Every frame is placed on the sink's own clock by the record
 //   stream's timing reports (at the report's time, the last frame the
-//   monitor had got is played `sink_usec − source_usec` later), of the
-//   last 40 ms only: a null sink's clock drifts against CLOCK_MONOTONIC
-//   (0.15 to 2.4 ms a second). No frame is timed by when it arrives. A
-//   sound's onset is its first loud sample after 50 ms of quiet.
+//   monitor had got is played `sink_usec − source_usec` later, less what
+//   the monitor still held back for a rewind, which only the stream's own
+//   information gives), of the last 40 ms only: a null sink's clock
+//   drifts against CLOCK_MONOTONIC (0.15 to 2.4 ms a second). No frame is
+//   timed by when it arrives. A sound's onset is its first loud sample
+//   after 50 ms of quiet.
 // - Its reference clicks (listener_calibrate) play on a stream of its own
 //   with the program's buffer, each timed by that stream's own timing
 //   reports as the program times its tone; heard − played says how well
