@@ -80,6 +80,22 @@ bool take_realtime() {
     return true;
 }
 
+// Starts a mainloop's thread at real-time priority where that is allowed
+// (`got` says whether it was): the thread takes the calling thread's
+// priority when it is started, so the caller has it for the time of the
+// call. The recording's thread and the clicks' thread both run so: a
+// clicks' stream that runs empty (its writer, or more often the sound
+// server, held up by a load) leaves that click unjudged.
+bool start_realtime(pa_threaded_mainloop* loop, bool& got) {
+    int policy = 0;
+    sched_param old{};
+    pthread_getschedparam(pthread_self(), &policy, &old);
+    got = take_realtime();
+    const bool started = pa_threaded_mainloop_start(loop) >= 0;
+    pthread_setschedparam(pthread_self(), policy, &old);
+    return started;
+}
+
 // ---- the server's reports as a clock ----
 
 // One report's clock: frame n of the stream is heard (played, for the
@@ -361,15 +377,9 @@ bool listener_start(const listener_setup& setup) {
     rec.loop = pa_threaded_mainloop_new();
     rec.context = pa_context_new(pa_threaded_mainloop_get_api(rec.loop), "pptb listener");
     pa_context_set_state_callback(rec.context, on_record_context_state, nullptr);
-    // The mainloop's thread, which reads the recording, takes this
-    // thread's priority when it is started: real-time for the time of the
-    // call.
-    int policy = 0;
-    sched_param old{};
-    pthread_getschedparam(pthread_self(), &policy, &old);
-    realtime = take_realtime();
-    const bool started = pa_threaded_mainloop_start(rec.loop) >= 0;
-    pthread_setschedparam(pthread_self(), policy, &old);
+    bool got = false;
+    const bool started = start_realtime(rec.loop, got);
+    realtime = got;
     if (!started) {
         recording_close();
         return false;
@@ -554,7 +564,8 @@ listener_calibration listener_calibrate(int count, unsigned rate_hz) {
         clicks.context = pa_context_new(pa_threaded_mainloop_get_api(clicks.loop), "pptb listener clicks");
         pa_context_set_state_callback(clicks.context, on_click_state, nullptr);
         pa_threaded_mainloop_lock(clicks.loop);
-        const bool ok = pa_threaded_mainloop_start(clicks.loop) >= 0 &&
+        bool got = false;
+        const bool ok = start_realtime(clicks.loop, got) &&
                         pa_context_connect(clicks.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && clicks_ready();
         pa_threaded_mainloop_unlock(clicks.loop);
         if (!ok) {

@@ -20,9 +20,10 @@
 //   loopback cable, the card's own latency). Nothing of it is taken off
 //   what it hears.
 //
-// Its reading thread runs at real-time priority (SCHED_FIFO 30) with the
-// process's memory locked, where the machine allows both, and ends with
-// listener_stop() or after its time limit. Times are on CLOCK_MONOTONIC.
+// Its reading thread and its clicks' thread run at real-time priority
+// (SCHED_FIFO 30) with the process's memory locked, where the machine
+// allows both; the reading ends with listener_stop() or after its time
+// limit. Times are on CLOCK_MONOTONIC.
 #pragma once
 
 #include <cstdint>
