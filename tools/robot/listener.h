@@ -36,9 +36,9 @@ struct listener_setup {
     // The clicks' stream stays on the sink after listener_calibrate(),
     // silent, until listener_stop(); false: it leaves the sink, and each
     // calibration starts a new one. What the listener hears does not depend
-    // on it, but a playback stream that stays on the sink while another
-    // joins it can be put off by its own reports (docs/timing.md): a new
-    // one for each check is the better reference.
+    // on it. (A clicks' stream kept on the sink while another joined it
+    // once seemed put off by its own reports; that was the monitor's
+    // hold-back, docs/timing.md. A new one for each check is kept.)
     bool keep_clicks = false;
 };
 
