@@ -867,9 +867,8 @@ void sound_rt(bool pipewire) {
     // The listener's reference clicks with the program's stream open, as
     // it hears the program. A listener that does not hear its own clicks
     // near where their stream's reports put them is no judge of the
-    // program's (how near it is, real_listener_clicks checks). A clicks
-    // stream that starts beside another can be put off by a few ms as a
-    // whole (see docs/timing.md), so a new one is tried, up to three.
+    // program's (how near it is, real_listener_clicks checks). Up to three
+    // clicks streams are tried, one after another.
     auto judges = [pipewire](const listener_calibration& c) {
         double period_ms = 0;
         for (unsigned frames = 32; pipewire && frames <= 8192; frames *= 2) {
@@ -888,10 +887,6 @@ void sound_rt(bool pipewire) {
                     ears.played, ears.median_ms, ears.min_ms, ears.max_ms);
         if (judges(ears)) break;
     }
-    // Beside SDL's ALSA stream (ALSA's PulseAudio plugin on the sink) the
-    // clicks are put off by 1 to 2.3 ms in some runs: there the test is
-    // skipped rather than judged by an instrument that is off.
-    if (!judges(ears) && std::getenv("PROGRAM_TEST_EARS_MAY_BE_OFF")) robot_skip("the listener cannot time its own clicks");
     robot_check(judges(ears), "the listener cannot time its own clicks");
     register_person();  // a visit without a name is not stored
     robot_click(320, 210);  // Testing

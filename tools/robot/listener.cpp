@@ -80,6 +80,22 @@ bool take_realtime() {
     return true;
 }
 
+// Starts a mainloop's thread at real-time priority where that is allowed
+// (`got` says whether it was): the thread takes the calling thread's
+// priority when it is started, so the caller has it for the time of the
+// call. The recording's thread and the clicks' thread both run so: a
+// clicks' stream that runs empty (its writer, or more often the sound
+// server, held up by a load) leaves that click unjudged.
+bool start_realtime(pa_threaded_mainloop* loop, bool& got) {
+    int policy = 0;
+    sched_param old{};
+    pthread_getschedparam(pthread_self(), &policy, &old);
+    got = take_realtime();
+    const bool started = pa_threaded_mainloop_start(loop) >= 0;
+    pthread_setschedparam(pthread_self(), policy, &old);
+    return started;
+}
+
 // ---- the server's reports as a clock ----
 
 // One report's clock: frame n of the stream is heard (played, for the
@@ -125,6 +141,19 @@ int64_t frames_us(int64_t frames, unsigned at_rate) { return frames * 1000000 / 
 // the block's first frame is due, so a frame may arrive up to a block
 // early, and the block is as long as the shortest latency a stream on the
 // sink asks for.
+//
+// What the reports leave out: the monitor's source output holds back what
+// the sink has rendered but may still replace by a rewind (PulseAudio's
+// delay queue, up to the sink's latency at each push), and passes it on
+// with the next block. That hold-back is in no record report: it is only
+// in the stream's own information (`buffer_usec`, with what the server has
+// not yet sent). Usually it is 0, but once a rewind has moved the sink's
+// rendering against its timer (a stream through ALSA's PulseAudio plugin
+// joining the sink does) it stays at 0.2 to 2.7 ms for seconds: the last
+// frame the monitor had is that much older than `sink_usec` says. So the
+// stream's information is asked for after every read too, and the least
+// hold-back of the last 40 ms (what was not yet sent only adds to it) is
+// taken off. On PipeWire it reads 0.
 struct recording {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
@@ -135,10 +164,39 @@ struct recording {
     std::vector<int64_t> placing;      // onsets to be placed by the report asked for
     report_clock clock;
     bool asked = false;
+    std::deque<report_clock::estimate> held;  // {answered at, held back (µs)}
+    bool asked_held = false;
     uint64_t end_us = 0;               // the time limit
     bool stopped = false;              // failed or at its limit
 };
 recording rec;
+
+// What the monitor holds back now (µs): the least of the recent answers;
+// -1 before the first.
+int64_t held_back_us() {
+    if (rec.held.empty()) return -1;
+    int64_t h = rec.held.front().origin_us;
+    for (const report_clock::estimate& e : rec.held) h = std::min(h, e.origin_us);
+    return h;
+}
+
+void on_record_held(pa_context*, const pa_source_output_info* info, int eol, void*) {
+    if (eol || !info) {
+        rec.asked_held = false;
+        return;
+    }
+    const int64_t at = static_cast<int64_t>(now_us());
+    rec.held.push_back({at, static_cast<int64_t>(info->buffer_usec)});
+    while (rec.held.size() > 3 && rec.held.back().at_us - rec.held.front().at_us > recent_reports_us) rec.held.pop_front();
+}
+
+void ask_record_held(pa_stream* s) {
+    if (rec.asked_held) return;
+    if (pa_operation* op = pa_context_get_source_output_info(rec.context, pa_stream_get_index(s), on_record_held, nullptr)) {
+        rec.asked_held = true;
+        pa_operation_unref(op);
+    }
+}
 
 void on_record_timing(pa_stream* s, int success, void*);
 
@@ -157,12 +215,13 @@ void on_record_timing(pa_stream* s, int success, void*) {
     rec.asked = false;
     const pa_timing_info* info = success ? pa_stream_get_timing_info(s) : nullptr;
     const unsigned r = rate;
-    if (info && !info->read_index_corrupt && !info->write_index_corrupt) {
+    const int64_t held = held_back_us();
+    if (info && !info->read_index_corrupt && !info->write_index_corrupt && held >= 0) {
         const int64_t frame_bytes = static_cast<int64_t>(sizeof(int16_t));
         // The last frame the monitor had got, in the listener's count.
         const int64_t last = rec.frames_read + (info->write_index - info->read_index) / frame_bytes;
         const int64_t heard_us = report_time_us(*info) + static_cast<int64_t>(info->sink_usec) -
-                                 static_cast<int64_t>(info->source_usec);
+                                 static_cast<int64_t>(info->source_usec) - held;
         rec.clock.add(report_time_us(*info), heard_us - frames_us(last, r));
     }
     if (rec.clock.known() && !rec.placing.empty()) {
@@ -200,6 +259,7 @@ void on_record_read(pa_stream* s, size_t, void*) {
     }
     // A report after every read: the clock is never older than the
     // reads, and what was heard is placed by the next answer.
+    ask_record_held(s);
     ask_record_timing(s);
     if (now_us() >= rec.end_us && !rec.stopped) {
         rec.stopped = true;
@@ -317,15 +377,9 @@ bool listener_start(const listener_setup& setup) {
     rec.loop = pa_threaded_mainloop_new();
     rec.context = pa_context_new(pa_threaded_mainloop_get_api(rec.loop), "pptb listener");
     pa_context_set_state_callback(rec.context, on_record_context_state, nullptr);
-    // The mainloop's thread, which reads the recording, takes this
-    // thread's priority when it is started: real-time for the time of the
-    // call.
-    int policy = 0;
-    sched_param old{};
-    pthread_getschedparam(pthread_self(), &policy, &old);
-    realtime = take_realtime();
-    const bool started = pa_threaded_mainloop_start(rec.loop) >= 0;
-    pthread_setschedparam(pthread_self(), policy, &old);
+    bool got = false;
+    const bool started = start_realtime(rec.loop, got);
+    realtime = got;
     if (!started) {
         recording_close();
         return false;
@@ -510,7 +564,8 @@ listener_calibration listener_calibrate(int count, unsigned rate_hz) {
         clicks.context = pa_context_new(pa_threaded_mainloop_get_api(clicks.loop), "pptb listener clicks");
         pa_context_set_state_callback(clicks.context, on_click_state, nullptr);
         pa_threaded_mainloop_lock(clicks.loop);
-        const bool ok = pa_threaded_mainloop_start(clicks.loop) >= 0 &&
+        bool got = false;
+        const bool ok = start_realtime(clicks.loop, got) &&
                         pa_context_connect(clicks.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 && clicks_ready();
         pa_threaded_mainloop_unlock(clicks.loop);
         if (!ok) {

@@ -7,10 +7,12 @@
 //   buffers of the streams that play on it (the program's, as on a
 //   station). Every frame is placed on the sink's own clock by the record
 //   stream's timing reports (at the report's time, the last frame the
-//   monitor had got is played `sink_usec − source_usec` later), of the
-//   last 40 ms only: a null sink's clock drifts against CLOCK_MONOTONIC
-//   (0.15 to 2.4 ms a second). No frame is timed by when it arrives. A
-//   sound's onset is its first loud sample after 50 ms of quiet.
+//   monitor had got is played `sink_usec − source_usec` later, less what
+//   the monitor still held back for a rewind, which only the stream's own
+//   information gives), of the last 40 ms only: a null sink's clock
+//   drifts against CLOCK_MONOTONIC (0.15 to 2.4 ms a second). No frame is
+//   timed by when it arrives. A sound's onset is its first loud sample
+//   after 50 ms of quiet.
 // - Its reference clicks (listener_calibrate) play on a stream of its own
 //   with the program's buffer, each timed by that stream's own timing
 //   reports as the program times its tone; heard − played says how well
@@ -18,9 +20,10 @@
 //   loopback cable, the card's own latency). Nothing of it is taken off
 //   what it hears.
 //
-// Its reading thread runs at real-time priority (SCHED_FIFO 30) with the
-// process's memory locked, where the machine allows both, and ends with
-// listener_stop() or after its time limit. Times are on CLOCK_MONOTONIC.
+// Its reading thread and its clicks' thread run at real-time priority
+// (SCHED_FIFO 30) with the process's memory locked, where the machine
+// allows both; the reading ends with listener_stop() or after its time
+// limit. Times are on CLOCK_MONOTONIC.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +36,9 @@ struct listener_setup {
     // The clicks' stream stays on the sink after listener_calibrate(),
     // silent, until listener_stop(); false: it leaves the sink, and each
     // calibration starts a new one. What the listener hears does not depend
-    // on it, but a playback stream that stays on the sink while another
-    // joins it can be put off by its own reports (docs/timing.md): a new
-    // one for each check is the better reference.
+    // on it. (A clicks' stream kept on the sink while another joined it
+    // once seemed put off by its own reports; that was the monitor's
+    // hold-back, docs/timing.md. A new one for each check is kept.)
     bool keep_clicks = false;
 };
 
