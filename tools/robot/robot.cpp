@@ -71,8 +71,6 @@ namespace {
 
 void robot_give_up(const std::string& why) { end_robot("FAIL", why, 1); }
 
-void robot_skip(const std::string& why) { end_robot("SKIP", why, 77); }
-
 void robot_check(bool ok, const std::string& what) {
     if (ok) return;
     std::fprintf(stderr, "FAIL: %s\n", what.c_str());

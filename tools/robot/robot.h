@@ -22,9 +22,6 @@ extern int robot_failures;
 // Prints the reason and the program's output so far, kills the program
 // and ends the robot with exit code 1.
 [[noreturn]] void robot_give_up(const std::string& why);
-// The same with exit code 77 (the test is skipped): for a test whose
-// instrument cannot judge this run.
-[[noreturn]] void robot_skip(const std::string& why);
 // Counts a failed check and goes on.
 void robot_check(bool ok, const std::string& what);
 
