@@ -252,6 +252,7 @@ int main(int argc, char** argv) {
     }
     randomize();
     uint64_t sound_called[2][trials] = {};
+    bool lost[2][trials] = {};  // the device reported an underrun in the tone's lead: nothing placed it
     std::vector<double> lateness_ms;  // of the onsets, as the output made them
     std::vector<double> retiming_ms;  // by the report after the sink took the onset's frame
     for (int mode = 0; mode < 2 && !robot_failed; ++mode) {
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
                     else pulse_output_hold_us(40000);
                 });
             }
+            const int lost_before = alsa_output_lost_tones();
             sound(1000);
             uint64_t onset_us = 0;
             if (mode == 0) {
@@ -284,6 +286,7 @@ int main(int argc, char** argv) {
                 onset_us = a.onset_us;
             }
             program_onsets[mode][i] = static_cast<uint64_t>(static_cast<int64_t>(onset_us) + program_to_robot_us);
+            lost[mode][i] = alsa_output_lost_tones() != lost_before;
             if (holder.joinable()) holder.join();
             lateness_ms.push_back(static_cast<double>(tone_schedule_last_lateness_us()) / 1000.0);
             retiming_ms.push_back(static_cast<double>(sdl_audio_last_retiming_us()) / 1000.0);
@@ -304,6 +307,7 @@ int main(int argc, char** argv) {
     robot.join();
 
     std::vector<double> left_error, right_error, choice_error, onset_after_call, onset_error;
+    std::vector<double> placed_error;  // of the tones not lost to an underrun the device reported
     std::vector<double> seen_error;  // onset_to_seen_us of the trial log − the listener's time to the press
     for (int mode = 0; mode < 2; ++mode) {
         for (int i = 0; i < trials; ++i) {
@@ -311,6 +315,7 @@ int main(int argc, char** argv) {
             const double right = r.right_count - ms_between(r.onset_us, r.right_sent_us);
             onset_after_call.push_back(ms_between(sound_called[mode][i], r.onset_us));
             onset_error.push_back(ms_between(r.onset_us, program_onsets[mode][i]));
+            if (!lost[mode][i]) placed_error.push_back(onset_error.back());
             seen_error.push_back(static_cast<double>(r.right_seen_us) / 1000.0 - ms_between(r.onset_us, r.right_sent_us));
             if (mode == 0)
                 seen_error.push_back(static_cast<double>(r.left_seen_us) / 1000.0 - ms_between(r.onset_us, r.left_sent_us));
@@ -325,6 +330,7 @@ int main(int argc, char** argv) {
     if (listening) {
         std::printf("  sound onset error, the program's onset - the listener's (goal: median within 0.5 ms, p99 within 1 ms):\n");
         report("onset error:", onset_error);
+        if (alsa_output_is_open() && alsa_output_lost_tones() > 0) report("onset error, tones not lost:", placed_error);
         if (!output.timed && output.late_us >= 0) {
             std::vector<double> corrected;
             for (const double e : onset_error) corrected.push_back(e + static_cast<double>(output.late_us) / 1000.0);
@@ -371,8 +377,9 @@ int main(int argc, char** argv) {
     report("pitch demonstration, silences:", silences);
     if (pulse_output_is_open()) std::printf("  the stream ran empty %d times\n", pulse_output_underruns());
     if (alsa_output_is_open())
-        std::printf("  the stream ran empty %d times; %d tones placed again more than 0.5 ms away, or not at all\n",
-                    alsa_output_underruns(), alsa_output_moved_tones());
+        std::printf("  the stream ran empty %d times; %d tones placed again more than 0.5 ms away, or not at all (%d of them lost "
+                    "to an underrun the device reported)\n",
+                    alsa_output_underruns(), alsa_output_moved_tones(), alsa_output_lost_tones());
     if (listening) {
         listener_stop();
         hearing_stop();

@@ -62,6 +62,7 @@ struct status_step {
     int64_t written;
     int64_t delay;
     int64_t wrote_at_ms;  // when the 10 frames written after the status reached the device
+    int64_t reported = 0;  // before the status the device reported an underrun with this many written
 };
 
 // Statuses every 10 ms from from_ms to to_ms of a stream that plays on, its
@@ -75,7 +76,7 @@ struct placing_case {
     const char* name;
     std::vector<status_step> steps;
     int64_t frame;
-    int64_t heard_ms;  // -1: not placed yet
+    int64_t heard_ms;  // -1: not placed yet; -2: lost (nothing can place it)
 };
 
 std::vector<placing_case> placing_cases() {
@@ -129,6 +130,29 @@ std::vector<placing_case> placing_cases() {
         c.heard_ms = 1420;
         cases.push_back(c);
     }
+    {
+        // The write of frames 100 to 109 after the status at 1070 ms fails:
+        // the device reports the underrun, the stream is prepared and
+        // started again from an empty buffer, its statuses after that on a
+        // clock of their own (origin 1350).
+        placing_case c{"written before an underrun the device reported: lost", {}, 100, -2};
+        play_on(c.steps, 1000, 1070, 1000, 30);
+        c.steps.back().wrote_at_ms = 1400;
+        play_on(c.steps, 1410, 1500, 1350, 110);
+        c.steps[8].reported = 110;
+        cases.push_back(c);
+        c.name = "written before it, not seen played: lost";
+        c.frame = 90;
+        cases.push_back(c);
+        c.name = "seen played before it: on the clock before";
+        c.frame = 60;
+        c.heard_ms = 1060;
+        cases.push_back(c);
+        c.name = "written after it: on the clock the stream plays on since";
+        c.frame = 115;
+        c.heard_ms = 1465;
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -136,13 +160,17 @@ TEST(device_clock, places_a_frame_again_from_the_statuses_after_it_was_heard) {
     for (const placing_case& c : placing_cases()) {
         device_clock clock;
         for (const status_step& s : c.steps) {
+            if (s.reported) device_clock_reported_empty(clock, s.reported);
             device_clock_status(clock, s.at_ms * 1000, s.written, s.delay, rate_hz, stream_buffer_us);
             device_clock_mark_written(clock, s.wrote_at_ms * 1000);
         }
         int64_t heard_us = 0;
-        const bool placed = device_clock_place(clock, c.frame, rate_hz, heard_us);
-        EXPECT_EQ(placed, c.heard_ms >= 0) << c.name;
-        if (placed) {
+        const device_placing placing = device_clock_place(clock, c.frame, rate_hz, heard_us);
+        const device_placing expected = c.heard_ms >= 0    ? device_placing::placed
+                                        : c.heard_ms == -1 ? device_placing::not_yet
+                                                           : device_placing::lost;
+        EXPECT_EQ(placing, expected) << c.name;
+        if (placing == device_placing::placed) {
             EXPECT_EQ(heard_us, c.heard_ms * 1000) << c.name;
         }
     }

@@ -50,6 +50,7 @@ std::atomic<bool> stopping{false};
 std::atomic<bool> failed{false};
 std::atomic<int> underruns{0};
 std::atomic<int> moved_tones{0};
+std::atomic<int> lost_tones{0};
 
 // The stream's clock (device_clock.h) with the statuses kept, written by the
 // stream's thread and read by the program's when it places a tone again.
@@ -71,11 +72,12 @@ int64_t stamp_to_program_us(const timespec& stamp) {
     return static_cast<int64_t>(backend_now_us()) - (timespec_us(now) - timespec_us(stamp));
 }
 
-// The stream ran empty: what it plays next is heard from a later time.
+// The device said the stream ran empty: what it plays next is heard from a
+// later time, and what was written before may not be heard at all.
 void forget_origins() {
     ++underruns;
     const std::lock_guard<std::mutex> hold(clock_lock);
-    device_clock_forget(stream_clock);
+    device_clock_reported_empty(stream_clock, static_cast<int64_t>(written_frames));
 }
 
 // The frame `written_frames` on the clock (with clock_lock held).
@@ -148,6 +150,9 @@ void write_frames(snd_pcm_uframes_t frames) {
             for (unsigned c = 0; c < channels; ++c) interleaved[i * channels + c] = mono[i];
         data = interleaved.data();
     }
+    // Counted before the write: frames that an underrun drops from it
+    // were rendered for their places all the same.
+    written_frames += frames;
     snd_pcm_uframes_t done = 0;
     while (done < frames && !stopping) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm, data + done * channels, frames - done);
@@ -159,7 +164,6 @@ void write_frames(snd_pcm_uframes_t frames) {
         }
         done += static_cast<snd_pcm_uframes_t>(n);
     }
-    written_frames += frames;
     const std::lock_guard<std::mutex> hold(clock_lock);
     device_clock_mark_written(stream_clock, static_cast<int64_t>(backend_now_us()));
 }
@@ -275,6 +279,7 @@ bool alsa_output_open(const std::string& device) {
     failed = false;
     underruns = 0;
     moved_tones = 0;
+    lost_tones = 0;
     worker = std::thread(run);
     // A program that ends through exit() with the stream open (Xlib ends
     // it so when its X server goes away) stops the thread first: left
@@ -307,18 +312,25 @@ int alsa_output_buffer_frames() { return static_cast<int>(buffer_frames); }
 int alsa_output_period_frames() { return static_cast<int>(period_frames); }
 int alsa_output_underruns() { return underruns; }
 int alsa_output_moved_tones() { return moved_tones; }
+int alsa_output_lost_tones() { return lost_tones; }
 
-bool alsa_output_place_again(uint64_t frame, uint64_t first_heard_us, uint64_t& heard_us) {
-    if (!pcm) return false;
+device_placing alsa_output_place_again(uint64_t frame, uint64_t first_heard_us, uint64_t& heard_us) {
+    if (!pcm) return device_placing::not_yet;
     int64_t placed = 0;
+    device_placing placing = device_placing::not_yet;
     {
         const std::lock_guard<std::mutex> hold(clock_lock);
-        if (!device_clock_place(stream_clock, static_cast<int64_t>(frame), static_cast<int64_t>(rate_hz), placed)) return false;
+        placing = device_clock_place(stream_clock, static_cast<int64_t>(frame), static_cast<int64_t>(rate_hz), placed);
     }
+    if (placing == device_placing::lost) {
+        ++lost_tones;
+        ++moved_tones;
+    }
+    if (placing != device_placing::placed) return placing;
     heard_us = static_cast<uint64_t>(std::max<int64_t>(placed, 0));
     const int64_t moved = placed - static_cast<int64_t>(first_heard_us);
     if (moved > moved_limit_us || moved < -moved_limit_us) ++moved_tones;
-    return true;
+    return placing;
 }
 
 void alsa_output_not_placed() { ++moved_tones; }

@@ -3,6 +3,8 @@
 // PPTB_SOUND=alsa:DEVICE asks for it.
 #pragma once
 
+#include "platform/posix/device_clock.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,14 +24,18 @@ int alsa_output_period_frames();
 // How often the stream has run empty since it was opened.
 int alsa_output_underruns();
 // A tone's first frame (`frame`, rendered to be heard at first_heard_us)
-// placed again from the first status that shows it played: false until one
-// does. A tone that this places more than 0.5 ms away from its first
-// placement (its stream ran empty in between without the device saying so)
-// is counted, as is one that no status placed (alsa_output_not_placed).
-bool alsa_output_place_again(uint64_t frame, uint64_t first_heard_us, uint64_t& heard_us);
+// placed again from the first status that shows it played: not_yet until
+// one does; lost when the device reported an underrun between the frame's
+// write and its play (device_clock_place). A tone that this places more
+// than 0.5 ms away from its first placement (its stream ran empty in
+// between without the device saying so) is counted, as is a lost one and
+// one that no status placed (alsa_output_not_placed).
+device_placing alsa_output_place_again(uint64_t frame, uint64_t first_heard_us, uint64_t& heard_us);
 void alsa_output_not_placed();
 // How many tones were counted so since the stream was opened.
 int alsa_output_moved_tones();
+// How many of them were lost to an underrun the device reported.
+int alsa_output_lost_tones();
 std::string alsa_output_device();  // the device's name as asked for
 std::string alsa_output_description();
 // alsa-lib writes its errors to the terminal; the program has its own

@@ -29,6 +29,11 @@ void device_clock_forget(device_clock& clock) {
     clock.emptied_since_mark = true;
 }
 
+void device_clock_reported_empty(device_clock& clock, int64_t written_frames) {
+    device_clock_forget(clock);
+    clock.reported_since_mark = std::max(clock.reported_since_mark, written_frames);
+}
+
 bool device_clock_add(device_clock& clock, int64_t origin_us, int64_t buffer_us) {
     // A device that hides its underruns (ALSA's PulseAudio plugin, whose
     // server stream runs empty while the writing thread is held up) goes on
@@ -67,9 +72,11 @@ void device_clock_mark(device_clock& clock, int64_t written_frames, int64_t dela
     m.playing = delay_frames > 0;
     m.clock_us = device_clock_known(clock) ? device_clock_origin_us(clock) : 0;
     m.emptied_before = clock.emptied_since_mark;
+    m.reported_written = clock.reported_since_mark;
     m.next_written_us = 0;
     ++clock.marks_count;
     clock.emptied_since_mark = false;
+    clock.reported_since_mark = 0;
 }
 
 void device_clock_mark_written(device_clock& clock, int64_t at_us) {
@@ -115,10 +122,14 @@ int64_t first_frame_after_empty(const device_clock& clock, size_t n, int64_t rat
 
 }  // namespace
 
-bool device_clock_place(const device_clock& clock, int64_t frame, int64_t rate_hz, int64_t& heard_us) {
+device_placing device_clock_place(const device_clock& clock, int64_t frame, int64_t rate_hz, int64_t& heard_us) {
     const size_t first = first_kept(clock);
     for (size_t n = first; n < clock.marks_count; ++n) {
         const device_status_mark& m = mark_at(clock, n);
+        // Written before an underrun the device reported, and not seen
+        // played before it: the frame went with the buffer, or was heard
+        // at a time no status kept shows.
+        if (frame < m.reported_written) return device_placing::lost;
         int64_t origin = 0;
         if (n > first && m.emptied_before && frame < first_frame_after_empty(clock, n, rate_hz)) {
             origin = clock_before(clock, n);
@@ -127,9 +138,9 @@ bool device_clock_place(const device_clock& clock, int64_t frame, int64_t rate_h
         } else {
             continue;
         }
-        if (!origin) return false;
+        if (!origin) return device_placing::not_yet;
         heard_us = frame_on(origin, frame, rate_hz);
-        return true;
+        return device_placing::placed;
     }
-    return false;
+    return device_placing::not_yet;
 }

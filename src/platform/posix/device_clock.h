@@ -23,6 +23,9 @@ struct device_status_mark {
     int64_t clock_us = 0;        // the clock's origin after the status (0: none)
     bool playing = false;        // frames were waiting to be heard (a delay above 0)
     bool emptied_before = false; // the stream ran empty since the status before
+    // The device said it ran empty since the status before (an underrun
+    // it reported), with this many frames written by then; 0: it did not.
+    int64_t reported_written = 0;
     // When the frames written after the status were handed to the device
     // (0: not yet).
     int64_t next_written_us = 0;
@@ -34,6 +37,7 @@ struct device_clock {
     std::vector<device_status_mark> marks = std::vector<device_status_mark>(512);  // about 1.5 s of statuses
     size_t marks_count = 0;  // ever made; the last min(count, size) are kept
     bool emptied_since_mark = false;
+    int64_t reported_since_mark = 0;
 };
 
 // Takes a status's origin. False when it is later than the kept ones by
@@ -45,6 +49,11 @@ bool device_clock_known(const device_clock& clock);
 int64_t device_clock_origin_us(const device_clock& clock);
 // After the stream ran empty it plays on from a later time.
 void device_clock_forget(device_clock& clock);
+// The device said the stream ran empty (an underrun it reported) with
+// written_frames written: it is started again from an empty buffer, and
+// its statuses after that do not show when the frames written before were
+// heard, if they were (device_clock_place).
+void device_clock_reported_empty(device_clock& clock, int64_t written_frames);
 
 // Takes a status of the running stream, taken at at_us with
 // written_frames written and delay_frames of them still to be heard, and
@@ -61,6 +70,9 @@ void device_clock_mark_written(device_clock& clock, int64_t at_us);
 // When `frame` was heard, from the kept statuses: on the clock of the first
 // status that shows it played (or the first after it that knows a clock),
 // unless the stream ran empty before that with the frame written in time
-// to be heard before it did (then on the clock from before). False while no
-// kept status shows it played, or no clock is known for it.
-bool device_clock_place(const device_clock& clock, int64_t frame, int64_t rate_hz, int64_t& heard_us);
+// to be heard before it did (then on the clock from before). not_yet while
+// no kept status shows it played, or no clock is known for it; lost when
+// the device reported an underrun after the frame was written and before
+// any status showed it played: nothing places it.
+enum class device_placing { not_yet, placed, lost };
+device_placing device_clock_place(const device_clock& clock, int64_t frame, int64_t rate_hz, int64_t& heard_us);

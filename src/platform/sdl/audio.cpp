@@ -202,10 +202,15 @@ uint64_t alsa_placed_again_us(uint64_t heard) {
     if (!tone_schedule_heard_frame(last_change, frame)) return heard;
     for (;;) {
         uint64_t placed = 0;
-        if (!alsa_output_failed() && alsa_output_place_again(frame, heard, placed)) {
+        const device_placing placing =
+            alsa_output_failed() ? device_placing::not_yet : alsa_output_place_again(frame, heard, placed);
+        if (placing == device_placing::placed) {
             last_retimed_us = static_cast<int64_t>(placed) - static_cast<int64_t>(heard);
             return placed;
         }
+        // Counted by the stream: the device ran empty before the frame
+        // was heard, and nothing shows when it was.
+        if (placing == device_placing::lost) return heard;
         const uint64_t now = backend_now_us();
         if (alsa_output_failed() || now > heard + heard_wait_us) {
             alsa_output_not_placed();
