@@ -154,6 +154,13 @@ int64_t frames_us(int64_t frames, unsigned at_rate) { return frames * 1000000 / 
 // stream's information is asked for after every read too, and the least
 // hold-back of the last 40 ms (what was not yet sent only adds to it) is
 // taken off. On PipeWire it reads 0.
+// One answer of the recording's information: when it came, and what the
+// monitor held back then (µs).
+struct held_answer {
+    int64_t at_us;
+    int64_t held_us;
+};
+
 struct recording {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
@@ -164,7 +171,7 @@ struct recording {
     std::vector<int64_t> placing;      // onsets to be placed by the report asked for
     report_clock clock;
     bool asked = false;
-    std::deque<report_clock::estimate> held;  // {answered at, held back (µs)}
+    std::deque<held_answer> held;
     bool asked_held = false;
     uint64_t end_us = 0;               // the time limit
     bool stopped = false;              // failed or at its limit
@@ -175,8 +182,8 @@ recording rec;
 // -1 before the first.
 int64_t held_back_us() {
     if (rec.held.empty()) return -1;
-    int64_t h = rec.held.front().origin_us;
-    for (const report_clock::estimate& e : rec.held) h = std::min(h, e.origin_us);
+    int64_t h = rec.held.front().held_us;
+    for (const held_answer& a : rec.held) h = std::min(h, a.held_us);
     return h;
 }
 

@@ -48,6 +48,23 @@ bool device_clock_add(device_clock& clock, int64_t origin_us, int64_t buffer_us)
     return ran_on;
 }
 
+namespace {
+// Keeps what a status showed, after its origin was taken.
+void mark_status(device_clock& clock, int64_t written_frames, int64_t delay_frames) {
+    device_status_mark& m = clock.marks[clock.marks_count % clock.marks.size()];
+    m.written_frames = written_frames;
+    m.played_frames = written_frames - std::max<int64_t>(delay_frames, 0);
+    m.playing = delay_frames > 0;
+    m.clock_us = device_clock_known(clock) ? device_clock_origin_us(clock) : 0;
+    m.emptied_before = clock.emptied_since_mark;
+    m.reported_written = clock.reported_since_mark;
+    m.next_written_us = 0;
+    ++clock.marks_count;
+    clock.emptied_since_mark = false;
+    clock.reported_since_mark = 0;
+}
+}  // namespace
+
 bool device_clock_status(device_clock& clock, int64_t at_us, int64_t written_frames, int64_t delay_frames, int64_t rate_hz,
                          int64_t buffer_us) {
     bool ran_on = true;
@@ -61,22 +78,8 @@ bool device_clock_status(device_clock& clock, int64_t at_us, int64_t written_fra
     } else {
         ran_on = device_clock_add(clock, at_us + delay_frames * 1000000 / rate_hz - written_frames * 1000000 / rate_hz, buffer_us);
     }
-    device_clock_mark(clock, written_frames, delay_frames);
+    mark_status(clock, written_frames, delay_frames);
     return ran_on;
-}
-
-void device_clock_mark(device_clock& clock, int64_t written_frames, int64_t delay_frames) {
-    device_status_mark& m = clock.marks[clock.marks_count % clock.marks.size()];
-    m.written_frames = written_frames;
-    m.played_frames = written_frames - std::max<int64_t>(delay_frames, 0);
-    m.playing = delay_frames > 0;
-    m.clock_us = device_clock_known(clock) ? device_clock_origin_us(clock) : 0;
-    m.emptied_before = clock.emptied_since_mark;
-    m.reported_written = clock.reported_since_mark;
-    m.next_written_us = 0;
-    ++clock.marks_count;
-    clock.emptied_since_mark = false;
-    clock.reported_since_mark = 0;
 }
 
 void device_clock_mark_written(device_clock& clock, int64_t at_us) {

@@ -63,8 +63,6 @@ void device_clock_reported_empty(device_clock& clock, int64_t written_frames);
 // later by more than the buffer holds (device_clock_add).
 bool device_clock_status(device_clock& clock, int64_t at_us, int64_t written_frames, int64_t delay_frames, int64_t rate_hz,
                          int64_t buffer_us);
-// Keeps what a status showed, after its origin was taken.
-void device_clock_mark(device_clock& clock, int64_t written_frames, int64_t delay_frames);
 // The frames written after the last status reached the device at at_us.
 void device_clock_mark_written(device_clock& clock, int64_t at_us);
 // When `frame` was heard, from the kept statuses: on the clock of the first
