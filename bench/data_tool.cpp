@@ -10,10 +10,6 @@
 //   bench_data_tool PPTB_DATA [RUNS]
 // PPTB_BENCH_KEEP_LAB=DIR only makes the lab there (PPTB_BENCH_VISITS
 // visits, 100,000 unless given).
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/quantile.h"
+#include "child_run.h"
 #include "lab/csv_text.h"
 #include "lab/person_record.h"
 #include "lab/register_records.h"
@@ -33,17 +29,6 @@
 #include "lab/visit_columns.h"
 
 namespace {
-
-double now_s() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void figures(const char* what, const std::vector<double>& v, const char* unit) {
-    std::printf("  %-44s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, quantile_of(v, 0), quantile_of(v, 0.5),
-                quantile_of(v, 0.99), quantile_of(v, 1), unit, v.size());
-}
 
 // A lab of `visits` visits, each of one reaction-time setting (24 rows), in
 // `dir`, each with its id and its rows in visits.csv.
@@ -146,30 +131,11 @@ void make_rescue(const std::string& dir) {
     std::ofstream(dir + "/trials-unsaved-bench.csv", std::ios::binary) << rows;
 }
 
-struct run_result {
-    double seconds;
-    double peak_mb;
-    int code;
-};
-
 // Runs the tool with `args`, its output to /dev/null.
 run_result run_tool(const std::string& tool, const std::vector<std::string>& args) {
-    std::fflush(stdout);
-    const double start = now_s();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv = {const_cast<char*>(tool.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {now_s() - start, double(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    std::vector<std::string> all = {tool};
+    all.insert(all.end(), args.begin(), args.end());
+    return run_child(all, true);
 }
 
 }  // namespace

@@ -6,10 +6,6 @@
 //   tests/pg/with_postgres.sh bench_push PPTB_DATA BENCH_DATA_TOOL [RUNS]
 // (bench_data_tool makes the lab, as its own benchmark makes it).
 #include <libpq-fe.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,45 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "base/quantile.h"
+#include "child_run.h"
 
 namespace {
-
-double now_s() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void figures(const char* what, const std::vector<double>& v, const char* unit) {
-    std::printf("  %-40s min %.3f, median %.3f, p99 %.3f, max %.3f %s (%zu)\n", what, quantile_of(v, 0),
-                quantile_of(v, 0.5), quantile_of(v, 0.99), quantile_of(v, 1), unit, v.size());
-}
-
-struct run_result {
-    double seconds, peak_mb;
-    int code;
-};
-
-// Runs a program with its output to /dev/null, `env` added to its environment.
-run_result run(const std::vector<std::string>& args, const char* env = nullptr) {
-    std::fflush(stdout);
-    const double start = now_s();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-        if (env) putenv(const_cast<char*>(env));
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {now_s() - start, double(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 bool sql(const std::string& conninfo, const std::string& statement) {
     PGconn* conn = PQconnectdb(conninfo.c_str());
@@ -83,7 +43,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 2;
     const std::string lab = std::string(tmpl) + "/lab";
     const std::string keep = "PPTB_BENCH_KEEP_LAB=" + lab;
-    if (run({maker, tool}, keep.c_str()).code != 0) return 2;
+    if (run_child({maker, tool}, false, keep.c_str()).code != 0) return 2;
     std::ofstream(lab + "/lab-name.txt") << "bench\n";
     std::printf("pptb-data push of a lab of 100,000 visits, 2,400,000 trial rows (trials.csv %.0f MB)\n",
                 double(std::filesystem::file_size(lab + "/trials.csv")) / (1024.0 * 1024.0));
@@ -95,11 +55,11 @@ int main(int argc, char** argv) {
         const std::string db = "bench_push_" + std::to_string(i);
         if (!sql(admin, "CREATE DATABASE " + db)) return 2;
         const std::string conninfo = "host=" + std::string(host) + " user=" + user + " dbname=" + db;
-        const run_result first = run({tool, "push", "--init", lab, conninfo});
+        const run_result first = run_child({tool, "push", "--init", lab, conninfo}, false);
         first_s.push_back(first.seconds);
         first_mb.push_back(first.peak_mb);
         first_code = first.code;
-        const run_result again = run({tool, "push", lab, conninfo});
+        const run_result again = run_child({tool, "push", lab, conninfo}, false);
         again_s.push_back(again.seconds);
         again_mb.push_back(again.peak_mb);
         again_code = again.code;
